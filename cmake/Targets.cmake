@@ -1,0 +1,62 @@
+# Helpers that give every library, program, test and benchmark the same settings.
+
+add_library(hd_options INTERFACE)
+target_compile_options(hd_options INTERFACE -Wall -Wextra)
+target_include_directories(hd_options INTERFACE "${CMAKE_SOURCE_DIR}/src")
+target_compile_definitions(hd_options INTERFACE
+  GLM_ENABLE_EXPERIMENTAL GLM_FORCE_SILENT_WARNINGS
+  HD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
+  HD_GENERATED_DIR="${CMAKE_BINARY_DIR}/generated"
+  HD_VERSION="${PROJECT_VERSION}")
+if(HD_SANITIZE)
+  target_compile_options(hd_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(hd_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# hd_add_library(NAME SOURCES a.cpp ... DEPS target ...)
+function(hd_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC hd_options ${ARG_DEPS})
+endfunction()
+
+# hd_add_executable(NAME SOURCES ... DEPS ...)
+function(hd_add_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE hd_options ${ARG_DEPS})
+endfunction()
+
+# hd_add_test(NAME SOURCES ... DEPS ... [LABELS ...] [TIMEOUT s])
+# One GoogleTest executable; each TEST becomes its own CTest entry.
+function(hd_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE hd_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+endfunction()
+
+# hd_add_bench(NAME SOURCES ... DEPS ...): a Google Benchmark program under build/bench.
+function(hd_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE hd_options ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt,
+# so a new module needs no edit of its parent.
+function(hd_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
