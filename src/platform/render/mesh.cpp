@@ -1,0 +1,23 @@
+#include "platform/render/mesh.h"
+
+namespace hd {
+
+void Mesh::RecalculateNormals() {
+    normals.assign(vertices.size(), Vec3(0));
+    for (const auto& indices : subMeshes) {
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+            const Vec3 n = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+            normals[a] += n;
+            normals[b] += n;
+            normals[c] += n;
+        }
+    }
+    for (Vec3& n : normals) {
+        const float len = glm::length(n);
+        n = len > 1e-12f ? n / len : Vec3(0, 1, 0);
+    }
+    ++version;
+}
+
+}  // namespace hd
