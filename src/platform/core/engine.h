@@ -105,7 +105,7 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Clock& clock() { return *clock_; }
-    void SetClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
+    void SetClock(std::unique_ptr<Clock> clock);
 
     Random& random() { return random_; }
     MainThreadQueue& mainQueue() { return mainQueue_; }
@@ -131,9 +131,14 @@ public:
     void StopRoutine(const std::shared_ptr<RoutineState>& state);
     void StopRoutinesOf(Component& owner);
     size_t runningRoutineCount() const;
+    /// Physics steps run since start (what Wait::FixedStep counts).
+    int64_t fixedStepCount() const { return fixedStepCount_; }
+    /// The shared record of a routine known by its raw state (nested routines link to parents).
+    std::shared_ptr<RoutineState> FindRoutine(const RoutineState& state) const;
 
 private:
     friend class GameObject;
+    friend class Transform;
     friend class Component;
     friend class SceneManager;
 
@@ -142,8 +147,11 @@ private:
     void ActivateComponent(Component& component);    // Awake/OnEnable as the hierarchy allows
     void DeactivateComponent(Component& component);  // OnDisable and routines stopped
     void OnHierarchyActiveChanged(GameObject& object, bool wasActive);
-    void QueueDestroy(GameObject& object);
+    void PropagateActive(GameObject& object, bool active, bool isRoot);
     void DestroyQueued();
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void ForEachComponent(void (Component::*hook)());
     void RunPendingStarts();
     void Resume(const std::shared_ptr<RoutineState>& state);
     void ResumeWaiting(WaitKind kind);
@@ -161,11 +169,13 @@ private:
     MainThreadQueue mainQueue_;
     SceneManager scenes_;
 
-    std::vector<std::unique_ptr<GameObject>> roots_storage_;  // every object, owned here
-    size_t objectCount_ = 0;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owned here
+    size_t objectCount_ = 0;  // objects not queued for destruction
+    int64_t fixedStepCount_ = 0;
     std::vector<Component*> components_;   // update order; null slots compacted at frame end
     std::vector<Component*> pendingStart_;
-    std::vector<GameObject*> destroyQueue_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
     struct DelayedDestroy {
         Ref<GameObject> object;
         double at;

@@ -123,6 +123,8 @@ private:
     friend class GameObject;
     friend class Engine;
     void MarkDirty();
+    /// Leaves the parent without touching the pose or activation (object teardown).
+    void DetachFromParent();
 
     GameObject* owner_ = nullptr;
     Transform* parent_ = nullptr;
@@ -185,6 +187,8 @@ private:
     bool started_ = false;
     bool onEnableCalled_ = false;
     bool destroyQueued_ = false;
+    bool startQueued_ = false;
+    size_t slot_ = 0;  // index in the engine's update list
     std::shared_ptr<detail::Lifetime> lifetime_ = std::make_shared<detail::Lifetime>();
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
@@ -289,6 +293,7 @@ private:
     bool activeSelf_ = true;
     bool destroyQueued_ = false;
     SceneId scene_;
+    size_t storageIndex_ = 0;  // index in the engine's object storage
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<detail::Lifetime> lifetime_ = std::make_shared<detail::Lifetime>();

@@ -106,6 +106,7 @@ private:
 namespace detail {
 /// Current routine's state, set by the engine while it resumes one (main thread only).
 RoutineState* CurrentRoutine();
+void SetCurrentRoutine(RoutineState* state);
 struct WaitAwaiter {
     WaitKind kind;
     double seconds = 0;
@@ -119,15 +120,15 @@ struct WaitAwaiter {
 /// What a routine can wait for.
 namespace Wait {
 /// The next frame.
-inline detail::WaitAwaiter Frame() { return {WaitKind::Frame}; }
+inline detail::WaitAwaiter Frame() { return {WaitKind::Frame, 0, {}}; }
 /// The end of this frame, after rendering.
-inline detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame}; }
+inline detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
 /// After the next physics step.
-inline detail::WaitAwaiter FixedStep() { return {WaitKind::FixedStep}; }
+inline detail::WaitAwaiter FixedStep() { return {WaitKind::FixedStep, 0, {}}; }
 /// `seconds` of scaled time (paused while the time scale is 0).
-inline detail::WaitAwaiter Seconds(float seconds) { return {WaitKind::Seconds, seconds}; }
+inline detail::WaitAwaiter Seconds(float seconds) { return {WaitKind::Seconds, seconds, {}}; }
 /// `seconds` of real time.
-inline detail::WaitAwaiter RealSeconds(float seconds) { return {WaitKind::RealSeconds, seconds}; }
+inline detail::WaitAwaiter RealSeconds(float seconds) { return {WaitKind::RealSeconds, seconds, {}}; }
 /// Until `condition` returns true; checked once a frame.
 inline detail::WaitAwaiter Until(std::function<bool()> condition) {
     return {WaitKind::Until, 0, std::move(condition)};

@@ -53,7 +53,6 @@ public:
 
 private:
     double now_ = 0;
-    bool first_ = true;
 };
 
 }  // namespace hd
