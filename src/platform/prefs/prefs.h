@@ -1,0 +1,45 @@
+#pragma once
+// Key-value preferences of one profile, kept as one JSON object in `<profile>/prefs.json`.
+// Flushes are atomic (temp file, fsync, rename, fsync folder). A file that cannot be parsed
+// is moved aside to `prefs.json.corrupt-<UTC time>` and the store starts empty.
+#include "platform/core/result.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace hd {
+
+class PrefStore {
+public:
+    /// Opens (or starts) the store kept in `file`.
+    explicit PrefStore(std::filesystem::path file);
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    std::string GetString(std::string_view key, std::string_view fallback = "") const;
+    int GetInt(std::string_view key, int fallback = 0) const;
+    float GetFloat(std::string_view key, float fallback = 0) const;
+    void SetString(std::string_view key, std::string_view value);
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+
+    /// Writes the store to disk if it changed since the last flush.
+    Result<void> Flush();
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
+    bool dirty_ = false;
+};
+
+/// The profile's store, set by the application at start-up (tests may set their own).
+PrefStore& Prefs();
+void SetPrefs(PrefStore* store);
+
+}  // namespace hd
