@@ -3,8 +3,8 @@
 
 #include "platform/template/template.h"
 
-#include <boost/core/demangle.hpp>
 #include <fmt/format.h>
+#include <boost/core/demangle.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,8 @@ Error Expected(const ReadContext& ctx, const std::string& path, std::string_view
 
 // The reader of a field, found on the type itself or on a registered base; `object` is
 // moved to the class that owns the field.
-const FieldReader* FindField(const Registry& registry, const TypeInfo& info, std::string_view name, void*& object) {
+const FieldReader* FindField(const Registry& registry, const TypeInfo& info, std::string_view name,
+                             void*& object) {
     if (auto it = info.fields.find(name); it != info.fields.end()) return &it->second;
     for (const BaseLink& base : info.bases) {
         const TypeInfo* baseInfo = registry.Find(base.type);
@@ -49,23 +50,31 @@ Error Fail(const ReadContext& ctx, const std::string& path, std::string_view wha
 std::string Child(const std::string& path, std::string_view key) {
     std::string out = path + "/";
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
 
-std::string Child(const std::string& path, size_t index) { return path + "/" + std::to_string(index); }
+std::string Child(const std::string& path, size_t index) {
+    return path + "/" + std::to_string(index);
+}
 
-std::string TypeName(std::type_index type) { return boost::core::demangle(type.name()); }
+std::string TypeName(std::type_index type) {
+    return boost::core::demangle(type.name());
+}
 
 Result<bool> ReadBool(const Json& json, const ReadContext& ctx, const std::string& path) {
     if (!json.is_boolean()) return Expected(ctx, path, "true or false", json);
     return json.get<bool>();
 }
 
-Result<int64_t> ReadWhole(const Json& json, int64_t min, uint64_t max, const ReadContext& ctx, const std::string& path) {
+Result<int64_t> ReadWhole(const Json& json, int64_t min, uint64_t max, const ReadContext& ctx,
+                          const std::string& path) {
     if (json.is_number_unsigned()) {
         uint64_t value = json.get<uint64_t>();
         if (value > max) return Fail(ctx, path, fmt::format("{} is out of range (at most {})", value, max));
@@ -79,8 +88,10 @@ Result<int64_t> ReadWhole(const Json& json, int64_t min, uint64_t max, const Rea
     if (json.is_number_float()) {
         // 5.0 is a whole number written as a real; 5.5 is not.
         double value = json.get<double>();
-        if (std::trunc(value) != value) return Fail(ctx, path, fmt::format("expected a whole number, got {}", value));
-        if (value < double(min) || value > double(max)) return Fail(ctx, path, fmt::format("{} is out of range", value));
+        if (std::trunc(value) != value)
+            return Fail(ctx, path, fmt::format("expected a whole number, got {}", value));
+        if (value < double(min) || value > double(max))
+            return Fail(ctx, path, fmt::format("{} is out of range", value));
         return int64_t(value);
     }
     return Expected(ctx, path, "a whole number", json);
@@ -102,7 +113,8 @@ Result<std::array<double, 4>> ReadNumbers(const Json& json, int count, bool whol
     std::array<double, 4> out{};
     auto readOne = [&](const Json& value, const std::string& at, double& into) -> Result<void> {
         if (whole) {
-            auto number = ReadWhole(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), ctx, at);
+            auto number = ReadWhole(value, std::numeric_limits<int32_t>::min(),
+                                    std::numeric_limits<int32_t>::max(), ctx, at);
             if (!number) return Error{number.error()};
             into = double(*number);
         } else {
@@ -117,7 +129,8 @@ Result<std::array<double, 4>> ReadNumbers(const Json& json, int count, bool whol
             return Fail(ctx, path, fmt::format("expected {} numbers, got {}", count, json.size()));
         }
         for (int i = 0; i < count; ++i)
-            if (auto read = readOne(json[size_t(i)], Child(path, size_t(i)), out[size_t(i)]); !read) return Error{read.error()};
+            if (auto read = readOne(json[size_t(i)], Child(path, size_t(i)), out[size_t(i)]); !read)
+                return Error{read.error()};
         return out;
     }
     if (json.is_object()) {
@@ -141,7 +154,8 @@ Result<Quat> ReadQuat(const Json& json, const ReadContext& ctx, const std::strin
         return math::EulerDegrees(Vec3((*degrees)[0], (*degrees)[1], (*degrees)[2]));
     }
     bool quaternionShape = (json.is_array() && json.size() == 4) || json.is_object();
-    if (!quaternionShape) return Expected(ctx, path, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", json);
+    if (!quaternionShape)
+        return Expected(ctx, path, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", json);
     auto parts = ReadNumbers(json, 4, false, ctx, path);
     if (!parts) return Error{parts.error()};
     const auto& p = *parts;
@@ -160,7 +174,8 @@ Result<Color> ReadColor(const Json& json, const ReadContext& ctx, const std::str
             shaped = high >= 0 && low >= 0;
             channels[i / 2] = float(high * 16 + low) / 255.0f;
         }
-        if (!shaped) return Fail(ctx, path, fmt::format("\"{}\" is not a colour (#RRGGBB or #RRGGBBAA)", text));
+        if (!shaped)
+            return Fail(ctx, path, fmt::format("\"{}\" is not a colour (#RRGGBB or #RRGGBBAA)", text));
         return Color{channels[0], channels[1], channels[2], channels[3]};
     }
     Color color;
@@ -178,7 +193,11 @@ Result<Color> ReadColor(const Json& json, const ReadContext& ctx, const std::str
     }
     if (json.is_object()) {
         for (auto& [key, value] : json.items()) {
-            float* channel = key == "r" ? &color.r : key == "g" ? &color.g : key == "b" ? &color.b : key == "a" ? &color.a : nullptr;
+            float* channel = key == "r"   ? &color.r
+                             : key == "g" ? &color.g
+                             : key == "b" ? &color.b
+                             : key == "a" ? &color.a
+                                          : nullptr;
             if (!channel) return Fail(ctx, Child(path, key), "unknown colour channel");
             auto number = ReadReal(value, ctx, Child(path, key));
             if (!number) return Error{number.error()};
@@ -189,7 +208,8 @@ Result<Color> ReadColor(const Json& json, const ReadContext& ctx, const std::str
     return Expected(ctx, path, "a colour", json);
 }
 
-Result<int64_t> ReadEnum(const Json& json, std::type_index type, const ReadContext& ctx, const std::string& path) {
+Result<int64_t> ReadEnum(const Json& json, std::type_index type, const ReadContext& ctx,
+                         const std::string& path) {
     const EnumInfo* info = ctx.registry->FindEnum(type);
     if (!info) return Fail(ctx, path, fmt::format("enum {} is not registered", TypeName(type)));
     if (json.is_string()) {
@@ -199,7 +219,8 @@ Result<int64_t> ReadEnum(const Json& json, std::type_index type, const ReadConte
         return Fail(ctx, path, fmt::format("\"{}\" is not a value of {}", name, info->name));
     }
     if (json.is_number()) {
-        auto number = ReadWhole(json, std::numeric_limits<int64_t>::min(), uint64_t(std::numeric_limits<int64_t>::max()), ctx, path);
+        auto number = ReadWhole(json, std::numeric_limits<int64_t>::min(),
+                                uint64_t(std::numeric_limits<int64_t>::max()), ctx, path);
         if (!number) return Error{number.error()};
         for (const auto& entry : info->values)
             if (entry.second == *number) return *number;
@@ -208,8 +229,8 @@ Result<int64_t> ReadEnum(const Json& json, std::type_index type, const ReadConte
     return Expected(ctx, path, fmt::format("a value of {}", info->name), json);
 }
 
-Result<void> ReadFields(const Json& json, void* object, std::type_index type, ReadContext& ctx, const std::string& path,
-                        std::string_view skip) {
+Result<void> ReadFields(const Json& json, void* object, std::type_index type, ReadContext& ctx,
+                        const std::string& path, std::string_view skip) {
     const TypeInfo* info = ctx.registry->Find(type);
     if (!info) return Fail(ctx, path, fmt::format("type {} is not registered", TypeName(type)));
     if (!json.is_object()) return Expected(ctx, path, fmt::format("an object ({})", info->name), json);
@@ -217,7 +238,8 @@ Result<void> ReadFields(const Json& json, void* object, std::type_index type, Re
         if (!skip.empty() && key == skip) continue;
         void* owner = object;
         const FieldReader* reader = FindField(*ctx.registry, *info, key, owner);
-        if (!reader) return Fail(ctx, Child(path, key), fmt::format("unknown field \"{}\" of {}", key, info->name));
+        if (!reader)
+            return Fail(ctx, Child(path, key), fmt::format("unknown field \"{}\" of {}", key, info->name));
         if (auto read = (*reader)(value, owner, ctx, Child(path, key)); !read) return read;
     }
     return Ok();
@@ -232,7 +254,8 @@ Result<TemplateRef> ReadTemplateRef(const Json& json, const ReadContext& ctx, co
     return loaded;
 }
 
-Result<GameObject*> ResolveObject(const ReadContext& ctx, std::string_view objectPath, const std::string& path) {
+Result<GameObject*> ResolveObject(const ReadContext& ctx, std::string_view objectPath,
+                                  const std::string& path) {
     GameObject* current = ctx.holder;
     std::string_view rest = objectPath;
     if (rest.starts_with('/')) {
@@ -247,7 +270,8 @@ Result<GameObject*> ResolveObject(const ReadContext& ctx, std::string_view objec
         if (part == "..") {
             // References stay inside the copy: the copy's root has no parent here.
             Transform* parent = current == ctx.scopeRoot ? nullptr : current->transform().parent();
-            if (!parent) return Fail(ctx, path, fmt::format("object path \"{}\" leaves the template", objectPath));
+            if (!parent)
+                return Fail(ctx, path, fmt::format("object path \"{}\" leaves the template", objectPath));
             current = &parent->gameObject();
             continue;
         }
@@ -258,8 +282,9 @@ Result<GameObject*> ResolveObject(const ReadContext& ctx, std::string_view objec
                 break;
             }
         if (!next) {
-            return Fail(ctx, path, fmt::format("no object \"{}\" in the template (\"{}\" has no child \"{}\")", objectPath,
-                                               current->name(), part));
+            return Fail(ctx, path,
+                        fmt::format("no object \"{}\" in the template (\"{}\" has no child \"{}\")",
+                                    objectPath, current->name(), part));
         }
         current = next;
     }

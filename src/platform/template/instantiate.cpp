@@ -47,7 +47,8 @@ public:
 
 private:
     Result<void> BuildObject(const Json& json, GameObject& object, ReadContext ctx, const std::string& path) {
-        if (!json.is_object()) return Fail(ctx, path, fmt::format("expected an object, got {}", json.type_name()));
+        if (!json.is_object())
+            return Fail(ctx, path, fmt::format("expected an object, got {}", json.type_name()));
         ctx.holder = &object;
         // A nested template comes first, so the keys beside it add to it or override it.
         if (auto nested = json.find("template"); nested != json.end()) {
@@ -62,21 +63,28 @@ private:
             if (key == "template") {
                 continue;
             } else if (key == "name") {
-                applied = Apply<std::string>(value, ctx, at, [&](std::string name) { object.SetName(std::move(name)); });
+                applied = Apply<std::string>(value, ctx, at,
+                                             [&](std::string name) { object.SetName(std::move(name)); });
             } else if (key == "tag") {
-                applied = Apply<std::string>(value, ctx, at, [&](std::string tag) { object.SetTag(std::move(tag)); });
+                applied = Apply<std::string>(value, ctx, at,
+                                             [&](std::string tag) { object.SetTag(std::move(tag)); });
             } else if (key == "layer") {
-                applied = Apply<int>(value, ctx, at, [&](int layer) { object.SetLayer(layer); }, 0, 31);
+                applied = Apply<int>(
+                    value, ctx, at, [&](int layer) { object.SetLayer(layer); }, 0, 31);
             } else if (key == "active") {
                 applied = Apply<bool>(value, ctx, at, [&](bool active) {
                     // The root stays inactive until the copy is complete.
-                    if (&object == &root_) rootActive_ = active;
-                    else object.SetActive(active);
+                    if (&object == &root_)
+                        rootActive_ = active;
+                    else
+                        object.SetActive(active);
                 });
             } else if (key == "position") {
-                applied = Apply<Vec3>(value, ctx, at, [&](Vec3 p) { object.transform().SetLocalPosition(p); });
+                applied =
+                    Apply<Vec3>(value, ctx, at, [&](Vec3 p) { object.transform().SetLocalPosition(p); });
             } else if (key == "rotation") {
-                applied = Apply<Quat>(value, ctx, at, [&](Quat q) { object.transform().SetLocalRotation(q); });
+                applied =
+                    Apply<Quat>(value, ctx, at, [&](Quat q) { object.transform().SetLocalRotation(q); });
             } else if (key == "scale") {
                 applied = Apply<Vec3>(value, ctx, at, [&](Vec3 s) { object.transform().SetLocalScale(s); });
             } else if (key == "components") {
@@ -93,31 +101,38 @@ private:
 
     // Reads a value of type V and hands it to `apply`; whole numbers are kept in [min, max].
     template <typename V, typename F>
-    Result<void> Apply(const Json& json, ReadContext& ctx, const std::string& path, F apply, int min = 0, int max = 0) {
+    Result<void> Apply(const Json& json, ReadContext& ctx, const std::string& path, F apply, int min = 0,
+                       int max = 0) {
         V value{};
         if (auto read = detail::ReadValue(json, value, ctx, path); !read) return read;
         if constexpr (std::is_same_v<V, int>) {
-            if (value < min || value > max) return Fail(ctx, path, fmt::format("{} is not in {}..{}", value, min, max));
+            if (value < min || value > max)
+                return Fail(ctx, path, fmt::format("{} is not in {}..{}", value, min, max));
         }
         apply(std::move(value));
         return Ok();
     }
 
-    Result<void> AddComponents(const Json& json, GameObject& object, ReadContext& ctx, const std::string& path) {
-        if (!json.is_array()) return Fail(ctx, path, fmt::format("expected an array, got {}", json.type_name()));
+    Result<void> AddComponents(const Json& json, GameObject& object, ReadContext& ctx,
+                               const std::string& path) {
+        if (!json.is_array())
+            return Fail(ctx, path, fmt::format("expected an array, got {}", json.type_name()));
         for (size_t i = 0; i < json.size(); ++i) {
             const Json& entry = json[i];
             const std::string at = Child(path, i);
-            if (!entry.is_object()) return Fail(ctx, at, fmt::format("expected an object, got {}", entry.type_name()));
+            if (!entry.is_object())
+                return Fail(ctx, at, fmt::format("expected an object, got {}", entry.type_name()));
             auto type = entry.find("type");
-            if (type == entry.end() || !type->is_string()) return Fail(ctx, Child(at, "type"), "expected a component type name");
+            if (type == entry.end() || !type->is_string())
+                return Fail(ctx, Child(at, "type"), "expected a component type name");
             const std::string typeName = type->get<std::string>();
             const detail::TypeInfo* info = registry_.Find(typeName);
             if (!info || !info->create) {
                 return Fail(ctx, Child(at, "type"), fmt::format("unknown component type \"{}\"", typeName));
             }
             Component& component = object.AddComponent(info->create());
-            if (auto read = detail::ReadFields(entry, info->fromComponent(&component), typeid(component), ctx, at, "type");
+            if (auto read = detail::ReadFields(entry, info->fromComponent(&component), typeid(component), ctx,
+                                               at, "type");
                 !read) {
                 return read;
             }
@@ -125,8 +140,10 @@ private:
         return Ok();
     }
 
-    Result<void> AddChildren(const Json& json, GameObject& object, ReadContext& ctx, const std::string& path) {
-        if (!json.is_array()) return Fail(ctx, path, fmt::format("expected an array, got {}", json.type_name()));
+    Result<void> AddChildren(const Json& json, GameObject& object, ReadContext& ctx,
+                             const std::string& path) {
+        if (!json.is_array())
+            return Fail(ctx, path, fmt::format("expected an array, got {}", json.type_name()));
         for (size_t i = 0; i < json.size(); ++i) {
             GameObject& child = engine_.CreateObject();
             child.transform().SetParent(&object.transform(), false);

@@ -9,8 +9,8 @@ namespace hd {
 namespace {
 
 // The method of a type or of a registered base, with `object` moved to the class that has it.
-const detail::MethodCaller* FindMethod(const Registry& registry, const detail::TypeInfo& info, std::string_view name,
-                                       void*& object) {
+const detail::MethodCaller* FindMethod(const Registry& registry, const detail::TypeInfo& info,
+                                       std::string_view name, void*& object) {
     if (auto it = info.methods.find(name); it != info.methods.end()) return &it->second;
     for (const detail::BaseLink& base : info.bases) {
         const detail::TypeInfo* baseInfo = registry.Find(base.type);
@@ -40,7 +40,9 @@ detail::TypeInfo& Registry::Add(std::type_index type, std::string name) {
     return info;
 }
 
-void Registry::AddEnum(std::type_index type, detail::EnumInfo info) { enums_.insert_or_assign(type, std::move(info)); }
+void Registry::AddEnum(std::type_index type, detail::EnumInfo info) {
+    enums_.insert_or_assign(type, std::move(info));
+}
 
 const detail::TypeInfo* Registry::Find(std::type_index type) const {
     auto it = types_.find(type);

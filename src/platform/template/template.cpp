@@ -28,13 +28,16 @@ std::string LastPart(std::string_view path) {
 
 }  // namespace
 
-Template::Template(nlohmann::ordered_json json, std::string source, std::string path, const Registry& registry)
+Template::Template(nlohmann::ordered_json json, std::string source, std::string path,
+                   const Registry& registry)
     : json_(std::move(json)), source_(std::move(source)), path_(std::move(path)), registry_(&registry) {
     auto name = json_.find("name");
-    name_ = name != json_.end() && name->is_string() ? name->get<std::string>() : LastPart(path_.empty() ? source_ : path_);
+    name_ = name != json_.end() && name->is_string() ? name->get<std::string>()
+                                                     : LastPart(path_.empty() ? source_ : path_);
 }
 
-Result<TemplateRef> Template::FromJson(nlohmann::ordered_json json, std::string source, const Registry& registry) {
+Result<TemplateRef> Template::FromJson(nlohmann::ordered_json json, std::string source,
+                                       const Registry& registry) {
     if (!json.is_object()) return Error{fmt::format("{}: a template must be a JSON object", source)};
     return TemplateRef(new Template(std::move(json), std::move(source), "", registry));
 }
@@ -56,7 +59,9 @@ Result<TemplateRef> Template::Load(std::string_view path, const Registry& regist
     return cache.loaded.try_emplace(key, std::move(loaded)).first->second;
 }
 
-Result<TemplateRef> Template::Load(std::string_view path) { return Load(path, Registry::Default()); }
+Result<TemplateRef> Template::Load(std::string_view path) {
+    return Load(path, Registry::Default());
+}
 
 void Template::ClearCache() {
     auto& cache = Cache();

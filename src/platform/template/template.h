@@ -52,7 +52,8 @@ public:
     static Result<TemplateRef> Load(std::string_view path, const Registry& registry);
     static Result<TemplateRef> Load(std::string_view path);  ///< with Registry::Default()
     /// A template from JSON already in memory; `source` names it in messages.
-    static Result<TemplateRef> FromJson(nlohmann::ordered_json json, std::string source, const Registry& registry);
+    static Result<TemplateRef> FromJson(nlohmann::ordered_json json, std::string source,
+                                        const Registry& registry);
     /// Forgets the shared copies Load keeps (for tests that rewrite content).
     static void ClearCache();
 
@@ -69,7 +70,8 @@ public:
     /// objects. Components wake (Awake, OnEnable) only once the whole copy is built and placed.
     /// Any error destroys what was built and names the file and the JSON path.
     Result<GameObject*> Instantiate(Engine& engine, const Placement& placement = {}) const;
-    Result<GameObject*> Instantiate(Engine& engine, Vec3 position, Quat rotation, Transform* parent = nullptr) const {
+    Result<GameObject*> Instantiate(Engine& engine, Vec3 position, Quat rotation,
+                                    Transform* parent = nullptr) const {
         return Instantiate(engine, Placement{parent, position, rotation});
     }
 
@@ -100,27 +102,28 @@ public:
     public:
         template <typename M>
         Builder& Field(std::string name, M T::*member) {
-            info_->fields.emplace(std::move(name), [member](const Json& json, void* object, detail::ReadContext& ctx,
-                                                            const std::string& path) {
-                return detail::ReadValue(json, static_cast<T*>(object)->*member, ctx, path);
-            });
+            info_->fields.emplace(
+                std::move(name),
+                [member](const Json& json, void* object, detail::ReadContext& ctx, const std::string& path) {
+                    return detail::ReadValue(json, static_cast<T*>(object)->*member, ctx, path);
+                });
             return *this;
         }
         /// A method animation events and remote calls can call by name; arguments come as a
         /// JSON array read like fields.
         template <typename F>
-            requires std::is_member_function_pointer_v<F>
-        Builder& Method(std::string name, F method) {
-            info_->methods.emplace(std::move(name), [method](void* object, const Json& args, detail::ReadContext& ctx) {
-                return detail::CallWithJsonArgs(*static_cast<T*>(object), method, args, ctx);
-            });
+        requires std::is_member_function_pointer_v<F> Builder& Method(std::string name, F method) {
+            info_->methods.emplace(
+                std::move(name), [method](void* object, const Json& args, detail::ReadContext& ctx) {
+                    return detail::CallWithJsonArgs(*static_cast<T*>(object), method, args, ctx);
+                });
             return *this;
         }
         /// Fields and methods of a registered base class also apply to T.
         template <typename B>
-            requires std::is_base_of_v<B, T>
-        Builder& Base() {
-            info_->bases.push_back({typeid(B), [](void* object) -> void* { return static_cast<B*>(static_cast<T*>(object)); }});
+        requires std::is_base_of_v<B, T> Builder& Base() {
+            info_->bases.push_back(
+                {typeid(B), [](void* object) -> void* { return static_cast<B*>(static_cast<T*>(object)); }});
             return *this;
         }
 
@@ -132,8 +135,8 @@ public:
 
     /// Registers a component type under `name` (the "type" of a template's component entry).
     template <typename T>
-        requires std::is_base_of_v<hd::Component, T> && std::is_default_constructible_v<T>
-    Builder<T> Component(std::string name) {
+    requires std::is_base_of_v<hd::Component, T> && std::is_default_constructible_v<T> Builder<T> Component(
+        std::string name) {
         detail::TypeInfo& info = Add(typeid(T), std::move(name));
         info.create = [] { return std::unique_ptr<hd::Component>(new T()); };
         info.fromComponent = [](hd::Component* c) -> void* { return static_cast<T*>(c); };
@@ -146,10 +149,11 @@ public:
     }
     /// Registers an enum; JSON gives a value by name or by number.
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Enum(std::string name, std::initializer_list<std::pair<std::string_view, E>> values) {
         detail::EnumInfo info{std::move(name), {}};
-        for (auto& [valueName, value] : values) info.values.emplace_back(std::string(valueName), int64_t(value));
+        for (auto& [valueName, value] : values)
+            info.values.emplace_back(std::string(valueName), int64_t(value));
         AddEnum(typeid(E), std::move(info));
     }
 
@@ -163,7 +167,8 @@ public:
     bool HasMethod(const hd::Component& component, std::string_view method) const;
     /// Calls a registered method with arguments from a JSON array ([] for none). Errors say
     /// which method of which type, and which argument did not fit.
-    Result<void> Invoke(hd::Component& component, std::string_view method, const Json& args = Json::array()) const;
+    Result<void> Invoke(hd::Component& component, std::string_view method,
+                        const Json& args = Json::array()) const;
 
     /// Engine side of field reading (templates, method arguments).
     const detail::TypeInfo* Find(std::type_index type) const;

@@ -79,16 +79,20 @@ TEST_F(RegistryTest, RefusesCallsThatDoNotFit) {
     const Case cases[] = {
         {&enemy, "Scream", Json::array(), "Enemy has no method \"Scream\""},
         {&weapon, "Shout", Json::array(), "Weapon has no method \"Shout\""},
-        {&enemy, "NextPhase", Json::array(), "Enemy has no method \"NextPhase\""},  // only the derived type has it
+        {&enemy, "NextPhase", Json::array(),
+         "Enemy has no method \"NextPhase\""},  // only the derived type has it
         {&enemy, "Hit", Json::array({12}), "Enemy.Hit: takes 2 argument(s), got 1"},
         {&enemy, "Shout", Json::array({1}), "Enemy.Shout: takes 0 argument(s), got 1"},
-        {&enemy, "Hit", Json::array({"twelve", "Raider"}), "Enemy.Hit: /0: expected a whole number, got string"},
-        {&enemy, "Face", Json::array({Json::array({1, 0, 0}), "Sad"}), "Enemy.Face: /1: \"Sad\" is not a value of Mood"},
+        {&enemy, "Hit", Json::array({"twelve", "Raider"}),
+         "Enemy.Hit: /0: expected a whole number, got string"},
+        {&enemy, "Face", Json::array({Json::array({1, 0, 0}), "Sad"}),
+         "Enemy.Face: /1: \"Sad\" is not a value of Mood"},
         {&enemy, "Hit", Json::object(), "Enemy.Hit: arguments must be an array, got object"},
         {&loose, "Shout", Json::array(), "is not registered"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(registry.HasMethod(*c.target, c.method) && c.args.is_array() && c.args.empty()) << c.method;
+        EXPECT_FALSE(registry.HasMethod(*c.target, c.method) && c.args.is_array() && c.args.empty())
+            << c.method;
         auto called = registry.Invoke(*c.target, c.method, c.args);
         ASSERT_FALSE(called) << c.method;
         EXPECT_NE(called.error().find(c.message), std::string::npos) << called.error();

@@ -26,7 +26,8 @@ protected:
 
     /// Writes `text` as content "<path>.json" and makes one copy of it (templates loaded
     /// before are forgotten, as the file may have been rewritten).
-    Result<GameObject*> Make(const std::string& path, std::string_view text, const Placement& placement = {}) {
+    Result<GameObject*> Make(const std::string& path, std::string_view text,
+                             const Placement& placement = {}) {
         Write(content, path + ".json", text);
         Template::ClearCache();
         auto loaded = Template::Load(path, registry);

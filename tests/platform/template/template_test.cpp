@@ -107,9 +107,15 @@ TEST_F(Templates, PlacesTheCopy) {
     };
     const Case cases[] = {
         {"own pose", {}, {1, 0, 0}, nullptr},
-        {"under a parent, pose kept relative to it", {&holder.transform(), {}, {}}, {11, 0, 0}, &holder.transform()},
+        {"under a parent, pose kept relative to it",
+         {&holder.transform(), {}, {}},
+         {11, 0, 0},
+         &holder.transform()},
         {"at a world position", {nullptr, Vec3(0, 5, 0), math::EulerDegrees({0, 45, 0})}, {0, 5, 0}, nullptr},
-        {"under a parent at a world position", {&holder.transform(), Vec3(0, 5, 0), {}}, {0, 5, 0}, &holder.transform()},
+        {"under a parent at a world position",
+         {&holder.transform(), Vec3(0, 5, 0), {}},
+         {0, 5, 0},
+         &holder.transform()},
     };
     for (const Case& c : cases) {
         auto made = Make("Props/Box", text, c.placement);
@@ -172,7 +178,8 @@ TEST_F(Templates, ComponentsWakeOnlyOnceTheCopyIsComplete) {
         bool awake;
     };
     const Case cases[] = {
-        {R"({"components": [{"type": "Enemy", "health": 5, "head": "Head"}], "children": [{"name": "Head"}]})", true, true},
+        {R"({"components": [{"type": "Enemy", "health": 5, "head": "Head"}], "children": [{"name": "Head"}]})",
+         true, true},
         {R"({"active": false, "components": [{"type": "Enemy", "health": 5, "head": "Head"}], "children": [{"name": "Head"}]})",
          false, false},
     };
@@ -225,8 +232,10 @@ TEST_F(Templates, NestedTemplatesKeepTheirOwnReferences) {
 }
 
 TEST_F(Templates, VariantOverridesItsBase) {
-    Write(content, "Enemy/Zombie.json", R"({"name": "Zombie", "tag": "Enemy", "components": [{"type": "Enemy", "health": 50}]})");
-    auto made = Make("Enemy/BigZombie", R"({"template": "Enemy/Zombie", "name": "BigZombie", "scale": [2, 2, 2]})");
+    Write(content, "Enemy/Zombie.json",
+          R"({"name": "Zombie", "tag": "Enemy", "components": [{"type": "Enemy", "health": 50}]})");
+    auto made =
+        Make("Enemy/BigZombie", R"({"template": "Enemy/Zombie", "name": "BigZombie", "scale": [2, 2, 2]})");
     ASSERT_TRUE(made) << made.error();
     EXPECT_EQ((*made)->name(), "BigZombie(Clone)");
     EXPECT_EQ((*made)->tag(), "Enemy");
@@ -245,8 +254,21 @@ TEST_F(Templates, NameComesFromTheFileWhenNotGiven) {
     EXPECT_EQ((*made)->name(), "Loot_Bag_1(Clone)");
 }
 
+TEST_F(Templates, FieldMayReferToItsOwnTemplate) {
+    // A spawner that can make more of itself: loading the reference must not recurse.
+    auto made = Make("Enemy/Spawner", R"({"components": [{"type": "Enemy", "loot": "Enemy/Spawner"}]})");
+    ASSERT_TRUE(made) << made.error();
+    const TemplateRef& again = (*made)->GetComponent<Enemy>()->loot;
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again, *Template::Load("Enemy/Spawner", registry));
+    auto second = again->Instantiate(engine);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ((*second)->GetComponent<Enemy>()->loot, again);
+}
+
 TEST_F(Templates, BaseClassFieldsApplyToDerivedComponents) {
-    auto made = Make("Enemy/Boss", R"({"components": [{"type": "Boss", "phase": 2, "health": 900, "head": ""}]})");
+    auto made =
+        Make("Enemy/Boss", R"({"components": [{"type": "Boss", "phase": 2, "health": 900, "head": ""}]})");
     ASSERT_TRUE(made) << made.error();
     const test::Boss* boss = (*made)->GetComponent<test::Boss>();
     ASSERT_NE(boss, nullptr);

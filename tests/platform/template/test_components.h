@@ -90,7 +90,10 @@ public:
 /// Registers the test types in `r`.
 inline void RegisterTestTypes(Registry& r) {
     r.Enum<Mood>("Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}});
-    r.Struct<Range>("Range").Field("min", &Range::min).Field("max", &Range::max).Field("infinity", &Range::infinity);
+    r.Struct<Range>("Range")
+        .Field("min", &Range::min)
+        .Field("max", &Range::max)
+        .Field("infinity", &Range::infinity);
     r.Struct<Attack>("Attack")
         .Field("name", &Attack::name)
         .Field("damage", &Attack::damage)
@@ -126,7 +129,10 @@ inline void RegisterTestTypes(Registry& r) {
         .Method("Hit", &Enemy::Hit)
         .Method("Face", &Enemy::Face)
         .Method("Health", &Enemy::Health);
-    r.Component<Boss>("Boss").Base<Enemy>().Field("phase", &Boss::phase).Method("NextPhase", &Boss::NextPhase);
+    r.Component<Boss>("Boss")
+        .Base<Enemy>()
+        .Field("phase", &Boss::phase)
+        .Method("NextPhase", &Boss::NextPhase);
 }
 
 }  // namespace hd::test

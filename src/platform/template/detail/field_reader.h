@@ -38,9 +38,9 @@ using Json = nlohmann::ordered_json;
 /// messages, and the copy being built for object references.
 struct ReadContext {
     const Registry* registry = nullptr;
-    std::string source;              ///< file (or other origin) named in messages
-    GameObject* holder = nullptr;    ///< object whose component is being read
-    GameObject* scopeRoot = nullptr; ///< root of the template copy references stay inside
+    std::string source;               ///< file (or other origin) named in messages
+    GameObject* holder = nullptr;     ///< object whose component is being read
+    GameObject* scopeRoot = nullptr;  ///< root of the template copy references stay inside
     /// Object references wait here until the whole copy exists; null where references are
     /// not allowed (method arguments).
     std::vector<std::function<Result<void>()>>* deferred = nullptr;
@@ -52,7 +52,8 @@ Error Fail(const ReadContext& ctx, const std::string& path, std::string_view wha
 std::string Child(const std::string& path, std::string_view key);
 std::string Child(const std::string& path, size_t index);
 
-using FieldReader = std::function<Result<void>(const Json& json, void* object, ReadContext& ctx, const std::string& path)>;
+using FieldReader =
+    std::function<Result<void>(const Json& json, void* object, ReadContext& ctx, const std::string& path)>;
 using MethodCaller = std::function<Result<void>(void* object, const Json& args, ReadContext& ctx)>;
 
 struct BaseLink {
@@ -77,7 +78,8 @@ struct EnumInfo {
 };
 
 Result<bool> ReadBool(const Json& json, const ReadContext& ctx, const std::string& path);
-Result<int64_t> ReadWhole(const Json& json, int64_t min, uint64_t max, const ReadContext& ctx, const std::string& path);
+Result<int64_t> ReadWhole(const Json& json, int64_t min, uint64_t max, const ReadContext& ctx,
+                          const std::string& path);
 Result<double> ReadReal(const Json& json, const ReadContext& ctx, const std::string& path);
 Result<std::string> ReadString(const Json& json, const ReadContext& ctx, const std::string& path);
 /// `count` numbers from [x, y, ...] or {"x": .., "y": ..}; with `whole`, each must be whole.
@@ -85,7 +87,8 @@ Result<std::array<double, 4>> ReadNumbers(const Json& json, int count, bool whol
                                           const std::string& path);
 Result<Quat> ReadQuat(const Json& json, const ReadContext& ctx, const std::string& path);
 Result<Color> ReadColor(const Json& json, const ReadContext& ctx, const std::string& path);
-Result<int64_t> ReadEnum(const Json& json, std::type_index type, const ReadContext& ctx, const std::string& path);
+Result<int64_t> ReadEnum(const Json& json, std::type_index type, const ReadContext& ctx,
+                         const std::string& path);
 /// Every key of a JSON object into the registered fields of `type` (and its bases), keys in
 /// `skip` aside.
 Result<void> ReadFields(const Json& json, void* object, std::type_index type, ReadContext& ctx,
@@ -93,7 +96,8 @@ Result<void> ReadFields(const Json& json, void* object, std::type_index type, Re
 Result<TemplateRef> ReadTemplateRef(const Json& json, const ReadContext& ctx, const std::string& path);
 /// The object a path names inside the copy being built ("" the holder, "Body/Hand" below
 /// it, "../Hand" beside it, "/Body" from the copy's root).
-Result<GameObject*> ResolveObject(const ReadContext& ctx, std::string_view objectPath, const std::string& path);
+Result<GameObject*> ResolveObject(const ReadContext& ctx, std::string_view objectPath,
+                                  const std::string& path);
 std::string TypeName(std::type_index type);
 
 template <typename T>
@@ -147,7 +151,8 @@ Result<void> ReadSequence(const Json& json, M& out, ReadContext& ctx, const std:
         out.clear();
         out.resize(json.size());  // sized first: references wait on the elements' addresses
     } else if (json.size() != out.size()) {
-        return Fail(ctx, path, fmt::format("expected an array of {}, got {} values", out.size(), json.size()));
+        return Fail(ctx, path,
+                    fmt::format("expected an array of {}, got {} values", out.size(), json.size()));
     }
     for (size_t i = 0; i < json.size(); ++i) {
         if constexpr (std::is_same_v<Element, bool>) {
@@ -167,7 +172,8 @@ Result<void> ReadRef(const Json& json, Ref<T>& out, ReadContext& ctx, const std:
         out = nullptr;
         return Ok();
     }
-    if (!json.is_string()) return Fail(ctx, path, fmt::format("expected an object path, got {}", json.type_name()));
+    if (!json.is_string())
+        return Fail(ctx, path, fmt::format("expected an object path, got {}", json.type_name()));
     if (!ctx.deferred) return Fail(ctx, path, "object references cannot be given here");
     ctx.deferred->push_back([&out, ctx, objectPath = json.get<std::string>(), path]() -> Result<void> {
         auto object = ResolveObject(ctx, objectPath, path);
@@ -177,7 +183,8 @@ Result<void> ReadRef(const Json& json, Ref<T>& out, ReadContext& ctx, const std:
         } else {
             T* component = (*object)->template GetComponent<T>();
             if (!component) {
-                return Fail(ctx, path, fmt::format("object \"{}\" has no {}", objectPath, TypeName(typeid(T))));
+                return Fail(ctx, path,
+                            fmt::format("object \"{}\" has no {}", objectPath, TypeName(typeid(T))));
             }
             out = component;
         }
@@ -191,8 +198,8 @@ Result<void> ReadValue(const Json& json, M& out, ReadContext& ctx, const std::st
     if constexpr (std::is_same_v<M, bool>) {
         return ReadInto(ReadBool(json, ctx, path), out);
     } else if constexpr (std::is_integral_v<M>) {
-        auto whole = ReadWhole(json, int64_t(std::numeric_limits<M>::min()), uint64_t(std::numeric_limits<M>::max()),
-                               ctx, path);
+        auto whole = ReadWhole(json, int64_t(std::numeric_limits<M>::min()),
+                               uint64_t(std::numeric_limits<M>::max()), ctx, path);
         if (!whole) return Error{whole.error()};
         out = M(*whole);
         return Ok();
@@ -244,15 +251,19 @@ Result<void> ReadValue(const Json& json, M& out, ReadContext& ctx, const std::st
 /// Calls `method` on `object` with arguments read from a JSON array.
 template <typename T, typename Method, typename... Args>
 Result<void> CallWithArgs(T& object, Method method, const Json& args, ReadContext& ctx) {
-    if (!args.is_array()) return Fail(ctx, "", fmt::format("arguments must be an array, got {}", args.type_name()));
+    if (!args.is_array())
+        return Fail(ctx, "", fmt::format("arguments must be an array, got {}", args.type_name()));
     if (args.size() != sizeof...(Args)) {
         return Fail(ctx, "", fmt::format("takes {} argument(s), got {}", sizeof...(Args), args.size()));
     }
     std::tuple<std::decay_t<Args>...> values;
     Result<void> read = Ok();
     size_t index = 0;
-    std::apply([&](auto&... value) { ((read = read ? ReadValue(args[index], value, ctx, Child("", index)) : read, ++index), ...); },
-               values);
+    std::apply(
+        [&](auto&... value) {
+            ((read = read ? ReadValue(args[index], value, ctx, Child("", index)) : read, ++index), ...);
+        },
+        values);
     if (!read) return read;
     std::apply([&](auto&... value) { (object.*method)(value...); }, values);
     return Ok();
