@@ -75,26 +75,39 @@ const std::string& Registry::NameOf(const hd::Component& component) const {
     return info ? info->name : kNone;
 }
 
+Registry::MethodTarget Registry::FindMethodOf(hd::Component& component, std::string_view name) const {
+    MethodTarget target;
+    auto tryType = [&](const detail::TypeInfo& info) {
+        void* object = info.fromComponent ? info.fromComponent(&component) : nullptr;
+        if (!object) return false;
+        if (!target.type) target.type = &info;
+        if (const detail::MethodCaller* caller = FindMethod(*this, info, name, object)) {
+            target = {&info, caller, object};
+            return true;
+        }
+        return false;
+    };
+    if (const detail::TypeInfo* own = Find(typeid(component)); own && tryType(*own)) return target;
+    for (const auto& [type, info] : types_)
+        if (tryType(info)) return target;
+    return target;
+}
+
 bool Registry::HasMethod(const hd::Component& component, std::string_view method) const {
-    const detail::TypeInfo* info = Find(typeid(component));
-    if (!info || !info->fromComponent) return false;
-    void* object = info->fromComponent(const_cast<hd::Component*>(&component));
-    return FindMethod(*this, *info, method, object) != nullptr;
+    return FindMethodOf(const_cast<hd::Component&>(component), method).caller != nullptr;
 }
 
 Result<void> Registry::Invoke(hd::Component& component, std::string_view method, const Json& args) const {
-    const detail::TypeInfo* info = Find(typeid(component));
-    if (!info || !info->fromComponent) {
+    MethodTarget target = FindMethodOf(component, method);
+    if (!target.type) {
         return Error{fmt::format("cannot call \"{}\": component type {} is not registered", method,
                                  detail::TypeName(typeid(component)))};
     }
-    void* object = info->fromComponent(&component);
-    const detail::MethodCaller* caller = FindMethod(*this, *info, method, object);
-    if (!caller) return Error{fmt::format("{} has no method \"{}\"", info->name, method)};
+    if (!target.caller) return Error{fmt::format("{} has no method \"{}\"", target.type->name, method)};
     detail::ReadContext ctx;
     ctx.registry = this;
-    ctx.source = fmt::format("{}.{}", info->name, method);
-    return (*caller)(object, args, ctx);
+    ctx.source = fmt::format("{}.{}", target.type->name, method);
+    return (*target.caller)(target.object, args, ctx);
 }
 
 }  // namespace hd

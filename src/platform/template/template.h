@@ -139,7 +139,7 @@ public:
         std::string name) {
         detail::TypeInfo& info = Add(typeid(T), std::move(name));
         info.create = [] { return std::unique_ptr<hd::Component>(new T()); };
-        info.fromComponent = [](hd::Component* c) -> void* { return static_cast<T*>(c); };
+        info.fromComponent = [](hd::Component* c) -> void* { return dynamic_cast<T*>(c); };
         return Builder<T>(&info);
     }
     /// Registers a plain struct that fields of other types hold by value (read from a JSON object).
@@ -163,7 +163,8 @@ public:
     /// The registered name of a component's type ("" when its type is not registered).
     const std::string& NameOf(const hd::Component& component) const;
 
-    /// True if the component's type (or a registered base) has a method of this name.
+    /// True if the component's type (or a registered base) has a method of this name. A type
+    /// that is not registered itself uses the methods of the registered types it derives from.
     bool HasMethod(const hd::Component& component, std::string_view method) const;
     /// Calls a registered method with arguments from a JSON array ([] for none). Errors say
     /// which method of which type, and which argument did not fit.
@@ -176,6 +177,15 @@ public:
     const detail::EnumInfo* FindEnum(std::type_index type) const;
 
 private:
+    struct MethodTarget {
+        const detail::TypeInfo* type = nullptr;
+        const detail::MethodCaller* caller = nullptr;
+        void* object = nullptr;
+    };
+    /// The registered method `name` for this component, looked up on its own type first, then
+    /// on every registered component type it is an instance of. Null `caller` if none has it;
+    /// null `type` too if no registered type fits the component at all.
+    MethodTarget FindMethodOf(hd::Component& component, std::string_view name) const;
     detail::TypeInfo& Add(std::type_index type, std::string name);
     void AddEnum(std::type_index type, detail::EnumInfo info);
 

@@ -35,6 +35,8 @@ TEST_F(RegistryTest, CallsMethodsByNameWithJsonArguments) {
     GameObject& object = engine.CreateObject();
     Enemy& enemy = object.AddComponent<Enemy>();
     Boss& boss = object.AddComponent<Boss>();
+    class Runner : public Enemy {};  // not registered itself
+    Runner& runner = object.AddComponent<Runner>();
     using Json = nlohmann::ordered_json;
 
     struct Case {
@@ -48,7 +50,8 @@ TEST_F(RegistryTest, CallsMethodsByNameWithJsonArguments) {
         {&enemy, "Face", Json::array({Json::array({1, 0, 0}), "Angry"})},
         {&enemy, "Health", Json::array()},  // const method, result ignored
         {&boss, "NextPhase", Json::array()},
-        {&boss, "Shout", Json::array()},  // inherited from the registered base
+        {&boss, "Shout", Json::array()},             // inherited from the registered base
+        {&runner, "Hit", Json::array({3, "Trap"})},  // found on the registered type it derives from
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(registry.HasMethod(*c.target, c.method)) << c.method;
@@ -60,6 +63,7 @@ TEST_F(RegistryTest, CallsMethodsByNameWithJsonArguments) {
     EXPECT_EQ(enemy.mood, test::Mood::Angry);
     EXPECT_EQ(boss.phase, 1);
     EXPECT_EQ(boss.calls, (std::vector<std::string>{"Shout"}));
+    EXPECT_EQ(runner.calls, (std::vector<std::string>{"Trap:3"}));
 }
 
 TEST_F(RegistryTest, RefusesCallsThatDoNotFit) {
@@ -91,13 +95,14 @@ TEST_F(RegistryTest, RefusesCallsThatDoNotFit) {
         {&loose, "Shout", Json::array(), "is not registered"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(registry.HasMethod(*c.target, c.method) && c.args.is_array() && c.args.empty())
-            << c.method;
         auto called = registry.Invoke(*c.target, c.method, c.args);
         ASSERT_FALSE(called) << c.method;
         EXPECT_NE(called.error().find(c.message), std::string::npos) << called.error();
     }
     EXPECT_TRUE(enemy.calls.empty()) << "a refused call runs nothing";
+    EXPECT_FALSE(registry.HasMethod(enemy, "Scream"));
+    EXPECT_FALSE(registry.HasMethod(enemy, "NextPhase"));
+    EXPECT_FALSE(registry.HasMethod(loose, "Shout"));
 }
 
 }  // namespace
