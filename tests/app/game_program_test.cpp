@@ -73,3 +73,20 @@ TEST_F(GameProgram, UnwritableProfileIsAClearError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameProgram, GarbagePrefsAreMovedAsideAndTheGameStillStarts) {
+    fs::create_directories(profile);
+    { std::ofstream(profile / "prefs.json") << "{ not json at all"; }
+    ProgramRun run = RunGame("--headless --frames 5 --profile " + profile.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    bool keptAside = false;
+    for (const auto& entry : fs::directory_iterator(profile))
+        if (entry.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0)
+            keptAside = ReadFile(entry.path()) == "{ not json at all";
+    EXPECT_TRUE(keptAside);
+    EXPECT_NE(ReadFile(profile / "log.txt").find("prefs.json"), std::string::npos);
+}
+
+}  // namespace

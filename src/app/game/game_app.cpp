@@ -1,7 +1,10 @@
 #include "app/game/game_app.h"
 
+#include "app/game/prefs_keeper.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +41,9 @@ int RunGame(const GameOptions& options) {
         return 1;
     }
 
+    PrefStore prefs(options.profile / "prefs.json");
+    SetPrefs(&prefs);
+
     EngineOptions engineOptions;
     engineOptions.headless = options.headless;
     engineOptions.seed = ChooseSeed(options.seed);
@@ -45,6 +51,7 @@ int RunGame(const GameOptions& options) {
     log::Info("Hollowdeep {} starting ({}, seed {}, profile {})", HD_VERSION,
               options.headless ? "headless" : "windowed", engineOptions.seed, options.profile.string());
 
+    engine.AddSystem<PrefsKeeper>(prefs);
     RegisterLevels(engine);
     engine.scenes().LoadScene("LoadingScene");
 
@@ -60,6 +67,7 @@ int RunGame(const GameOptions& options) {
     }
     engine.Quit();
     log::Info("Hollowdeep quit after {} frames", frames);
+    SetPrefs(nullptr);
     log::CloseFile();
     return 0;
 }
