@@ -8,10 +8,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <concepts>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace hd {
 
@@ -32,6 +35,23 @@ void ReadField(const J& json, std::string_view record, const char* key, Field& f
     }
 }
 
+/// A float as the double nearest its shortest decimal form, so JSON shows 0.1 rather than
+/// 0.10000000149011612; reading it back gives the same float.
+inline double ShortestDouble(float value) {
+    if (!std::isfinite(value)) return value;
+    char text[32];
+    auto written = std::to_chars(text, text + sizeof text, value);
+    double out = value;
+    std::from_chars(text, written.ptr, out);
+    return out;
+}
+
+template <typename J, typename Field>
+void WriteField(J& json, const char* key, const Field& field) {
+    if constexpr (std::is_same_v<Field, float>) json[key] = ShortestDouble(field);
+    else json[key] = field;
+}
+
 }  // namespace detail
 
 /// Inside a record's definition: `HD_RECORD(BrimVector, x, y, z)`.
@@ -39,12 +59,13 @@ void ReadField(const J& json, std::string_view record, const char* key, Field& f
     static constexpr std::string_view recordName = #Type;                                        \
     template <typename J, std::enable_if_t<::nlohmann::detail::is_basic_json<J>::value, int> = 0> \
     friend void to_json(J& nlohmann_json_j, const Type& nlohmann_json_t) {                        \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                  \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HD_RECORD_WRITE_FIELD, __VA_ARGS__))             \
     }                                                                                             \
     template <typename J, std::enable_if_t<::nlohmann::detail::is_basic_json<J>::value, int> = 0> \
     friend void from_json(const J& nlohmann_json_j, Type& nlohmann_json_t) {                      \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HD_RECORD_READ_FIELD, __VA_ARGS__))              \
     }
+#define HD_RECORD_WRITE_FIELD(field) ::hd::detail::WriteField(nlohmann_json_j, #field, nlohmann_json_t.field);
 #define HD_RECORD_READ_FIELD(field) \
     ::hd::detail::ReadField(nlohmann_json_j, recordName, #field, nlohmann_json_t.field);
 

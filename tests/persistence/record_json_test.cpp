@@ -16,6 +16,20 @@ TEST(RecordJson, CompactFormKeepsDeclarationOrder) {
               R"("grid":[[1,2],[],[3]]})");
 }
 
+TEST(RecordJson, FloatsAreWrittenInTheirShortestFormAndReadBackExactly) {
+    const std::pair<float, const char*> cases[] = {
+        {0.1f, "0.1"}, {1.0f / 3, "0.33333334"}, {100.f, "100.0"}, {-2.5e-7f, "-2.5e-07"}, {3.4028235e38f, "3.4028235e+38"},
+    };
+    for (auto [value, text] : cases) {
+        SCOPED_TRACE(text);
+        Piece piece{1, Kind::Defolt, value};
+        auto json = JsonHelper::ClassToJsonString(piece);
+        EXPECT_EQ(json, fmt::format(R"({{"index":1,"type":0,"count":{}}})", text));
+        EXPECT_EQ(JsonHelper::JsonStringToClass<Piece>(json)->count, value);
+        EXPECT_EQ(FromByteArray<Piece>(ToByteArray(piece))->count, value);
+    }
+}
+
 TEST(RecordJson, RoundTripsThroughText) {
     auto text = JsonController::ClassToJsonString(SampleSnapshot());
     auto back = JsonController::JsonStringToClass<Snapshot>(text);
