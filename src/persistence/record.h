@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <concepts>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,12 +23,30 @@ using Json = nlohmann::ordered_json;
 
 namespace detail {
 
+/// True when the JSON number converts to the whole-number type without leaving its range.
+template <typename Int, typename J>
+bool FitsWhole(const J& number) {
+    using Limits = std::numeric_limits<Int>;
+    if (number.is_number_unsigned()) return number.template get<uint64_t>() <= uint64_t(Limits::max());
+    if (number.is_number_integer()) {
+        auto v = number.template get<int64_t>();
+        return v >= int64_t(Limits::min()) && (v < 0 || uint64_t(v) <= uint64_t(Limits::max()));
+    }
+    double v = number.template get<double>();
+    return v > double(Limits::min()) - 1 && v < double(Limits::max()) + 1;
+}
+
 template <typename J, typename Field>
 void ReadField(const J& json, std::string_view record, const char* key, Field& field) {
     if (!json.is_object())
         throw std::invalid_argument(fmt::format("{} must be a JSON object, not {}", record, json.type_name()));
     auto it = json.find(key);
     if (it == json.end()) return;
+    if constexpr (std::is_integral_v<Field> && !std::is_same_v<Field, bool>) {
+        // Text from disk or a peer may hold a number the field cannot carry.
+        if (it->is_number() && !FitsWhole<Field>(*it))
+            throw std::invalid_argument(fmt::format("{}.{}: {} does not fit the field", record, key, it->dump()));
+    }
     try {
         it->get_to(field);
     } catch (const std::exception& e) {

@@ -54,6 +54,10 @@ TEST(RecordJson, UnreadableTextSaysWhatIsWrong) {
         {R"({"level": "three"})", "Snapshot.level"},
         {R"({"pieces": [{"index": "x"}]})", "Piece.index"},
         {R"({"position": 5})", "BrimVector must be a JSON object"},
+        {R"({"level": 1e300})", "Snapshot.level: 1e+300 does not fit"},
+        {R"({"level": -3000000000})", "Snapshot.level: -3000000000 does not fit"},
+        {R"({"level": 18446744073709551615})", "does not fit"},
+        {R"({"position": {"x": 2147483648}})", "BrimVector.x: 2147483648 does not fit"},
     };
     for (auto [text, reason] : cases) {
         SCOPED_TRACE(text);
