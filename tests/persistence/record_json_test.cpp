@@ -47,7 +47,11 @@ TEST(RecordJson, ReadingToleratesKeyOrderMissingKeysAndExtraKeys) {
 }
 
 TEST(RecordJson, UnreadableTextSaysWhatIsWrong) {
-    const std::pair<const char*, const char*> cases[] = {
+    // Text from a peer nested far deeper than any record.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::pair<std::string, const char*> cases[] = {
+        {deep, "Snapshot must be a JSON object"},
+        {R"({"grid": )" + deep + "}", "Snapshot.grid"},
         {"", "parse error"},
         {R"({"level": 3)", "parse error"},
         {"[1, 2]", "Snapshot must be a JSON object"},
@@ -59,8 +63,8 @@ TEST(RecordJson, UnreadableTextSaysWhatIsWrong) {
         {R"({"level": 18446744073709551615})", "does not fit"},
         {R"({"position": {"x": 2147483648}})", "BrimVector.x: 2147483648 does not fit"},
     };
-    for (auto [text, reason] : cases) {
-        SCOPED_TRACE(text);
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
         auto back = JsonHelper::JsonStringToClass<Snapshot>(text);
         ASSERT_FALSE(back);
         EXPECT_NE(back.error().find(reason), std::string::npos) << back.error();
