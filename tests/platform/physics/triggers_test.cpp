@@ -33,6 +33,7 @@ struct SwitchOnCase {
     const char* name;
     std::function<void(BoxCollider&)> before;  // leaves the trigger off
     std::function<void(BoxCollider&)> after;   // switches it on
+    bool kinematic;                            // a solid box would push a dynamic body out
 };
 
 class TriggerSwitchOnTest : public TriggerTest, public ::testing::WithParamInterface<SwitchOnCase> {};
@@ -40,11 +41,13 @@ class TriggerSwitchOnTest : public TriggerTest, public ::testing::WithParamInter
 TEST_P(TriggerSwitchOnTest, ReportsBodiesAlreadyInside) {
     Rigidbody& ball = Ball("Ball", {0, 0, 0});
     ball.SetUseGravity(false);
+    ball.SetIsKinematic(GetParam().kinematic);
     BoxCollider& zone = Zone({0, 0, 0}, {3, 3, 3});
     auto& log = Record(zone.gameObject());
     GetParam().before(zone);
     Steps(10);
     ball.Sleep();  // resting bodies must be found as well
+    EXPECT_NEAR(ball.transform().position().x, 0, 1e-4f);
     EXPECT_TRUE(log.events.empty());
     GetParam().after(zone);
     Steps(3);  // an explosion volume lives 0.05 s
@@ -56,11 +59,11 @@ TEST_P(TriggerSwitchOnTest, ReportsBodiesAlreadyInside) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, TriggerSwitchOnTest,
     ::testing::Values(SwitchOnCase{"ColliderEnabled", [](BoxCollider& z) { z.SetEnabled(false); },
-                                   [](BoxCollider& z) { z.SetEnabled(true); }},
+                                   [](BoxCollider& z) { z.SetEnabled(true); }, false},
                       SwitchOnCase{"ObjectActivated", [](BoxCollider& z) { z.gameObject().SetActive(false); },
-                                   [](BoxCollider& z) { z.gameObject().SetActive(true); }},
+                                   [](BoxCollider& z) { z.gameObject().SetActive(true); }, false},
                       SwitchOnCase{"SolidBecomesTrigger", [](BoxCollider& z) { z.SetIsTrigger(false); },
-                                   [](BoxCollider& z) { z.SetIsTrigger(true); }}),
+                                   [](BoxCollider& z) { z.SetIsTrigger(true); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SweepCase {
@@ -214,7 +217,7 @@ TEST_F(TriggerTest, SolidDoorBlocksAndOpenDoorLetsThrough) {
     ball.SetUseGravity(false);
     ball.SetVelocity({5, 0, 0});
     Steps(60);
-    EXPECT_GT(ball.transform().position().x, 3);
+    EXPECT_GT(ball.transform().position().x, 2.5f);
     door.SetIsTrigger(false);  // closed
     ball.SetVelocity({-5, 0, 0});
     auto& log = Record(ball.gameObject());

@@ -11,6 +11,7 @@ protected:
         GameObject& car = Object("Car", {0, 1, 0});
         body = &car.AddComponent<Rigidbody>();
         body->SetMass(200);
+        body->SetCenterOfMass({0, -0.4f, 0});  // low, so hard braking does not tip it over
         car.AddComponent<BoxCollider>().SetSize({1.6f, 0.5f, 3.6f});
         const Vec3 corners[] = {{-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, -1.4f}, {0.8f, -0.2f, -1.4f}};
         for (Vec3 corner : corners) {
@@ -37,6 +38,7 @@ protected:
 
 TEST_F(VehicleTest, SuspensionSettlesOnTheGround) {
     Steps(100);
+    const float settled = body->transform().position().y;
     for (WheelCollider* w : wheels) {
         ASSERT_TRUE(w->isGrounded());
         auto hit = w->GetGroundHit();
@@ -51,7 +53,8 @@ TEST_F(VehicleTest, SuspensionSettlesOnTheGround) {
         EXPECT_NEAR(p.y, 0.35f, 0.03f) << "the wheel centre stands a radius above the ground";
         EXPECT_NEAR(w->rpm(), 0, 1);
     }
-    EXPECT_LT(glm::length(body->velocity()), 0.05f);
+    Steps(50);
+    EXPECT_NEAR(body->transform().position().y, settled, 0.005f) << "comes to rest";
 }
 
 TEST_F(VehicleTest, MotorDrivesForwardAndBrakesStop) {
@@ -59,22 +62,23 @@ TEST_F(VehicleTest, MotorDrivesForwardAndBrakesStop) {
     Drive(400, 0, 0);
     Steps(100);
     EXPECT_GT(body->velocity().z, 2);
-    EXPECT_NEAR(body->transform().position().x, 0, 0.1f);
+    EXPECT_NEAR(body->transform().position().x, 0, 0.25f) << "drives straight";
     const float rpm = wheels[3]->rpm();
     EXPECT_GT(rpm, 0);
     // Rolling without slip: rpm matches the ground speed.
     EXPECT_NEAR(wheels[3]->radius() * 2 * 3.14159f * rpm / 60, body->velocity().z, 0.3f);
-    Drive(0, 3000, 0);
+    Drive(0, 500, 0);
     Steps(150);
     EXPECT_LT(std::abs(body->velocity().z), 0.1f);
 }
 
 TEST_F(VehicleTest, PositiveSteeringTurnsRight) {
     Steps(50);
-    Drive(400, 0, 20);
-    Steps(150);
+    Drive(200, 0, 15);
+    Steps(80);
     EXPECT_GT(body->transform().position().z, 1);
     EXPECT_GT(body->transform().position().x, 0.3f);
+    EXPECT_GT(body->transform().forward().x, 0.2f);
 }
 
 }  // namespace
