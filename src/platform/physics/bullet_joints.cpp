@@ -74,11 +74,9 @@ void World::RebuildJoints() {
             j.dirty = false;
             continue;
         }
-        if (!a || !a->inWorld || (other && (!b || !b->inWorld)) || a == b) {
-            jointsDirty = true;  // a body is not in the world yet; try again later
-            continue;
-        }
         j.dirty = false;
+        // A body not in the world yet: building that body marks this joint again.
+        if (!a || !a->inWorld || (other && (!b || !b->inWorld)) || a == b) continue;
         btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
         j.constraint = MakeConstraint(joint, *a->body, bodyB);
         const float force = joint.breakForce();

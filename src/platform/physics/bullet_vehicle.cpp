@@ -24,41 +24,48 @@ void World::DropVehicle(BodyEntry& body) {
 
 void World::RebuildVehicles() {
     wheelsDirty = false;
-    for (auto& b : bodies) DropVehicle(*b);
+    // Wheels grouped by the body they belong to, in wheel registration order.
+    std::unordered_map<BodyEntry*, std::vector<WheelEntry*>> groups;
     for (auto& wp : wheels) {
-        WheelEntry& w = *wp;
-        Rigidbody* rb = w.component->gameObject().GetComponentInParent<Rigidbody>();
+        Rigidbody* rb = wp->component->gameObject().GetComponentInParent<Rigidbody>();
         BodyEntry* body = rb ? rb->entry_ : nullptr;
-        if (!body || !body->inWorld || body->kinematic) continue;
-        if (!body->vehicle) {
-            auto v = std::make_unique<VehicleEntry>();
-            v->raycaster = std::make_unique<WheelRaycaster>(*this, *body);
-            v->vehicle = std::make_unique<btRaycastVehicle>(v->tuning, body->body.get(), v->raycaster.get());
-            v->vehicle->setCoordinateSystem(0, 1, 2);
-            body->body->forceActivationState(DISABLE_DEACTIVATION);
-            world.addAction(v->vehicle.get());
-            body->vehicle = std::move(v);
+        if (body && body->inWorld && !body->kinematic) groups[body].push_back(wp.get());
+    }
+    // A vehicle whose wheel set is unchanged keeps running as it is.
+    for (auto& b : bodies)
+        if (b->vehicle) {
+            auto it = groups.find(b.get());
+            if (it == groups.end() || it->second != b->vehicle->wheels) DropVehicle(*b);
         }
-        VehicleEntry& v = *body->vehicle;
-        const WheelCollider& c = *w.component;
+    for (auto& [body, group] : groups) {
+        if (body->vehicle) continue;
+        auto v = std::make_unique<VehicleEntry>();
+        v->raycaster = std::make_unique<WheelRaycaster>(*this, *body);
+        v->vehicle = std::make_unique<btRaycastVehicle>(v->tuning, body->body.get(), v->raycaster.get());
+        v->vehicle->setCoordinateSystem(0, 1, 2);
+        body->body->forceActivationState(DISABLE_DEACTIVATION);
+        world.addAction(v->vehicle.get());
         const btTransform toBody = body->body->getWorldTransform().inverse();
-        const btVector3 connection = toBody * ToBt(c.transform().TransformPoint(c.center()));
-        const float suspension = std::max(c.suspensionDistance(), 0.01f);
-        btWheelInfo& info = v.vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), suspension,
-                                                std::max(c.radius(), 0.01f), v.tuning, false);
         // Bullet scales suspension forces by the chassis mass; the settings are plain N/m and N·s/m.
         const float mass = std::max(body->component->mass(), 1e-4f);
-        info.m_suspensionStiffness = c.spring() / mass;
-        info.m_wheelsDampingCompression = c.damper() / mass;
-        info.m_wheelsDampingRelaxation = c.damper() / mass;
-        info.m_maxSuspensionTravelCm = suspension * 100;
-        info.m_maxSuspensionForce = 1e9f;
-        info.m_rollInfluence = 0.1f;
-        w.body = body;
-        w.wheelIndex = v.vehicle->getNumWheels() - 1;
-        w.lastRotation = 0;
-        v.wheels.push_back(&w);
-        v.raycaster->hits.assign(v.wheels.size(), nullptr);
+        for (WheelEntry* w : group) {
+            const WheelCollider& c = *w->component;
+            const btVector3 connection = toBody * ToBt(c.transform().TransformPoint(c.center()));
+            const float suspension = std::max(c.suspensionDistance(), 0.01f);
+            btWheelInfo& info = v->vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), suspension,
+                                                     std::max(c.radius(), 0.01f), v->tuning, false);
+            info.m_suspensionStiffness = c.spring() / mass;
+            info.m_wheelsDampingCompression = c.damper() / mass;
+            info.m_wheelsDampingRelaxation = c.damper() / mass;
+            info.m_maxSuspensionTravelCm = suspension * 100;
+            info.m_maxSuspensionForce = 1e9f;
+            info.m_rollInfluence = 0.1f;
+            w->body = body;
+            w->wheelIndex = v->vehicle->getNumWheels() - 1;
+        }
+        v->wheels = group;
+        v->raycaster->hits.assign(group.size(), nullptr);
+        body->vehicle = std::move(v);
     }
 }
 
@@ -119,7 +126,10 @@ void WheelCollider::OnDisable() {
 }
 
 void WheelCollider::Changed() {
-    if (entry_) world_->detail().wheelsDirty = true;
+    if (!entry_) return;
+    physics_detail::World& w = world_->detail();
+    if (entry_->body) w.DropVehicle(*entry_->body);  // rebuilt with the new settings
+    w.wheelsDirty = true;
 }
 
 void WheelCollider::SetRadius(float radius) {

@@ -182,13 +182,16 @@ void World::RebuildBody(BodyEntry& b) {
     b.writtenVersion = t.version();
     b.seenLayer = rb.gameObject().layer();
 
+    // Joints of this body are rebuilt against its new frame; so are joints that waited for it.
     for (auto& j : joints)
-        if (j->a == &b || j->b == &b || &j->component->gameObject() == &rb.gameObject()) {
+        if (j->a == &b || j->b == &b || &j->component->gameObject() == &rb.gameObject() ||
+            j->component->connectedBody() == &rb) {
             DestroyConstraint(*j);
             j->dirty = true;
             jointsDirty = true;
         }
-    if (!wheels.empty()) wheelsDirty = true;
+    for (auto& w : wheels)
+        if (w->component->gameObject().GetComponentInParent<Rigidbody>() == &rb) wheelsDirty = true;
 }
 
 void World::Flush() {
@@ -373,10 +376,6 @@ void PhysicsWorld::Add(Rigidbody& rb) {
     w.bodies.push_back(std::move(entry));
     w.MarkDirty(*rb.entry_);
     w.MarkSubtreeColliders(rb.gameObject());
-    for (auto& j : w.joints) {
-        j->dirty = true;
-        w.jointsDirty = true;
-    }
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -396,8 +395,6 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         }
     b->solids.clear();
     physics_detail::EraseValue(w.dirtyBodies, b);
-    for (auto& wheel : w.wheels)
-        if (wheel->body == b) wheel->body = nullptr;
     rb.entry_ = nullptr;
     physics_detail::SwapRemove(w.bodies, *b);
     if (!w.wheels.empty()) w.wheelsDirty = true;

@@ -90,7 +90,6 @@ struct WheelEntry {
     size_t index = 0;
     BodyEntry* body = nullptr;     // vehicle body it belongs to
     int wheelIndex = -1;           // in the vehicle
-    float lastRotation = 0;
     float rpm = 0;
     Collider* ground = nullptr;
 };
