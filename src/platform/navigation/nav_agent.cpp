@@ -68,6 +68,12 @@ void NavigationSystem::RejoinAgents() {
         world_->crowd.reset();
         return;
     }
+    // Fewer velocity samples than Detour's default: enough for game crowds at a fraction of the cost.
+    dtObstacleAvoidanceParams avoidance = *world_->crowd->getObstacleAvoidanceParams(0);
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 1;
+    world_->crowd->setObstacleAvoidanceParams(0, &avoidance);
     world_->crowdCapacity = capacity;
     world_->crowdMaxRadius = maxRadius;
     for (NavMeshAgent* agent : agents_) {

@@ -218,7 +218,8 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallToTheGoal) {
     EXPECT_TRUE(arrived) << "ended at " << agent.transform().position().x << "," << agent.transform().position().z;
     EXPECT_FALSE(crossedWall);
     EXPECT_GT(maxRemaining, 20);
-    EXPECT_LT(agent.transform().forward().z, -0.3f + 1) << "turned to face its way";
+    // The last leg runs west from the wall's end, and the agent turns to face it.
+    EXPECT_LT(agent.transform().forward().x, -0.5f);
 }
 
 TEST_F(NavigationTest, StopHaltsAtOnceAndResumeWalksOn) {
