@@ -170,6 +170,8 @@ bool NavMeshAgent::SetDestination(Vec3 target) {
         log::Error("'{}': SetDestination needs an enabled agent placed on a navmesh", gameObject().name());
         return false;
     }
+    // Chasers set the same destination every frame; asking again would replan each time.
+    if (hasDestination_ && glm::distance(target, destination_) < 1e-3f) return true;
     destination_ = target;
     hasDestination_ = true;
     braking_ = false;
@@ -184,7 +186,7 @@ bool NavMeshAgent::SetDestination(Vec3 target) {
 
 bool NavMeshAgent::Warp(Vec3 position) {
     if (!system_ || !system_->world_->crowd) {
-        log::Error("'{}': cannot warp, there is no navmesh", gameObject().name());
+        log::Error("'{}': cannot warp, the agent is disabled or there is no navmesh", gameObject().name());
         return false;
     }
     if (!Place(position, kWarpSearch)) {
@@ -231,16 +233,23 @@ bool NavMeshAgent::hasPath() const {
 
 float NavMeshAgent::remainingDistance() const {
     if (!hasDestination_) return 0;
-    if (slot_ < 0 || !hasPath()) return std::numeric_limits<float>::infinity();
+    if (slot_ < 0) return std::numeric_limits<float>::infinity();
     const dtCrowdAgent* a = system_->world_->crowd->getAgent(slot_);
-    const auto corners = system_->world_->StraightPath(detail::ToVec3(a->npos), detail::ToVec3(a->corridor.getTarget()),
-                                                       a->corridor.getPath(), a->corridor.getPathCount());
+    if (a->targetState == DT_CROWDAGENT_TARGET_FAILED || a->corridor.getPathCount() == 0)
+        return std::numeric_limits<float>::infinity();
+    const Vec3 corridorEnd = detail::ToVec3(a->corridor.getTarget());
+    const auto corners = system_->world_->StraightPath(detail::ToVec3(a->npos), corridorEnd, a->corridor.getPath(),
+                                                       a->corridor.getPathCount());
     float length = 0;
     Vec3 from = detail::ToVec3(a->npos);
     for (Vec3 c : corners) {
         length += glm::distance(from, c);
         from = c;
     }
+    // While the full path is still being found, the corridor ends short of the goal; count
+    // the rest as a straight line so callers get an estimate rather than nothing.
+    if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->targetReplan)
+        length += glm::distance(corridorEnd, detail::ToVec3(a->targetPos));
     return length;
 }
 

@@ -180,7 +180,8 @@ public:
     bool isOnNavMesh() const { return slot_ >= 0; }
     bool pathPending() const;
     bool hasPath() const;
-    /// Distance left along the path; 0 without a destination, infinity while the path is pending.
+    /// Distance left along the path; 0 without a destination, infinity when no path is known.
+    /// While a path is pending the part not yet found counts as a straight line.
     float remainingDistance() const;
     Vec3 velocity() const;
 

@@ -203,7 +203,7 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallToTheGoal) {
     const Vec3 goal{-5, 0, 5};
     ASSERT_TRUE(agent.SetDestination(goal));
     EXPECT_TRUE(agent.pathPending());
-    EXPECT_TRUE(std::isinf(agent.remainingDistance()));
+    EXPECT_NEAR(agent.remainingDistance(), 10, 0.1f) << "a straight-line estimate until the path is found";
 
     bool crossedWall = false;
     float maxRemaining = 0;
@@ -310,6 +310,33 @@ TEST_F(NavigationTest, DestroyedOrDisabledAgentsLeaveTheCrowd) {
     EXPECT_FALSE(disabled.isOnNavMesh());
     EXPECT_EQ(disabled.transform().position(), held);
     EXPECT_TRUE(RunUntil([&] { return FlatDistance(agents[0]->transform().position(), {-5, 0, 5}) < 0.5f; }, 30));
+}
+
+/// Destroys a target object in its Update when armed, and records where the target stood
+/// before and after the frame's agent step.
+class Destroyer : public Component {
+public:
+    Transform* target = nullptr;
+    bool armed = false;
+    Vec3 before{0}, after{0};
+    void Update() override {
+        before = target->position();
+        if (armed) engine().Destroy(target->gameObject());
+    }
+    void LateUpdate() override { after = target->position(); }
+};
+
+TEST_F(NavigationTest, AgentOfAnObjectDestroyedThisFrameStopsAtOnce) {
+    ASSERT_TRUE(nav->Build(FloorWithWall(), {}, "floor").ok());
+    NavMeshAgent& agent = MakeAgent("zombie", {-8, 0, -5});
+    auto& destroyer = engine.CreateObject("level").AddComponent<Destroyer>();
+    destroyer.target = &agent.transform();
+    ASSERT_TRUE(agent.SetDestination({8, 0, -5}));
+    RunUntil([] { return false; }, 1);
+    EXPECT_GT(glm::distance(destroyer.before, destroyer.after), 0) << "walking while alive";
+    destroyer.armed = true;
+    engine.Frame();
+    EXPECT_EQ(destroyer.before, destroyer.after);
 }
 
 TEST_F(NavigationTest, RebuildingTheWholeMeshKeepsAgentsWalking) {
