@@ -96,9 +96,9 @@ public:
     /// Extra geometry gathered by CollectGeometry (colliders register here).
     using GeometrySource = std::function<void(Engine&, NavGeometry&)>;
     void AddGeometrySource(GeometrySource source);
-    /// World triangles of every active MeshRenderer marked `navigationInput`, plus the sources.
-    /// Main thread only.
-    NavGeometry CollectGeometry() const;
+    /// World triangles of every active MeshRenderer marked `navigationInput` (only those under
+    /// `root` when given), plus the sources. Main thread only.
+    NavGeometry CollectGeometry(const Transform* root = nullptr) const;
 
     /// Replaces the whole navmesh with one built from `geometry` on a worker thread.
     /// The result is applied on the main thread at the start of a later frame; then
@@ -146,6 +146,20 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;
     std::shared_ptr<NavigationSystem*> self_;  // cleared on destruction so late results are dropped
     std::vector<NavMeshAgent*> agents_;
+};
+
+/// The navmesh of a level, built from the geometry under (or, with `wholeLevel`, around)
+/// its object. Put it on the generator or world object and call BuildNavMesh when the
+/// geometry is in place.
+class NavMeshSurface : public Component {
+public:
+    NavMeshBuildSettings settings;
+    bool wholeLevel = true;  ///< every navigation input in the level, not only this object's children
+
+    /// Starts a whole build on a worker thread; wait for the result's `isDone`.
+    std::shared_ptr<NavMeshBuildOperation> BuildNavMesh();
+    /// Rebuilds the tiles over `region` from the current geometry.
+    std::shared_ptr<NavMeshBuildOperation> RebuildRegion(Bounds region);
 };
 
 /// Walks its object over the navmesh toward a destination.

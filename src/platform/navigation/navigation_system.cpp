@@ -79,10 +79,11 @@ void NavigationSystem::EndFrame() {
 
 void NavigationSystem::AddGeometrySource(GeometrySource source) { sources_.push_back(std::move(source)); }
 
-NavGeometry NavigationSystem::CollectGeometry() const {
+NavGeometry NavigationSystem::CollectGeometry(const Transform* root) const {
     NavGeometry geometry;
     for (MeshRenderer* renderer : engine_.FindComponents<MeshRenderer>()) {
         if (!renderer->navigationInput || !renderer->enabled()) continue;
+        if (root && &renderer->transform() != root && !renderer->transform().IsChildOf(*root)) continue;
         auto* filter = renderer->gameObject().GetComponent<MeshFilter>();
         if (!filter || !filter->mesh) continue;
         geometry.AddMesh(*filter->mesh, renderer->transform().localToWorld());
@@ -226,6 +227,17 @@ void NavigationSystem::Clear() {
     for (NavMeshAgent* agent : agents_) agent->slot_ = -1;
     world_ = std::make_unique<detail::NavWorld>();
     ++version_;
+}
+
+std::shared_ptr<NavMeshBuildOperation> NavMeshSurface::BuildNavMesh() {
+    auto& nav = NavigationSystem::Of(engine());
+    return nav.BuildAsync(nav.CollectGeometry(wholeLevel ? nullptr : &transform()), settings, gameObject().name());
+}
+
+std::shared_ptr<NavMeshBuildOperation> NavMeshSurface::RebuildRegion(Bounds region) {
+    auto& nav = NavigationSystem::Of(engine());
+    return nav.RebuildRegionAsync(nav.CollectGeometry(wholeLevel ? nullptr : &transform()), region,
+                                  gameObject().name());
 }
 
 bool NavigationSystem::hasNavMesh() const { return world_->mesh != nullptr; }

@@ -136,21 +136,33 @@ TEST_F(NavigationTest, RegionRebuildWithoutAMeshFails) {
     EXPECT_NE(op->error.find("door"), std::string::npos);
 }
 
-TEST_F(NavigationTest, CollectsOnlyRenderersMarkedAsNavigationInput) {
+TEST_F(NavigationTest, SurfaceBuildsFromRenderersMarkedAsNavigationInput) {
     auto quad = std::make_shared<Mesh>();
     quad->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
     quad->subMeshes = {{0, 2, 1, 0, 3, 2}};
-    for (bool marked : {true, false}) {
-        GameObject& o = engine.CreateObject(marked ? "ground" : "decor");
-        o.transform().SetPosition({marked ? 0.0f : 40.0f, 0, 0});
+    GameObject& generator = engine.CreateObject("Generator");
+    struct Piece {
+        const char* name;
+        float x;
+        bool marked, underGenerator;
+    } pieces[] = {{"ground", 0, true, true}, {"decor", 40, false, true}, {"elsewhere", 80, true, false}};
+    for (const auto& p : pieces) {
+        GameObject& o = engine.CreateObject(p.name);
+        if (p.underGenerator) o.transform().SetParent(&generator.transform());
+        o.transform().SetPosition({p.x, 0, 0});
         o.AddComponent<MeshFilter>().mesh = quad;
-        o.AddComponent<MeshRenderer>().navigationInput = marked;
+        o.AddComponent<MeshRenderer>().navigationInput = p.marked;
     }
-    NavGeometry g = nav->CollectGeometry();
-    EXPECT_EQ(g.triangleCount(), 2u);
-    ASSERT_TRUE(nav->Build(g, {}, "ground").ok());
+    EXPECT_EQ(nav->CollectGeometry().triangleCount(), 4u);
+    auto& surface = generator.AddComponent<NavMeshSurface>();
+    surface.wholeLevel = false;
+    auto op = surface.BuildNavMesh();
+    Await(*op);
+    ASSERT_TRUE(op->ok) << op->error;
+    EXPECT_EQ(op->label, "Generator");
     EXPECT_TRUE(nav->SamplePosition({0, 0, 0}, 0.3f));
-    EXPECT_FALSE(nav->SamplePosition({40, 0, 0}, 0.3f));
+    EXPECT_FALSE(nav->SamplePosition({40, 0, 0}, 0.3f)) << "not marked as navigation input";
+    EXPECT_FALSE(nav->SamplePosition({80, 0, 0}, 0.3f)) << "not under the surface";
 }
 
 // --- queries ------------------------------------------------------------------------------
