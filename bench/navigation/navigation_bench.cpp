@@ -10,7 +10,9 @@
 namespace hd {
 namespace {
 
-Mat4 At(Vec3 p) { return glm::translate(Mat4(1), p); }
+Mat4 At(Vec3 p) {
+    return glm::translate(Mat4(1), p);
+}
 
 /// 5 x 5 rooms of 12 x 12 units with walls, a door gap in each wall.
 NavGeometry TwentyFiveRooms() {
@@ -65,7 +67,9 @@ void BuildOnce(benchmark::State& state, const NavGeometry& geometry, NavMeshBuil
     state.counters["triangles"] = double(geometry.triangleCount());
 }
 
-void BM_BuildTwentyFiveRooms(benchmark::State& state) { BuildOnce(state, TwentyFiveRooms(), {}); }
+void BM_BuildTwentyFiveRooms(benchmark::State& state) {
+    BuildOnce(state, TwentyFiveRooms(), {});
+}
 BENCHMARK(BM_BuildTwentyFiveRooms)->Unit(benchmark::kMillisecond);
 
 void BM_BuildTerrain1024(benchmark::State& state) {

@@ -49,7 +49,8 @@ public:
     static Result<std::shared_ptr<const AnimatorController>> FromJson(const nlohmann::ordered_json& json,
                                                                       std::string_view source);
     /// Same from JSON text.
-    static Result<std::shared_ptr<const AnimatorController>> Parse(std::string_view text, std::string_view source);
+    static Result<std::shared_ptr<const AnimatorController>> Parse(std::string_view text,
+                                                                   std::string_view source);
 
     ~AnimatorController();
     const std::string& source() const;
@@ -69,19 +70,27 @@ public:
 
     template <typename T>
     static void Register(std::string name, void (T::*method)()) {
-        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent&) { return Call<T>(c, [&](T& t) { (t.*method)(); }); });
+        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent&) {
+            return Call<T>(c, [&](T& t) { (t.*method)(); });
+        });
     }
     template <typename T>
     static void Register(std::string name, void (T::*method)(int)) {
-        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent& e) { return Call<T>(c, [&](T& t) { (t.*method)(e.intParameter); }); });
+        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent& e) {
+            return Call<T>(c, [&](T& t) { (t.*method)(e.intParameter); });
+        });
     }
     template <typename T>
     static void Register(std::string name, void (T::*method)(float)) {
-        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent& e) { return Call<T>(c, [&](T& t) { (t.*method)(e.floatParameter); }); });
+        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent& e) {
+            return Call<T>(c, [&](T& t) { (t.*method)(e.floatParameter); });
+        });
     }
     template <typename T>
     static void Register(std::string name, void (T::*method)(const std::string&)) {
-        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent& e) { return Call<T>(c, [&](T& t) { (t.*method)(e.stringParameter); }); });
+        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent& e) {
+            return Call<T>(c, [&](T& t) { (t.*method)(e.stringParameter); });
+        });
     }
 
     /// Calls `event.function` on `component` if its type (or a base) registered it. Main thread only.

@@ -10,7 +10,8 @@ AnimationSystem& AnimationSystem::Of(Engine& engine) {
 }
 
 void AnimationSystem::Add(Animator& animator) {
-    if (std::find(animators_.begin(), animators_.end(), &animator) == animators_.end()) animators_.push_back(&animator);
+    if (std::find(animators_.begin(), animators_.end(), &animator) == animators_.end())
+        animators_.push_back(&animator);
 }
 
 void AnimationSystem::Remove(Animator& animator) {

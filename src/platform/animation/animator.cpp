@@ -16,9 +16,12 @@ enum PropertyBit : uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
 
 uint8_t BitOf(CurveProperty p) {
     switch (p) {
-    case CurveProperty::Position: return kPosition;
-    case CurveProperty::Rotation: return kRotation;
-    case CurveProperty::Scale: return kScale;
+        case CurveProperty::Position:
+            return kPosition;
+        case CurveProperty::Rotation:
+            return kRotation;
+        case CurveProperty::Scale:
+            return kScale;
     }
     return 0;
 }
@@ -32,7 +35,9 @@ int EventClip(const Motion& m, const std::vector<float>& weights) {
     return m.children[best].clip;
 }
 
-int ClipOf(const Motion& m, size_t child) { return m.kind == Motion::Kind::Clip ? m.clip : m.children[child].clip; }
+int ClipOf(const Motion& m, size_t child) {
+    return m.kind == Motion::Kind::Clip ? m.clip : m.children[child].clip;
+}
 
 }  // namespace
 
@@ -93,12 +98,18 @@ float StateLength(const ControllerData& data, const State& state, const std::vec
 bool ConditionHolds(const Condition& c, const std::vector<float>& values) {
     const float v = values[size_t(c.parameter)];
     switch (c.mode) {
-    case ConditionMode::If: return v != 0;
-    case ConditionMode::IfNot: return v == 0;
-    case ConditionMode::Greater: return v > c.threshold;
-    case ConditionMode::Less: return v < c.threshold;
-    case ConditionMode::Equals: return int(v) == int(c.threshold);
-    case ConditionMode::NotEqual: return int(v) != int(c.threshold);
+        case ConditionMode::If:
+            return v != 0;
+        case ConditionMode::IfNot:
+            return v == 0;
+        case ConditionMode::Greater:
+            return v > c.threshold;
+        case ConditionMode::Less:
+            return v < c.threshold;
+        case ConditionMode::Equals:
+            return int(v) == int(c.threshold);
+        case ConditionMode::NotEqual:
+            return int(v) != int(c.threshold);
     }
     return false;
 }
@@ -124,7 +135,8 @@ void CollectEvents(const Clip& clip, float prev, float cur, std::vector<PendingE
     for (const AnimationEvent& event : clip.events) {
         const float e = event.time / clip.length;
         const double first = std::max(0.0, std::ceil(double(prev) - e));
-        const double last = clip.loop ? std::ceil(double(cur) - e) - 1 : std::min(0.0, std::ceil(double(cur) - e) - 1);
+        const double last =
+            clip.loop ? std::ceil(double(cur) - e) - 1 : std::min(0.0, std::ceil(double(cur) - e) - 1);
         for (double n = first; n <= last; ++n) out.push_back({float(e + n), &event, &clip});
     }
 }
@@ -134,7 +146,9 @@ void CollectEvents(const Clip& clip, float prev, float cur, std::vector<PendingE
 Animator::Animator() = default;
 Animator::~Animator() = default;
 
-void Animator::OnEnable() { AnimationSystem::Of(engine()).Add(*this); }
+void Animator::OnEnable() {
+    AnimationSystem::Of(engine()).Add(*this);
+}
 void Animator::OnDisable() {
     if (auto* system = engine().FindSystem<AnimationSystem>()) system->Remove(*this);
 }
@@ -229,10 +243,10 @@ int Animator::ParameterIndex(std::string_view name, AnimatorParameterType type) 
         }
     ReportOnce(fmt::format("'{}': controller {} has no {} parameter \"{}\"", gameObject().name(),
                            controller_->source(),
-                           type == AnimatorParameterType::Float ? "float"
-                           : type == AnimatorParameterType::Int ? "int"
+                           type == AnimatorParameterType::Float  ? "float"
+                           : type == AnimatorParameterType::Int  ? "int"
                            : type == AnimatorParameterType::Bool ? "bool"
-                                                                  : "trigger",
+                                                                 : "trigger",
                            name));
     return -1;
 }
@@ -245,13 +259,16 @@ bool Animator::HasParameter(std::string_view name, AnimatorParameterType type) c
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    if (int i = ParameterIndex(name, AnimatorParameterType::Float); i >= 0) runtime_->values[size_t(i)] = value;
+    if (int i = ParameterIndex(name, AnimatorParameterType::Float); i >= 0)
+        runtime_->values[size_t(i)] = value;
 }
 void Animator::SetInt(std::string_view name, int value) {
-    if (int i = ParameterIndex(name, AnimatorParameterType::Int); i >= 0) runtime_->values[size_t(i)] = float(value);
+    if (int i = ParameterIndex(name, AnimatorParameterType::Int); i >= 0)
+        runtime_->values[size_t(i)] = float(value);
 }
 void Animator::SetBool(std::string_view name, bool value) {
-    if (int i = ParameterIndex(name, AnimatorParameterType::Bool); i >= 0) runtime_->values[size_t(i)] = value ? 1.0f : 0.0f;
+    if (int i = ParameterIndex(name, AnimatorParameterType::Bool); i >= 0)
+        runtime_->values[size_t(i)] = value ? 1.0f : 0.0f;
 }
 void Animator::SetTrigger(std::string_view name) {
     if (int i = ParameterIndex(name, AnimatorParameterType::Trigger); i >= 0) runtime_->values[size_t(i)] = 1;
@@ -274,7 +291,9 @@ bool Animator::GetBool(std::string_view name) const {
 
 // --- layers and states --------------------------------------------------------------------
 
-int Animator::layerCount() const { return runtime_ ? int(runtime_->layers.size()) : 0; }
+int Animator::layerCount() const {
+    return runtime_ ? int(runtime_->layers.size()) : 0;
+}
 
 int Animator::GetLayerIndex(std::string_view name) const {
     if (!controller_) return -1;
@@ -297,7 +316,7 @@ void Animator::SetLayerWeight(int layer, float weight) {
     runtime_->layers[size_t(layer)].weight = math::Clamp01(weight);
 }
 
-bool Animator::Play(std::string_view state, int layer, float normalizedTime) { 
+bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
     if (layer < 0 || layer >= layerCount()) {
         ReportOnce(fmt::format("'{}': no animation layer {}", gameObject().name(), layer));
         return false;
@@ -382,7 +401,8 @@ void Animator::Advance(float dt) {
         auto advance = [&](PlayingState& ps) {
             const State& state = layer.states[size_t(ps.state)];
             const auto weights = MotionWeights(state.motion, rt.values);
-            const float rate = state.speed * (state.speedParameter >= 0 ? rt.values[size_t(state.speedParameter)] : 1);
+            const float rate =
+                state.speed * (state.speedParameter >= 0 ? rt.values[size_t(state.speedParameter)] : 1);
             const float prev = ps.normalized;
             ps.normalized += step * rate / StateLength(data, state, weights);
             CollectEvents(data.clips[size_t(EventClip(state.motion, weights))], prev, ps.normalized, events);
@@ -440,7 +460,8 @@ void Animator::Advance(float dt) {
                 if (w <= 0) continue;
                 const int clipIndex = ClipOf(state.motion, child);
                 const Clip& clip = data.clips[size_t(clipIndex)];
-                const float norm = clip.loop ? ps.normalized - std::floor(ps.normalized) : std::min(ps.normalized, 1.0f);
+                const float norm =
+                    clip.loop ? ps.normalized - std::floor(ps.normalized) : std::min(ps.normalized, 1.0f);
                 const float time = norm * clip.length;
                 for (size_t c = 0; c < clip.curves.size(); ++c) {
                     const int bi = rt.curveBinding[size_t(clipIndex)][c];
@@ -448,21 +469,21 @@ void Animator::Advance(float dt) {
                     PoseSum& s = rt.sums[size_t(bi)];
                     const Curve& curve = clip.curves[c];
                     switch (curve.property) {
-                    case CurveProperty::Position:
-                        s.position += SampleVector(curve, time) * w;
-                        s.positionWeight += w;
-                        break;
-                    case CurveProperty::Scale:
-                        s.scale += SampleVector(curve, time) * w;
-                        s.scaleWeight += w;
-                        break;
-                    case CurveProperty::Rotation: {
-                        Quat q = SampleRotation(curve, time);
-                        if (glm::dot(q, rt.bindings[size_t(bi)].restRotation) < 0) q = -q;
-                        s.rotation = s.rotation + q * w;
-                        s.rotationWeight += w;
-                        break;
-                    }
+                        case CurveProperty::Position:
+                            s.position += SampleVector(curve, time) * w;
+                            s.positionWeight += w;
+                            break;
+                        case CurveProperty::Scale:
+                            s.scale += SampleVector(curve, time) * w;
+                            s.scaleWeight += w;
+                            break;
+                        case CurveProperty::Rotation: {
+                            Quat q = SampleRotation(curve, time);
+                            if (glm::dot(q, rt.bindings[size_t(bi)].restRotation) < 0) q = -q;
+                            s.rotation = s.rotation + q * w;
+                            s.rotationWeight += w;
+                            break;
+                        }
                     }
                 }
             }
@@ -474,11 +495,14 @@ void Animator::Advance(float dt) {
             Binding& b = rt.bindings[bi];
             const PoseSum& s = rt.sums[bi];
             if (s.positionWeight > 0)
-                b.position = glm::mix(b.position, s.position / s.positionWeight, lr.weight * std::min(s.positionWeight, 1.0f));
+                b.position = glm::mix(b.position, s.position / s.positionWeight,
+                                      lr.weight * std::min(s.positionWeight, 1.0f));
             if (s.scaleWeight > 0)
-                b.scale = glm::mix(b.scale, s.scale / s.scaleWeight, lr.weight * std::min(s.scaleWeight, 1.0f));
+                b.scale =
+                    glm::mix(b.scale, s.scale / s.scaleWeight, lr.weight * std::min(s.scaleWeight, 1.0f));
             if (s.rotationWeight > 0)
-                b.rotation = glm::slerp(b.rotation, glm::normalize(s.rotation), lr.weight * std::min(s.rotationWeight, 1.0f));
+                b.rotation = glm::slerp(b.rotation, glm::normalize(s.rotation),
+                                        lr.weight * std::min(s.rotationWeight, 1.0f));
         }
     }
     for (Binding& b : rt.bindings) {

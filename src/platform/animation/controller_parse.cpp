@@ -37,10 +37,13 @@ public:
     std::vector<Node> Items() const {
         if (!json_.is_array()) Fail("expected a list");
         std::vector<Node> out;
-        for (size_t i = 0; i < json_.size(); ++i) out.emplace_back(json_[i], fmt::format("{}[{}]", where_, i));
+        for (size_t i = 0; i < json_.size(); ++i)
+            out.emplace_back(json_[i], fmt::format("{}[{}]", where_, i));
         return out;
     }
-    std::vector<Node> ItemsOr(const char* key) const { return Has(key) ? (*this)[key].Items() : std::vector<Node>{}; }
+    std::vector<Node> ItemsOr(const char* key) const {
+        return Has(key) ? (*this)[key].Items() : std::vector<Node>{};
+    }
 
     float Number() const {
         if (!json_.is_number()) Fail("expected a number");
@@ -48,7 +51,9 @@ public:
         if (!std::isfinite(v)) Fail("expected a finite number");
         return float(v);
     }
-    float NumberOr(const char* key, float fallback) const { return Has(key) ? (*this)[key].Number() : fallback; }
+    float NumberOr(const char* key, float fallback) const {
+        return Has(key) ? (*this)[key].Number() : fallback;
+    }
     bool Bool() const {
         if (!json_.is_boolean()) Fail("expected true or false");
         return json_.get<bool>();
@@ -93,7 +98,8 @@ void ParseParameters(const Node& root, ControllerData& data) {
         Parameter p;
         p.name = n["name"].String();
         p.type = ParseParameterType(n["type"]);
-        if (IndexByName(data.parameters, p.name) >= 0) n.Fail(fmt::format("parameter \"{}\" is declared twice", p.name));
+        if (IndexByName(data.parameters, p.name) >= 0)
+            n.Fail(fmt::format("parameter \"{}\" is declared twice", p.name));
         if (n.Has("default")) {
             const Node d = n["default"];
             p.defaultValue = d.json().is_boolean() ? (d.Bool() ? 1.0f : 0.0f) : d.Number();
@@ -106,10 +112,14 @@ Curve ParseCurve(const Node& n) {
     Curve c;
     c.path = n.StringOr("path", "");
     const std::string property = n["property"].String();
-    if (property == "position") c.property = CurveProperty::Position;
-    else if (property == "rotation") c.property = CurveProperty::Rotation;
-    else if (property == "scale") c.property = CurveProperty::Scale;
-    else n["property"].Fail(fmt::format("unknown property \"{}\" (position, rotation or scale)", property));
+    if (property == "position")
+        c.property = CurveProperty::Position;
+    else if (property == "rotation")
+        c.property = CurveProperty::Rotation;
+    else if (property == "scale")
+        c.property = CurveProperty::Scale;
+    else
+        n["property"].Fail(fmt::format("unknown property \"{}\" (position, rotation or scale)", property));
     for (const Node& k : n["keys"].Items()) {
         // [time, x, y, z]
         auto parts = k.Items();
@@ -215,18 +225,17 @@ Condition ParseCondition(const Node& n, const ControllerData& data) {
     const AnimatorParameterType type = data.parameters[size_t(c.parameter)].type;
     const std::string mode = n["mode"].String();
     static const std::pair<const char*, ConditionMode> modes[] = {
-        {"if", ConditionMode::If},           {"ifNot", ConditionMode::IfNot}, {"greater", ConditionMode::Greater},
-        {"less", ConditionMode::Less},       {"equals", ConditionMode::Equals},
-        {"notEqual", ConditionMode::NotEqual}};
+        {"if", ConditionMode::If},           {"ifNot", ConditionMode::IfNot},
+        {"greater", ConditionMode::Greater}, {"less", ConditionMode::Less},
+        {"equals", ConditionMode::Equals},   {"notEqual", ConditionMode::NotEqual}};
     auto it = std::find_if(std::begin(modes), std::end(modes), [&](auto& m) { return mode == m.first; });
     if (it == std::end(modes)) n["mode"].Fail(fmt::format("unknown mode \"{}\"", mode));
     c.mode = it->second;
     const bool flag = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
-    const bool fits = c.mode == ConditionMode::If || c.mode == ConditionMode::IfNot
-                          ? flag
-                          : c.mode == ConditionMode::Equals || c.mode == ConditionMode::NotEqual
-                                ? type == AnimatorParameterType::Int
-                                : !flag;
+    const bool fits = c.mode == ConditionMode::If || c.mode == ConditionMode::IfNot ? flag
+                      : c.mode == ConditionMode::Equals || c.mode == ConditionMode::NotEqual
+                          ? type == AnimatorParameterType::Int
+                          : !flag;
     if (!fits) n["mode"].Fail(fmt::format("mode \"{}\" does not suit parameter \"{}\"", mode, name));
     if (!flag) c.threshold = n["threshold"].Number();
     return c;
@@ -240,7 +249,8 @@ Layer ParseLayer(const Node& n, const ControllerData& data) {
     for (const Node& s : n["states"].Items()) {
         State state;
         state.name = s["name"].String();
-        if (IndexByName(layer.states, state.name) >= 0) s.Fail(fmt::format("state \"{}\" is declared twice", state.name));
+        if (IndexByName(layer.states, state.name) >= 0)
+            s.Fail(fmt::format("state \"{}\" is declared twice", state.name));
         state.motion = ParseMotion(s, data);
         state.speed = s.NumberOr("speed", 1);
         if (s.Has("speedParameter")) state.speedParameter = FloatParameterRef(s["speedParameter"], data);
@@ -266,7 +276,8 @@ Layer ParseLayer(const Node& n, const ControllerData& data) {
         for (const Node& c : t.ItemsOr("conditions")) tr.conditions.push_back(ParseCondition(c, data));
         // Without either it would fire every frame.
         if (tr.conditions.empty() && !tr.exitTime)
-            t.Fail(fmt::format("transition from \"{}\" to \"{}\" has neither conditions nor an exit time", from, to));
+            t.Fail(fmt::format("transition from \"{}\" to \"{}\" has neither conditions nor an exit time",
+                               from, to));
         (tr.from < 0 ? layer.transitions : fromStates).push_back(std::move(tr));
     }
     for (auto& tr : fromStates) layer.transitions.push_back(std::move(tr));
@@ -277,7 +288,9 @@ Layer ParseLayer(const Node& n, const ControllerData& data) {
 
 AnimatorController::AnimatorController(std::unique_ptr<ControllerData> data) : data_(std::move(data)) {}
 AnimatorController::~AnimatorController() = default;
-const std::string& AnimatorController::source() const { return data_->source; }
+const std::string& AnimatorController::source() const {
+    return data_->source;
+}
 
 Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromJson(const Json& json,
                                                                                std::string_view source) {

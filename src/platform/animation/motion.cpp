@@ -12,7 +12,8 @@ std::pair<size_t, float> Locate(const Curve& curve, float time) {
     const auto& keys = curve.keys;
     if (time <= keys.front().time) return {0, 0};
     if (time >= keys.back().time) return {keys.size() - 1, 0};
-    auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                 [](float t, const Keyframe& k) { return t < k.time; });
     const size_t i = size_t(next - keys.begin()) - 1;
     const float span = keys[i + 1].time - keys[i].time;
     return {i, span > 0 ? (time - keys[i].time) / span : 0};
@@ -73,10 +74,13 @@ std::vector<float> Blend2D(const Motion& m, Vec2 p) {
 
 std::vector<float> MotionWeights(const Motion& motion, const std::vector<float>& parameters) {
     switch (motion.kind) {
-    case Motion::Kind::Clip: return {1};
-    case Motion::Kind::Blend1D: return Blend1D(motion, parameters[size_t(motion.parameterX)]);
-    case Motion::Kind::Blend2D:
-        return Blend2D(motion, {parameters[size_t(motion.parameterX)], parameters[size_t(motion.parameterY)]});
+        case Motion::Kind::Clip:
+            return {1};
+        case Motion::Kind::Blend1D:
+            return Blend1D(motion, parameters[size_t(motion.parameterX)]);
+        case Motion::Kind::Blend2D:
+            return Blend2D(motion,
+                           {parameters[size_t(motion.parameterX)], parameters[size_t(motion.parameterY)]});
     }
     return {1};
 }

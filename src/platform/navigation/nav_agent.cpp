@@ -10,8 +10,8 @@ namespace hd {
 
 namespace {
 constexpr int kMinCrowdCapacity = 64;
-constexpr float kWarpSearch = 4;       // how far Warp looks for the mesh, in x and z
-constexpr float kJoinSearch = 0.75f;   // an agent enabled this close to the mesh joins it by itself
+constexpr float kWarpSearch = 4;      // how far Warp looks for the mesh, in x and z
+constexpr float kJoinSearch = 0.75f;  // an agent enabled this close to the mesh joins it by itself
 constexpr float kOutsideMoveEpsilon = 1e-3f;
 
 dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float maxSpeed) {
@@ -77,7 +77,8 @@ void NavigationSystem::RejoinAgents() {
     world_->crowdCapacity = capacity;
     world_->crowdMaxRadius = maxRadius;
     for (NavMeshAgent* agent : agents_) {
-        if (!agent->Place(agent->transform().position() - Vec3(0, agent->baseOffset, 0), kJoinSearch)) continue;
+        if (!agent->Place(agent->transform().position() - Vec3(0, agent->baseOffset, 0), kJoinSearch))
+            continue;
         if (agent->hasDestination_) agent->RequestTarget();
     }
 }
@@ -127,7 +128,9 @@ void NavigationSystem::Animate(float dt) {
 
 // --- agent ----------------------------------------------------------------------------
 
-void NavMeshAgent::OnEnable() { NavigationSystem::Of(engine()).Register(*this); }
+void NavMeshAgent::OnEnable() {
+    NavigationSystem::Of(engine()).Register(*this);
+}
 
 void NavMeshAgent::OnDisable() {
     if (system_) system_->Unregister(*this);
@@ -176,8 +179,8 @@ bool NavMeshAgent::SetDestination(Vec3 target) {
     hasDestination_ = true;
     braking_ = false;
     if (!RequestTarget()) {
-        log::Error("'{}': no navmesh near the destination ({}, {}, {})", gameObject().name(), target.x, target.y,
-                   target.z);
+        log::Error("'{}': no navmesh near the destination ({}, {}, {})", gameObject().name(), target.x,
+                   target.y, target.z);
         ResetPath();
         return false;
     }
@@ -238,8 +241,8 @@ float NavMeshAgent::remainingDistance() const {
     if (a->targetState == DT_CROWDAGENT_TARGET_FAILED || a->corridor.getPathCount() == 0)
         return std::numeric_limits<float>::infinity();
     const Vec3 corridorEnd = detail::ToVec3(a->corridor.getTarget());
-    const auto corners = system_->world_->StraightPath(detail::ToVec3(a->npos), corridorEnd, a->corridor.getPath(),
-                                                       a->corridor.getPathCount());
+    const auto corners = system_->world_->StraightPath(detail::ToVec3(a->npos), corridorEnd,
+                                                       a->corridor.getPath(), a->corridor.getPathCount());
     float length = 0;
     Vec3 from = detail::ToVec3(a->npos);
     for (Vec3 c : corners) {

@@ -29,8 +29,9 @@ void NavGeometry::AddMesh(const Mesh& mesh, const Mat4& toWorld) {
 
 void NavGeometry::AddBox(const Mat4& toWorld, Vec3 size) {
     const Vec3 h = size * 0.5f;
-    const std::vector<Vec3> corners{{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z},
-                                    {-h.x, h.y, -h.z},  {h.x, h.y, -h.z},  {h.x, h.y, h.z},  {-h.x, h.y, h.z}};
+    const std::vector<Vec3> corners{{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z},
+                                    {-h.x, -h.y, h.z},  {-h.x, h.y, -h.z}, {h.x, h.y, -h.z},
+                                    {h.x, h.y, h.z},    {-h.x, h.y, h.z}};
     // Counter-clockwise seen from outside (Recast takes upward-facing triangles as floor).
     const std::vector<uint32_t> faces{4, 6, 5, 4, 7, 6,   // top
                                       0, 1, 2, 0, 2, 3,   // bottom

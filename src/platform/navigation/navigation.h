@@ -56,7 +56,7 @@ struct NavMeshBuildOperation {
     std::atomic<float> progress = 0;  ///< 0..1, written by the builder thread
     bool isDone = false;              ///< set on the main thread once the result is applied (or failed)
     bool ok = false;
-    std::string error;                ///< why it failed, naming `label`
+    std::string error;  ///< why it failed, naming `label`
 };
 
 struct NavHit {
@@ -165,16 +165,16 @@ public:
 /// Walks its object over the navmesh toward a destination.
 class NavMeshAgent : public Component {
 public:
-    float speed = 3.5f;           ///< top speed, units per second
-    float acceleration = 8;       ///< units per second squared
-    float angularSpeed = 120;     ///< turning, degrees per second
-    float stoppingDistance = 0;   ///< stops this far before the destination
+    float speed = 3.5f;          ///< top speed, units per second
+    float acceleration = 8;      ///< units per second squared
+    float angularSpeed = 120;    ///< turning, degrees per second
+    float stoppingDistance = 0;  ///< stops this far before the destination
     float radius = 0.5f;
     float height = 2;
-    float baseOffset = 0;         ///< the transform sits this high above the mesh
-    bool updatePosition = true;   ///< move the Transform
-    bool updateRotation = true;   ///< turn the Transform toward the motion
-    bool avoidOthers = true;      ///< steer around other agents
+    float baseOffset = 0;        ///< the transform sits this high above the mesh
+    bool updatePosition = true;  ///< move the Transform
+    bool updateRotation = true;  ///< turn the Transform toward the motion
+    bool avoidOthers = true;     ///< steer around other agents
 
     /// Asks for a path to the mesh point nearest `target`. False (and logged) when the agent
     /// is not on the mesh or no mesh point is near the target.

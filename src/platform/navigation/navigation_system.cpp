@@ -33,7 +33,8 @@ struct NavigationSystem::Worker {
     std::atomic<bool> finished = false;
 };
 
-std::vector<Vec3> detail::NavWorld::StraightPath(Vec3 start, Vec3 end, const dtPolyRef* polys, int count) const {
+std::vector<Vec3> detail::NavWorld::StraightPath(Vec3 start, Vec3 end, const dtPolyRef* polys,
+                                                 int count) const {
     std::vector<Vec3> corners;
     if (!query || count <= 0) return corners;
     std::vector<float> points(size_t(kMaxPathPolys) * 3);
@@ -45,7 +46,8 @@ std::vector<Vec3> detail::NavWorld::StraightPath(Vec3 start, Vec3 end, const dtP
 }
 
 NavigationSystem::NavigationSystem(Engine& engine)
-    : engine_(engine), world_(std::make_unique<detail::NavWorld>()),
+    : engine_(engine),
+      world_(std::make_unique<detail::NavWorld>()),
       self_(std::make_shared<NavigationSystem*>(this)) {}
 
 NavigationSystem::~NavigationSystem() {
@@ -77,7 +79,9 @@ void NavigationSystem::EndFrame() {
     }
 }
 
-void NavigationSystem::AddGeometrySource(GeometrySource source) { sources_.push_back(std::move(source)); }
+void NavigationSystem::AddGeometrySource(GeometrySource source) {
+    sources_.push_back(std::move(source));
+}
 
 NavGeometry NavigationSystem::CollectGeometry(const Transform* root) const {
     NavGeometry geometry;
@@ -98,7 +102,8 @@ std::shared_ptr<NavMeshBuildOperation> NavigationSystem::BuildAsync(NavGeometry 
     return StartBuild(std::move(geometry), settings, std::nullopt, std::move(label), true);
 }
 
-std::shared_ptr<NavMeshBuildOperation> NavigationSystem::RebuildRegionAsync(NavGeometry geometry, Bounds region,
+std::shared_ptr<NavMeshBuildOperation> NavigationSystem::RebuildRegionAsync(NavGeometry geometry,
+                                                                            Bounds region,
                                                                             std::string label) {
     return StartBuild(std::move(geometry), settings_, region, std::move(label), true);
 }
@@ -177,7 +182,8 @@ void NavigationSystem::Apply(TileResult& result, NavMeshBuildOperation& operatio
         }
     };
     if (result.serial != wholeBuildSerial_)
-        return finish(result.whole ? "a newer build replaced it" : "the navmesh was rebuilt while this region was");
+        return finish(result.whole ? "a newer build replaced it"
+                                   : "the navmesh was rebuilt while this region was");
     if (!result.error.empty()) return finish(result.error);
 
     if (result.whole) {
@@ -194,14 +200,16 @@ void NavigationSystem::Apply(TileResult& result, NavMeshBuildOperation& operatio
         params.maxPolys = detail::MaxPolysPerTile(params.maxTiles);
         std::unique_ptr<dtNavMesh, detail::NavMeshFree> mesh(dtAllocNavMesh());
         std::unique_ptr<dtNavMeshQuery, detail::NavQueryFree> query(dtAllocNavMeshQuery());
-        if (!mesh || !query || dtStatusFailed(mesh->init(&params))) return finish("Detour could not create the mesh");
+        if (!mesh || !query || dtStatusFailed(mesh->init(&params)))
+            return finish("Detour could not create the mesh");
         for (auto& tile : result.tiles) {
             if (!tile.data) continue;
             if (dtStatusFailed(mesh->addTile(tile.data.get(), tile.size, DT_TILE_FREE_DATA, 0, nullptr)))
                 return finish(fmt::format("Detour refused tile ({}, {})", tile.x, tile.z));
             (void)tile.data.release();  // the mesh owns it now
         }
-        if (dtStatusFailed(query->init(mesh.get(), kQueryNodes))) return finish("Detour could not create a query");
+        if (dtStatusFailed(query->init(mesh.get(), kQueryNodes)))
+            return finish("Detour could not create a query");
         world_->crowd.reset();  // it points at the old mesh
         world_->mesh = std::move(mesh);
         world_->query = std::move(query);
@@ -212,7 +220,8 @@ void NavigationSystem::Apply(TileResult& result, NavMeshBuildOperation& operatio
             if (dtTileRef old = world_->mesh->getTileRefAt(tile.x, tile.z, 0))
                 world_->mesh->removeTile(old, nullptr, nullptr);
             if (!tile.data) continue;
-            if (dtStatusFailed(world_->mesh->addTile(tile.data.get(), tile.size, DT_TILE_FREE_DATA, 0, nullptr)))
+            if (dtStatusFailed(
+                    world_->mesh->addTile(tile.data.get(), tile.size, DT_TILE_FREE_DATA, 0, nullptr)))
                 return finish(fmt::format("Detour refused tile ({}, {})", tile.x, tile.z));
             (void)tile.data.release();
         }
@@ -231,7 +240,8 @@ void NavigationSystem::Clear() {
 
 std::shared_ptr<NavMeshBuildOperation> NavMeshSurface::BuildNavMesh() {
     auto& nav = NavigationSystem::Of(engine());
-    return nav.BuildAsync(nav.CollectGeometry(wholeLevel ? nullptr : &transform()), settings, gameObject().name());
+    return nav.BuildAsync(nav.CollectGeometry(wholeLevel ? nullptr : &transform()), settings,
+                          gameObject().name());
 }
 
 std::shared_ptr<NavMeshBuildOperation> NavMeshSurface::RebuildRegion(Bounds region) {
@@ -240,7 +250,9 @@ std::shared_ptr<NavMeshBuildOperation> NavMeshSurface::RebuildRegion(Bounds regi
                                   gameObject().name());
 }
 
-bool NavigationSystem::hasNavMesh() const { return world_->mesh != nullptr; }
+bool NavigationSystem::hasNavMesh() const {
+    return world_->mesh != nullptr;
+}
 
 std::optional<NavHit> NavigationSystem::SamplePosition(Vec3 point, float maxDistance) const {
     dtPolyRef ref;
@@ -255,19 +267,23 @@ NavPath NavigationSystem::CalculatePath(Vec3 from, Vec3 to) const {
     NavPath path;
     dtPolyRef startRef, endRef;
     Vec3 start, end;
-    if (!world_->Nearest(from, kPathEndSearch, startRef, start) || !world_->Nearest(to, kPathEndSearch, endRef, end))
+    if (!world_->Nearest(from, kPathEndSearch, startRef, start) ||
+        !world_->Nearest(to, kPathEndSearch, endRef, end))
         return path;
     std::vector<dtPolyRef> polys(kMaxPathPolys);
     int count = 0;
-    const dtStatus status = world_->query->findPath(startRef, endRef, glm::value_ptr(start), glm::value_ptr(end),
-                                                    &world_->filter, polys.data(), &count, kMaxPathPolys);
+    const dtStatus status =
+        world_->query->findPath(startRef, endRef, glm::value_ptr(start), glm::value_ptr(end), &world_->filter,
+                                polys.data(), &count, kMaxPathPolys);
     if (dtStatusFailed(status) || count == 0) return path;
     const bool reached = polys[size_t(count - 1)] == endRef;
-    if (!reached) world_->query->closestPointOnPoly(polys[size_t(count - 1)], glm::value_ptr(to), glm::value_ptr(end), nullptr);
+    if (!reached)
+        world_->query->closestPointOnPoly(polys[size_t(count - 1)], glm::value_ptr(to), glm::value_ptr(end),
+                                          nullptr);
     path.corners = world_->StraightPath(start, end, polys.data(), count);
     path.status = path.corners.empty() ? NavPathStatus::Invalid
-                  : reached           ? NavPathStatus::Complete
-                                      : NavPathStatus::Partial;
+                  : reached            ? NavPathStatus::Complete
+                                       : NavPathStatus::Partial;
     return path;
 }
 

@@ -22,7 +22,8 @@ struct RecastDeleter {
     void operator()(T* p) const { Free(p); }
 };
 using HeightfieldPtr = std::unique_ptr<rcHeightfield, RecastDeleter<rcHeightfield, rcFreeHeightField>>;
-using CompactPtr = std::unique_ptr<rcCompactHeightfield, RecastDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using CompactPtr =
+    std::unique_ptr<rcCompactHeightfield, RecastDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
 using ContoursPtr = std::unique_ptr<rcContourSet, RecastDeleter<rcContourSet, rcFreeContourSet>>;
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, RecastDeleter<rcPolyMesh, rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, RecastDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
@@ -111,30 +112,36 @@ bool BuildOneTile(rcContext& ctx, const NavGeometry& geometry, const std::vector
     const int nverts = int(verts.size() / 3), ntris = int(tris.size() / 3);
 
     HeightfieldPtr solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return false;
     std::vector<unsigned char> areas(size_t(ntris), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *solid,
+                              cfg.walkableClimb))
         return false;
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     CompactPtr chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) return false;
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return false;
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
     if (!rcBuildDistanceField(&ctx, *chf)) return false;
     if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
 
     ContoursPtr contours(rcAllocContourSet());
-    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) return false;
+    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
+        return false;
     if (contours->nconts == 0) return true;
     PolyMeshPtr pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) return false;
     DetailPtr dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
         return false;
     if (pmesh->npolys == 0) return true;
     for (int i = 0; i < pmesh->npolys; ++i)
@@ -175,7 +182,9 @@ bool BuildOneTile(rcContext& ctx, const NavGeometry& geometry, const std::vector
 
 }  // namespace
 
-void DetourDataDeleter::operator()(unsigned char* data) const { dtFree(data); }
+void DetourDataDeleter::operator()(unsigned char* data) const {
+    dtFree(data);
+}
 
 NavTileGrid MakeTileGrid(const Bounds& bounds, const NavMeshBuildSettings& settings) {
     NavTileGrid grid;
@@ -191,8 +200,10 @@ std::vector<IVec2> TilesOverlapping(const NavTileGrid& grid, const Bounds& regio
     std::vector<IVec2> tiles;
     const int x0 = std::max(0, int(std::floor((region.min.x - grid.origin.x) / grid.tileWorldSize)));
     const int z0 = std::max(0, int(std::floor((region.min.z - grid.origin.z) / grid.tileWorldSize)));
-    const int x1 = std::min(grid.tilesX - 1, int(std::floor((region.max.x - grid.origin.x) / grid.tileWorldSize)));
-    const int z1 = std::min(grid.tilesZ - 1, int(std::floor((region.max.z - grid.origin.z) / grid.tileWorldSize)));
+    const int x1 =
+        std::min(grid.tilesX - 1, int(std::floor((region.max.x - grid.origin.x) / grid.tileWorldSize)));
+    const int z1 =
+        std::min(grid.tilesZ - 1, int(std::floor((region.max.z - grid.origin.z) / grid.tileWorldSize)));
     for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x) tiles.push_back({x, z});
     return tiles;

@@ -138,8 +138,8 @@ TEST_F(AnimatorTest, EventFiresOncePerLoopAtItsTimeUnderTimeScaleAndSpeeds) {
         float timeScale, animatorSpeed, stateSpeed;
     } cases[] = {{1, 1, 1}, {0.5f, 1, 1}, {1, 2, 1}, {1, 1, 0.5f}, {0.5f, 2, 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.timeScale << " speed " << c.animatorSpeed << " state "
-                                        << c.stateSpeed);
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << c.timeScale << " speed " << c.animatorSpeed << " state " << c.stateSpeed);
         recorder->calls.clear();
         engine.time().timeScale = c.timeScale;
         animator->speed = c.animatorSpeed;
@@ -295,7 +295,9 @@ TEST_F(AnimatorTest, ParametersReadBackAndUnknownNamesAreReportedOnce) {
 
 // --- pose ---------------------------------------------------------------------------------
 
-float EulerX(const Transform& t) { return math::DeltaAngle(0, t.localEulerAngles().x); }
+float EulerX(const Transform& t) {
+    return math::DeltaAngle(0, t.localEulerAngles().x);
+}
 
 TEST_F(AnimatorTest, ClipCurvesMoveChildTransforms) {
     animator->SetBool("Move", true);
@@ -315,7 +317,8 @@ TEST_F(AnimatorTest, ClipCurvesMoveChildTransforms) {
     animator->Play("Die");
     animator->Advance(2);
     EXPECT_NEAR(Part("Body").localScale().y, 0.2f, 1e-4f) << "a clip that does not loop holds its end";
-    EXPECT_NEAR(Part("Body").localPosition().y, 1, 1e-4f) << "curves of other clips fall back to the rest pose";
+    EXPECT_NEAR(Part("Body").localPosition().y, 1, 1e-4f)
+        << "curves of other clips fall back to the rest pose";
 }
 
 TEST_F(AnimatorTest, UpperLayerOverridesOnlyItsMaskByItsWeight) {
@@ -392,12 +395,14 @@ TEST_F(AnimatorTest, LookAtTurnsTheHeadWithinTheClamp) {
         Vec3 target;
         float clamp;
         float angleFromForward;
-    } cases[] = {{head + Vec3(5, 0, 0), 0, 90}, {head + Vec3(0, 0, -5), 0.5f, 90}, {head + Vec3(5, 0, 0), 1, 0}};
+    } cases[] = {
+        {head + Vec3(5, 0, 0), 0, 90}, {head + Vec3(0, 0, -5), 0.5f, 90}, {head + Vec3(5, 0, 0), 1, 0}};
     for (const auto& c : cases) {
         animator->SetLookAtPosition(c.target);
         animator->SetLookAtWeight(1, 0, 1, 0, c.clamp);
         animator->Advance(0.01f);
-        const float angle = glm::degrees(std::acos(glm::clamp(glm::dot(Part("Body/Head").forward(), math::Forward), -1.0f, 1.0f)));
+        const float angle = glm::degrees(
+            std::acos(glm::clamp(glm::dot(Part("Body/Head").forward(), math::Forward), -1.0f, 1.0f)));
         EXPECT_NEAR(angle, c.angleFromForward, 1);
     }
 }

@@ -27,17 +27,23 @@ public:
     void GradItem() { events.push_back("GradItem"); }
     void StopGrab() { events.push_back("StopGrab"); }
     void AnimWakeUp() { events.push_back("AnimWakeUp"); }
-    size_t Count(const std::string& name) const { return size_t(std::count(events.begin(), events.end(), name)); }
+    size_t Count(const std::string& name) const {
+        return size_t(std::count(events.begin(), events.end(), name));
+    }
 };
 
 class HumanoidController : public ::testing::Test {
 protected:
     void SetUp() override {
         for (auto [name, method] : std::initializer_list<std::pair<const char*, void (Figure::*)()>>{
-                 {"StopRolling", &Figure::StopRolling}, {"Step", &Figure::Step},
+                 {"StopRolling", &Figure::StopRolling},
+                 {"Step", &Figure::Step},
                  {"StartAnimationAttack", &Figure::StartAnimationAttack},
-                 {"EndAnimationAttack", &Figure::EndAnimationAttack}, {"Shoot", &Figure::Shoot},
-                 {"Reload", &Figure::Reload}, {"GradItem", &Figure::GradItem}, {"StopGrab", &Figure::StopGrab},
+                 {"EndAnimationAttack", &Figure::EndAnimationAttack},
+                 {"Shoot", &Figure::Shoot},
+                 {"Reload", &Figure::Reload},
+                 {"GradItem", &Figure::GradItem},
+                 {"StopGrab", &Figure::StopGrab},
                  {"AnimWakeUp", &Figure::AnimWakeUp}})
             AnimationEventMethods::Register<Figure>(name, method);
 

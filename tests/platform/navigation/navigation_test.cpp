@@ -1,5 +1,5 @@
-#include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
+#include "platform/core/log.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 namespace hd {
 namespace {
 
-Mat4 At(Vec3 p) { return glm::translate(Mat4(1), p); }
+Mat4 At(Vec3 p) {
+    return glm::translate(Mat4(1), p);
+}
 
 /// A 20 x 20 floor (top at y = 0) split by a wall along z = 0 from x = -10 to x = 6,
 /// so the way from z < 0 to z > 0 goes round the wall's end.
@@ -57,7 +59,9 @@ protected:
     log::Capture logged;
 };
 
-float FlatDistance(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
+float FlatDistance(Vec3 a, Vec3 b) {
+    return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z));
+}
 
 // --- building ---------------------------------------------------------------------------
 
@@ -175,9 +179,9 @@ TEST_F(NavigationTest, SamplePositionFindsNearestPointWithinDistance) {
         bool found;
     } cases[] = {
         {{-5, 0, -5}, 0.5f, true},
-        {{-5, 1, -5}, 1.5f, true},    // above the floor
-        {{-5, 1, -5}, 0.5f, false},   // above, but further than asked
-        {{40, 0, 40}, 5, false},      // off the floor
+        {{-5, 1, -5}, 1.5f, true},   // above the floor
+        {{-5, 1, -5}, 0.5f, false},  // above, but further than asked
+        {{40, 0, 40}, 5, false},     // off the floor
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << "," << c.point.z);
@@ -227,7 +231,8 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallToTheGoal) {
             return FlatDistance(p, goal) < 0.3f;
         },
         30);
-    EXPECT_TRUE(arrived) << "ended at " << agent.transform().position().x << "," << agent.transform().position().z;
+    EXPECT_TRUE(arrived) << "ended at " << agent.transform().position().x << ","
+                         << agent.transform().position().z;
     EXPECT_FALSE(crossedWall);
     EXPECT_GT(maxRemaining, 20);
     // The last leg runs west from the wall's end, and the agent turns to face it.
@@ -307,7 +312,8 @@ TEST_F(NavigationTest, DestroyedOrDisabledAgentsLeaveTheCrowd) {
     // More agents than the first crowd holds, so it grows while they walk.
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < 70; ++i) {
-        agents.push_back(&MakeAgent("a" + std::to_string(i), {-9 + 0.25f * float(i % 70), 0, -8 + float(i / 35)}));
+        agents.push_back(
+            &MakeAgent("a" + std::to_string(i), {-9 + 0.25f * float(i % 70), 0, -8 + float(i / 35)}));
         agents.back()->radius = 0.1f;
         agents.back()->avoidOthers = false;
     }
@@ -321,7 +327,11 @@ TEST_F(NavigationTest, DestroyedOrDisabledAgentsLeaveTheCrowd) {
     RunUntil([] { return false; }, 1);
     EXPECT_FALSE(disabled.isOnNavMesh());
     EXPECT_EQ(disabled.transform().position(), held);
-    EXPECT_TRUE(RunUntil([&] { return FlatDistance(agents[0]->transform().position(), {-5, 0, 5}) < 0.5f; }, 30));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            return FlatDistance(agents[0]->transform().position(), {-5, 0, 5}) < 0.5f;
+        },
+        30));
 }
 
 /// Destroys a target object in its Update when armed, and records where the target stood

@@ -59,8 +59,8 @@ struct Condition {
 struct Transition {
     int from = -1;  ///< -1: any state
     int to = -1;
-    float duration = 0;              ///< cross-fade, seconds
-    std::optional<float> exitTime;   ///< normalised time the source state must reach
+    float duration = 0;                ///< cross-fade, seconds
+    std::optional<float> exitTime;     ///< normalised time the source state must reach
     bool canTransitionToSelf = false;  ///< any-state transitions only
     std::vector<Condition> conditions;
 };

@@ -33,8 +33,8 @@ struct NavWorld {
     bool Nearest(Vec3 p, Vec3 halfExtents, dtPolyRef& ref, Vec3& onMesh) const {
         if (!query) return false;
         ref = 0;
-        const dtStatus status = query->findNearestPoly(glm::value_ptr(p), glm::value_ptr(halfExtents), &filter, &ref,
-                                                       glm::value_ptr(onMesh));
+        const dtStatus status = query->findNearestPoly(glm::value_ptr(p), glm::value_ptr(halfExtents),
+                                                       &filter, &ref, glm::value_ptr(onMesh));
         return dtStatusSucceed(status) && ref != 0;
     }
 
@@ -42,6 +42,8 @@ struct NavWorld {
     std::vector<Vec3> StraightPath(Vec3 start, Vec3 end, const dtPolyRef* polys, int count) const;
 };
 
-inline Vec3 ToVec3(const float* p) { return {p[0], p[1], p[2]}; }
+inline Vec3 ToVec3(const float* p) {
+    return {p[0], p[1], p[2]};
+}
 
 }  // namespace hd::detail
