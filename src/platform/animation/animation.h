@@ -26,7 +26,6 @@ namespace hd {
 
 namespace detail {
 struct ControllerData;
-struct LayerRuntime;
 }  // namespace detail
 
 class Animator;
@@ -175,7 +174,6 @@ public:
     void OnDisable() override;
 
 private:
-    friend struct detail::LayerRuntime;
     struct Binding;
     struct Runtime;
 

@@ -55,7 +55,7 @@ namespace detail {
 
 struct PlayingState {
     int state = -1;
-    float normalized = 0;
+    double normalized = 0;  // double: looping states run for hours without losing event timing
 };
 
 /// Weighted sums of one layer's clip values per binding.
@@ -116,7 +116,7 @@ bool ConditionHolds(const Condition& c, const std::vector<float>& values) {
 
 /// Whether the source state's time passed the exit time during this step (prev, cur].
 /// Below 1 on a looping clip the exit point comes round every loop.
-bool ExitTimeReached(const Transition& t, float prev, float cur, bool loop) {
+bool ExitTimeReached(const Transition& t, double prev, double cur, bool loop) {
     if (!t.exitTime) return true;
     const float e = *t.exitTime;
     if (e >= 1 || !loop) return cur >= e;
@@ -124,20 +124,19 @@ bool ExitTimeReached(const Transition& t, float prev, float cur, bool loop) {
 }
 
 struct PendingEvent {
-    float at;  // normalised time it falls on, to keep order across loops
+    double at;  // normalised time it falls on, to keep order across loops
     const AnimationEvent* event;
     const Clip* clip;
 };
 
 /// Events of `clip` whose times fall in [prev, cur) of normalised time.
-void CollectEvents(const Clip& clip, float prev, float cur, std::vector<PendingEvent>& out) {
+void CollectEvents(const Clip& clip, double prev, double cur, std::vector<PendingEvent>& out) {
     if (!(cur > prev)) return;
     for (const AnimationEvent& event : clip.events) {
-        const float e = event.time / clip.length;
-        const double first = std::max(0.0, std::ceil(double(prev) - e));
-        const double last =
-            clip.loop ? std::ceil(double(cur) - e) - 1 : std::min(0.0, std::ceil(double(cur) - e) - 1);
-        for (double n = first; n <= last; ++n) out.push_back({float(e + n), &event, &clip});
+        const double e = double(event.time) / clip.length;
+        const double first = std::max(0.0, std::ceil(prev - e));
+        const double last = clip.loop ? std::ceil(cur - e) - 1 : std::min(0.0, std::ceil(cur - e) - 1);
+        for (double n = first; n <= last; ++n) out.push_back({e + n, &event, &clip});
     }
 }
 
@@ -356,7 +355,7 @@ AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
     const PlayingState& ps = runtime_->layers[size_t(layer)].current;
     const State& state = data.layers[size_t(layer)].states[size_t(ps.state)];
     info.name = state.name;
-    info.normalizedTime = ps.normalized;
+    info.normalizedTime = float(ps.normalized);
     info.length = StateLength(data, state, MotionWeights(state.motion, runtime_->values));
     info.loop = data.clips[size_t(ClipOf(state.motion, 0))].loop;
     return info;
@@ -403,12 +402,12 @@ void Animator::Advance(float dt) {
             const auto weights = MotionWeights(state.motion, rt.values);
             const float rate =
                 state.speed * (state.speedParameter >= 0 ? rt.values[size_t(state.speedParameter)] : 1);
-            const float prev = ps.normalized;
-            ps.normalized += step * rate / StateLength(data, state, weights);
+            const double prev = ps.normalized;
+            ps.normalized += double(step * rate / StateLength(data, state, weights));
             CollectEvents(data.clips[size_t(EventClip(state.motion, weights))], prev, ps.normalized, events);
             return prev;
         };
-        const float prev = advance(lr.current);
+        const double prev = advance(lr.current);
         if (lr.fading) {
             advance(lr.next);
             lr.fadeElapsed += step;
@@ -460,9 +459,9 @@ void Animator::Advance(float dt) {
                 if (w <= 0) continue;
                 const int clipIndex = ClipOf(state.motion, child);
                 const Clip& clip = data.clips[size_t(clipIndex)];
-                const float norm =
-                    clip.loop ? ps.normalized - std::floor(ps.normalized) : std::min(ps.normalized, 1.0f);
-                const float time = norm * clip.length;
+                const double norm =
+                    clip.loop ? ps.normalized - std::floor(ps.normalized) : std::min(ps.normalized, 1.0);
+                const float time = float(norm) * clip.length;
                 for (size_t c = 0; c < clip.curves.size(); ++c) {
                     const int bi = rt.curveBinding[size_t(clipIndex)][c];
                     if (bi < 0 || !lr.inMask[size_t(bi)]) continue;
