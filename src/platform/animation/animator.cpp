@@ -159,6 +159,13 @@ void Animator::ReportOnce(const std::string& message) const {
 // --- binding ------------------------------------------------------------------------------
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    if (runtime_)  // put the parts back, so the new controller binds to the true rest pose
+        for (const Binding& b : runtime_->bindings)
+            if (b.object) {
+                b.transform->SetLocalPosition(b.restPosition);
+                b.transform->SetLocalRotation(b.restRotation);
+                b.transform->SetLocalScale(b.restScale);
+            }
     controller_ = std::move(controller);
     runtime_.reset();
     if (!controller_) return;
@@ -388,8 +395,10 @@ bool Animator::FireEvent(const AnimationEvent& event, std::string_view clip) {
 
 void Animator::Advance(float dt) {
     if (!runtime_) return;
+    // Event methods may swap the controller; keep this one alive until the step is done.
+    const std::shared_ptr<const AnimatorController> playing = controller_;
     Runtime& rt = *runtime_;
-    const ControllerData& data = controller_->data();
+    const ControllerData& data = playing->data();
     const float step = dt * speed;
     std::vector<PendingEvent> events;
 
@@ -518,7 +527,7 @@ void Animator::Advance(float dt) {
     ApplyLookAt();
     std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
     for (const PendingEvent& e : events) {
-        if (!self || !isActiveAndEnabled() || controller_ == nullptr) return;
+        if (!self || !isActiveAndEnabled() || controller_ != playing) return;
         if (!FireEvent(*e.event, e.clip->name)) return;
     }
 }

@@ -15,10 +15,13 @@ public:
     };
     std::vector<Call> calls;
     bool destroyOnStep = false;
+    Animator* swapOnStep = nullptr;  // gives this animator `replacement` from the Step event
+    std::shared_ptr<const AnimatorController> replacement;
 
     void Step() {
         calls.push_back({"Step", engine().time().time});
         if (destroyOnStep) engine().Destroy(gameObject());
+        if (swapOnStep) swapOnStep->SetController(replacement);
     }
     void Hit(int n) { calls.push_back({"Hit " + std::to_string(n), 0}); }
     void Scale(float f) { calls.push_back({"Scale " + std::to_string(f), 0}); }
@@ -222,6 +225,24 @@ TEST_F(AnimatorTest, NoEventsReachADestroyedOrDisabledObject) {
     a.SetEnabled(true);
     Frames(120);
     EXPECT_FALSE(r.calls.empty());
+}
+
+TEST_F(AnimatorTest, EventThatSwapsTheControllerEndsTheStepSafely) {
+    animator->SetBool("Move", true);
+    animator->Play("Walk");
+    const Quat rest = Part("LegL").localRotation();
+    auto other = AnimatorController::Parse(R"({"clips": {"Still": {"length": 1}},
+        "layers": [{"name": "Base", "states": [{"name": "Still", "clip": "Still"}]}]})",
+                                           "Animators/Still");
+    ASSERT_TRUE(other.ok()) << other.error();
+    recorder->swapOnStep = animator;
+    recorder->replacement = other.value();
+    controller.reset();       // the animator holds the only reference to the old one
+    animator->Advance(2.5f);  // three Steps due; the first swaps the controller
+    EXPECT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(animator->controller(), recorder->replacement);
+    EXPECT_EQ(animator->GetCurrentStateInfo().name, "Still");
+    EXPECT_EQ(Part("LegL").localRotation(), rest) << "parts go back to their rest pose";
 }
 
 // --- state machine ------------------------------------------------------------------------
