@@ -182,7 +182,7 @@ void NavigationSystem::Apply(TileResult& result, NavMeshBuildOperation& operatio
         }
     };
     if (result.serial != wholeBuildSerial_)
-        return finish(result.whole ? "a newer build replaced it"
+        return finish(result.whole ? "a newer build or a clear replaced it"
                                    : "the navmesh was rebuilt while this region was");
     if (!result.error.empty()) return finish(result.error);
 

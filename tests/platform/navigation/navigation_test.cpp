@@ -119,6 +119,20 @@ TEST_F(NavigationTest, NewerWholeBuildSupersedesAnOlderOne) {
     EXPECT_FALSE(nav->SamplePosition({-5, 0, -5}, 0.5f));
 }
 
+TEST_F(NavigationTest, ClearDropsAgentsAndBuildsStillRunning) {
+    ASSERT_TRUE(nav->Build(FloorWithWall(), {}, "floor").ok());
+    NavMeshAgent& agent = MakeAgent("zombie", {-5, 0, -5});
+    ASSERT_TRUE(agent.isOnNavMesh());
+    auto pending = nav->BuildAsync(FloorWithWall(), {}, "next floor");
+    nav->Clear();
+    EXPECT_FALSE(agent.isOnNavMesh());
+    EXPECT_FALSE(nav->hasNavMesh());
+    Await(*pending);
+    EXPECT_FALSE(pending->ok) << "the level it was for is gone";
+    EXPECT_FALSE(nav->hasNavMesh());
+    EXPECT_FALSE(agent.SetDestination({5, 0, 5}));
+}
+
 TEST_F(NavigationTest, RegionRebuildPicksUpNewObstacle) {
     ASSERT_TRUE(nav->Build(FloorWithWall(), {}, "floor").ok());
     const Vec3 spot{5, 0, -6};
