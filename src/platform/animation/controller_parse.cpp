@@ -48,12 +48,18 @@ public:
     float Number() const {
         if (!json_.is_number()) Fail("expected a number");
         const double v = json_.get<double>();
-        if (!std::isfinite(v)) Fail("expected a finite number");
+        if (!std::isfinite(v) || std::abs(v) > 1e30) Fail("expected a finite number");
         return float(v);
     }
     float NumberOr(const char* key, float fallback) const {
         return Has(key) ? (*this)[key].Number() : fallback;
     }
+    int Int() const {
+        const float v = Number();
+        if (v != std::floor(v) || std::abs(v) > 1e9f) Fail("expected a whole number");
+        return int(v);
+    }
+    int IntOr(const char* key, int fallback) const { return Has(key) ? (*this)[key].Int() : fallback; }
     bool Bool() const {
         if (!json_.is_boolean()) Fail("expected true or false");
         return json_.get<bool>();
@@ -102,7 +108,9 @@ void ParseParameters(const Node& root, ControllerData& data) {
             n.Fail(fmt::format("parameter \"{}\" is declared twice", p.name));
         if (n.Has("default")) {
             const Node d = n["default"];
-            p.defaultValue = d.json().is_boolean() ? (d.Bool() ? 1.0f : 0.0f) : d.Number();
+            p.defaultValue = d.json().is_boolean()                  ? (d.Bool() ? 1.0f : 0.0f)
+                             : p.type == AnimatorParameterType::Int ? float(d.Int())
+                                                                    : d.Number();
         }
         data.parameters.push_back(std::move(p));
     }
@@ -152,7 +160,7 @@ void ParseClips(const Node& root, ControllerData& data) {
             event.time = e["time"].Number();
             event.function = e["function"].String();
             if (event.time < 0 || event.time > clip.length) e["time"].Fail("event time outside the clip");
-            event.intParameter = int(e.NumberOr("int", 0));
+            event.intParameter = e.IntOr("int", 0);
             event.floatParameter = e.NumberOr("float", 0);
             event.stringParameter = e.StringOr("string", "");
             clip.events.push_back(std::move(event));
@@ -237,7 +245,10 @@ Condition ParseCondition(const Node& n, const ControllerData& data) {
                           ? type == AnimatorParameterType::Int
                           : !flag;
     if (!fits) n["mode"].Fail(fmt::format("mode \"{}\" does not suit parameter \"{}\"", mode, name));
-    if (!flag) c.threshold = n["threshold"].Number();
+    if (type == AnimatorParameterType::Int)
+        c.threshold = float(n["threshold"].Int());
+    else if (!flag)
+        c.threshold = n["threshold"].Number();
     return c;
 }
 
