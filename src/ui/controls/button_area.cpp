@@ -2,9 +2,7 @@
 
 namespace hd {
 
-void ButtonArea::OnEnable() {
-    if (typeButton == TypeButton::onClick || typeButton == TypeButton::pressUp) StartRoutine(ClearPulses());
-}
+void ButtonArea::OnEnable() { StartRoutine(ClearPulses()); }
 
 void ButtonArea::OnDisable() { JoystickManager::SetAxis(axis, false); }
 
@@ -28,7 +26,7 @@ Routine ButtonArea::ClearPulses() {
     // A tap is a pulse: it lasts until the end of the frame in which it happened.
     for (;;) {
         co_await Wait::EndOfFrame();
-        JoystickManager::SetAxis(axis, false);
+        if (typeButton == TypeButton::onClick || typeButton == TypeButton::pressUp) JoystickManager::SetAxis(axis, false);
     }
 }
 

@@ -70,7 +70,8 @@ public:
     Vec2 direction{0};
     Vec2 start_posirion{0};
 
-    void Awake() override;
+    /// Takes the resting position and the screen scale (fields are set by then).
+    void Start() override;
     void Update() override;
     void OnDisable() override;
 

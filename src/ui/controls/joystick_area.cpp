@@ -2,7 +2,7 @@
 
 namespace hd {
 
-void JoystickArea::Awake() {
+void JoystickArea::Start() {
     start_posirion = Pad.position;
     JoystickClick.position = Pad.position;
     factor *= screenScale;
