@@ -11,6 +11,8 @@
 
 namespace hd {
 
+class Texture;
+
 struct Bounds {
     Vec3 min{0};
     Vec3 max{0};
@@ -50,11 +52,13 @@ struct Mesh {
     void RecalculateNormals();
 };
 
-/// Surface look of a sub-mesh. `texture` is a resource path ("" for none).
+/// Surface look of a sub-mesh. `texture` is a resource path ("" for none); a texture set in
+/// `mainTexture` (one written pixel by pixel, say) is used instead of the path.
 struct Material {
     std::string name;
     Color color{1, 1, 1, 1};
     std::string texture;
+    std::shared_ptr<Texture> mainTexture;
     Vec2 textureOffset{0};
     Vec2 textureScale{1};
     bool unlit = false;

@@ -1,0 +1,47 @@
+#pragma once
+// A drawing backend: the OpenGL window or the null backend of headless runs.
+#include "platform/core/result.h"
+#include "platform/render/detail/frame.h"
+
+#include <functional>
+#include <vector>
+
+union SDL_Event;
+
+namespace hd::detail {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // bottom row first
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    /// Drawable size in pixels.
+    virtual IVec2 size() const = 0;
+    /// Draws the frame, then the overlay (UI built by `overlay` inside a UI frame), and shows it.
+    /// Returns the number of draw calls made.
+    virtual int Draw(const FrameData& frame, const std::function<void()>& overlay) = 0;
+    /// The last frame drawn, or an error when the backend keeps no pictures.
+    virtual Result<Picture> ReadLastFrame() = 0;
+    /// Offers a window event to the backend (UI input, resizes). True when the user closed the window.
+    virtual bool HandleEvent(const SDL_Event& /*event*/) { return false; }
+};
+
+struct BackendOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string title;
+    int shadowMapSize = 2048;
+};
+
+/// The OpenGL 3.3 backend in an SDL window; errors say what SDL or GL refused.
+Result<std::unique_ptr<RenderBackend>> CreateGlBackend(const BackendOptions& options);
+/// Draws nothing; runs the UI frame so overlays and their logic work headless.
+std::unique_ptr<RenderBackend> CreateNullBackend(IVec2 size);
+
+}  // namespace hd::detail

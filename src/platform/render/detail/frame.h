@@ -1,0 +1,65 @@
+#pragma once
+// What the renderer hands its backend each frame: everything already culled, sorted and
+// flattened, so backends only draw (and the null backend only counts).
+#include "platform/render/lighting.h"
+#include "platform/render/mesh.h"
+#include "platform/render/outline.h"
+#include "platform/render/texture.h"
+
+#include <memory>
+#include <vector>
+
+namespace hd::detail {
+
+struct DrawItem {
+    std::shared_ptr<Mesh> mesh;
+    size_t subMesh = 0;
+    const Material* material = nullptr;
+    Mat4 model{1};
+    bool receiveShadows = true;
+    const Outline* outline = nullptr;  // non-null: draw a rim in outline->color
+    float viewDepth = 0;               // for sorting transparent items far to near
+};
+
+struct ShadowCaster {
+    std::shared_ptr<Mesh> mesh;
+    Mat4 model{1};
+};
+
+/// Unlit coloured triangles built on the CPU (particles, lines).
+struct EffectVertex {
+    Vec3 position;
+    Vec2 uv;      // particles: -1..1 across the sprite for a round falloff
+    Color color;
+    float round;  // 1 for particles, 0 for lines
+};
+
+struct CameraPass {
+    Mat4 view{1};
+    Mat4 projection{1};
+    Vec3 position{0};
+    Color clearColor;
+    std::vector<DrawItem> opaque;
+    std::vector<DrawItem> transparent;  // far to near
+    std::vector<EffectVertex> effects;  // triangles, far to near by primitive
+};
+
+struct LightPass {
+    bool enabled = false;
+    Vec3 direction{0, -1, 0};  // the way light travels
+    Color color;
+    float intensity = 0;
+    bool shadows = false;
+    float shadowStrength = 0;
+    Mat4 shadowViewProjection{1};
+    std::vector<ShadowCaster> casters;
+};
+
+struct FrameData {
+    IVec2 size{0};
+    RenderSettings ambient;
+    std::vector<CameraPass> cameras;  // ascending depth
+    std::vector<LightPass> lights;    // one per camera pass (shadows follow the camera)
+};
+
+}  // namespace hd::detail

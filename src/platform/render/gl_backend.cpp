@@ -1,0 +1,402 @@
+// The OpenGL 3.3 core backend: an SDL window, an offscreen frame (kept for screenshots and
+// copied to the window), a shadow map from the directional light, and the Dear ImGui overlay.
+#include "platform/render/detail/backend.h"
+#include "platform/render/detail/gl_cache.h"
+#include "platform/render/detail/gl_programs.h"
+
+#include "platform/core/log.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <fmt/format.h>
+
+namespace hd::detail {
+namespace {
+
+void SetVec3(GLint location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
+
+/// Colour + depth/stencil target of the window's size; the last frame stays readable here.
+struct GlFrame {
+    GLuint fbo = 0, color = 0, depth = 0;
+    IVec2 size{0};
+
+    void Resize(IVec2 wanted) {
+        if (wanted == size && fbo) return;
+        Release();
+        size = wanted;
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    void Release() {
+        if (!fbo) return;
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depth);
+        fbo = color = depth = 0;
+    }
+};
+
+struct GlShadowMap {
+    GLuint fbo = 0, texture = 0;
+    int size = 0;
+
+    void Create(int wanted) {
+        size = wanted;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+    ~GlShadowMap() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (texture) glDeleteTextures(1, &texture);
+    }
+};
+
+class GlBackend final : public RenderBackend {
+public:
+    GlBackend(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    ~GlBackend() override;
+
+    Result<void> Init(const BackendOptions& options);
+    IVec2 size() const override;
+    int Draw(const FrameData& frame, const std::function<void()>& overlay) override;
+    Result<Picture> ReadLastFrame() override;
+    bool HandleEvent(const SDL_Event& event) override;
+
+private:
+    int DrawShadows(const LightPass& light);
+    int DrawCamera(const CameraPass& pass, const LightPass& light, const RenderSettings& ambient, bool first);
+    int DrawOutlines(const CameraPass& pass);
+    int DrawEffects(const CameraPass& pass);
+    int DrawOverlay(const std::function<void()>& overlay);
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    bool imguiSdl_ = false;
+    bool imguiGl_ = false;
+    std::unique_ptr<GlPrograms> programs_;
+    std::unique_ptr<GlCache> cache_;
+    std::unique_ptr<GlShadowMap> shadow_;
+    GlFrame frame_;
+    GLuint effectsVao_ = 0, effectsVbo_ = 0;
+    int framesDrawn_ = 0;
+};
+
+GlBackend::~GlBackend() {
+    SDL_GL_MakeCurrent(window_, context_);
+    if (imguiGl_) ImGui_ImplOpenGL3_Shutdown();
+    if (imguiSdl_) ImGui_ImplSDL2_Shutdown();
+    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    // GL objects go while their context is still current.
+    programs_.reset();
+    cache_.reset();
+    shadow_.reset();
+    frame_.Release();
+    if (effectsVao_) glDeleteVertexArrays(1, &effectsVao_);
+    if (effectsVbo_) glDeleteBuffers(1, &effectsVbo_);
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Result<void> GlBackend::Init(const BackendOptions& options) {
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    programs_ = std::make_unique<GlPrograms>();
+    if (auto built = programs_->Build(); !built) return built;
+    cache_ = std::make_unique<GlCache>();
+    shadow_ = std::make_unique<GlShadowMap>();
+    shadow_->Create(std::max(256, options.shadowMapSize));
+    frame_.Resize(size());
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return Error{"the graphics driver refused the frame buffer"};
+
+    glGenVertexArrays(1, &effectsVao_);
+    glGenBuffers(1, &effectsVbo_);
+    glBindVertexArray(effectsVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, effectsVbo_);
+    const GLsizei stride = sizeof(EffectVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EffectVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EffectVertex, round)));
+    glBindVertexArray(0);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the game
+    imguiSdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
+    imguiGl_ = imguiSdl_ && ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!imguiGl_) return Error{"cannot start the UI overlay on this OpenGL context"};
+    return Ok();
+}
+
+IVec2 GlBackend::size() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {std::max(w, 1), std::max(h, 1)};
+}
+
+bool GlBackend::HandleEvent(const SDL_Event& event) {
+    if (imguiSdl_) ImGui_ImplSDL2_ProcessEvent(&event);
+    return event.type == SDL_QUIT ||
+           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+            event.window.windowID == SDL_GetWindowID(window_));
+}
+
+int GlBackend::DrawShadows(const LightPass& light) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_->fbo);
+    glViewport(0, 0, shadow_->size, shadow_->size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    GlProgram& p = programs_->depth;
+    p.Use();
+    glUniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(light.shadowViewProjection));
+    int calls = 0;
+    for (const ShadowCaster& caster : light.casters) {
+        const GlMesh& mesh = cache_->MeshFor(caster.mesh);
+        if (!mesh.indexCount) continue;
+        glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(caster.model));
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++calls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return calls;
+}
+
+int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const RenderSettings& ambient, bool first) {
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    glViewport(0, 0, frame_.size.x, frame_.size.y);
+    glStencilMask(0xFF);
+    if (first) {
+        glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    const Mat4 viewProjection = pass.projection * pass.view;
+    GlProgram& p = programs_->lit;
+    p.Use();
+    glUniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(p["uShadowViewProjection"], 1, GL_FALSE, glm::value_ptr(light.shadowViewProjection));
+    glUniform3fv(p["uEye"], 1, glm::value_ptr(pass.position));
+    glUniform1i(p["uLit"], light.enabled);
+    glUniform3fv(p["uLightDirection"], 1, glm::value_ptr(light.direction));
+    const Color lightColor{light.color.r * light.intensity, light.color.g * light.intensity, light.color.b * light.intensity};
+    SetVec3(p["uLightColor"], lightColor);
+    glUniform1f(p["uShadowStrength"], light.shadowStrength);
+    SetVec3(p["uAmbientSky"], ambient.ambientSky);
+    SetVec3(p["uAmbientEquator"], ambient.ambientEquator);
+    SetVec3(p["uAmbientGround"], ambient.ambientGround);
+    glUniform1i(p["uTexture"], 0);
+    glUniform1i(p["uShadowMap"], 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_->texture);
+    glActiveTexture(GL_TEXTURE0);
+
+    int calls = 0;
+    auto drawItems = [&](const std::vector<DrawItem>& items) {
+        const Material* current = nullptr;
+        for (const DrawItem& item : items) {
+            const GlMesh& mesh = cache_->MeshFor(item.mesh);
+            const GlMesh::Range range = mesh.subMeshes[item.subMesh];
+            if (!range.count) continue;
+            if (item.material != current) {
+                current = item.material;
+                const Color c = current->color;
+                glUniform4f(p["uColor"], c.r, c.g, c.b, c.a);
+                glUniform2fv(p["uUvOffset"], 1, glm::value_ptr(current->textureOffset));
+                glUniform2fv(p["uUvScale"], 1, glm::value_ptr(current->textureScale));
+                glUniform1i(p["uUnlit"], current->unlit);
+                glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(*current));
+            }
+            glUniform1i(p["uShadowed"], light.shadows && item.receiveShadows);
+            glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(item.model));
+            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+            glUniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            // Outlined meshes mark the stencil so their rim is drawn only around them.
+            glStencilFunc(GL_ALWAYS, 1, 0xFF);
+            glStencilMask(item.outline ? 0xFF : 0x00);
+            glBindVertexArray(mesh.vao);
+            glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(range.offset) * sizeof(uint32_t)));
+            ++calls;
+        }
+    };
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    drawItems(pass.opaque);
+    calls += DrawOutlines(pass);
+    p.Use();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawItems(pass.transparent);
+    calls += DrawEffects(pass);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    return calls;
+}
+
+int GlBackend::DrawOutlines(const CameraPass& pass) {
+    GlProgram& p = programs_->outline;
+    bool started = false;
+    int calls = 0;
+    for (const DrawItem& item : pass.opaque) {
+        if (!item.outline) continue;
+        if (!started) {
+            started = true;
+            p.Use();
+            const Mat4 viewProjection = pass.projection * pass.view;
+            glUniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+            glStencilMask(0x00);
+        }
+        const GlMesh& mesh = cache_->MeshFor(item.mesh);
+        const GlMesh::Range range = mesh.subMeshes[item.subMesh];
+        const Color c = item.outline->color;
+        glUniform4f(p["uColor"], c.r, c.g, c.b, c.a);
+        glUniform1f(p["uWidth"], item.outline->width);
+        glUniform3fv(p["uCenter"], 1, glm::value_ptr(mesh.center));
+        glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(item.model));
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(range.offset) * sizeof(uint32_t)));
+        ++calls;
+    }
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilMask(0x00);
+    return calls;
+}
+
+int GlBackend::DrawEffects(const CameraPass& pass) {
+    if (pass.effects.empty()) return 0;
+    GlProgram& p = programs_->effects;
+    p.Use();
+    const Mat4 viewProjection = pass.projection * pass.view;
+    glUniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glBindVertexArray(effectsVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, effectsVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.effects.size() * sizeof(EffectVertex)), pass.effects.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(pass.effects.size()));
+    return 1;
+}
+
+int GlBackend::DrawOverlay(const std::function<void()>& overlay) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    overlay();
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    int calls = 0;
+    for (int i = 0; i < data->CmdListsCount; ++i) calls += data->CmdLists[i]->CmdBuffer.Size;
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    return calls;
+}
+
+int GlBackend::Draw(const FrameData& frame, const std::function<void()>& overlay) {
+    SDL_GL_MakeCurrent(window_, context_);
+    frame_.Resize(size());
+    if (++framesDrawn_ % 300 == 0) cache_->Sweep();
+    int calls = 0;
+    if (frame.cameras.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    for (size_t i = 0; i < frame.cameras.size(); ++i) {
+        const LightPass& light = frame.lights[i];
+        if (light.shadows) calls += DrawShadows(light);
+        calls += DrawCamera(frame.cameras[i], light, frame.ambient, i == 0);
+    }
+    calls += DrawOverlay(overlay);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, frame_.size.x, frame_.size.y, 0, 0, frame_.size.x, frame_.size.y, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    SDL_GL_SwapWindow(window_);
+    return calls;
+}
+
+Result<Picture> GlBackend::ReadLastFrame() {
+    if (framesDrawn_ == 0) return Error{"no frame has been drawn yet"};
+    SDL_GL_MakeCurrent(window_, context_);
+    Picture picture{frame_.size.x, frame_.size.y, {}};
+    picture.rgba.resize(size_t(picture.width) * size_t(picture.height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    // The window shows the frame opaque whatever alpha the drawing left behind.
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    return picture;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<RenderBackend>> CreateGlBackend(const BackendOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{fmt::format("cannot open a window: {}", SDL_GetError())};
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          std::max(options.width, 64), std::max(options.height, 64), flags);
+    if (!window) {
+        const std::string reason = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Error{fmt::format("cannot open a {}x{} window: {}", options.width, options.height, reason)};
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        const std::string reason = SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Error{fmt::format("cannot get an OpenGL 3.3 core context: {}", reason)};
+    }
+    auto backend = std::make_unique<GlBackend>(window, context);
+    if (auto ready = backend->Init(options); !ready) return Error{ready.error()};
+    log::Info("Renderer: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return std::unique_ptr<RenderBackend>(std::move(backend));
+}
+
+}  // namespace hd::detail

@@ -1,0 +1,118 @@
+#include "platform/render/primitives.h"
+
+#include <cmath>
+
+namespace hd {
+namespace {
+
+/// Adds a quad (corners counter-clockwise seen from outside) with one normal and full UVs.
+void AddQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    const uint32_t base = uint32_t(m.vertices.size());
+    const Vec3 n = glm::normalize(glm::cross(b - a, d - a));
+    for (Vec3 v : {a, b, c, d}) {
+        m.vertices.push_back(v);
+        m.normals.push_back(n);
+    }
+    for (Vec2 uv : {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)}) m.uvs.push_back(uv);
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.subMeshes[0].push_back(base + i);
+}
+
+std::shared_ptr<Mesh> NewMesh(std::string name) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = std::move(name);
+    mesh->subMeshes.resize(1);
+    return mesh;
+}
+
+std::shared_ptr<Mesh> Sphere(int rings, int segments) {
+    auto m = NewMesh("Sphere");
+    for (int r = 0; r <= rings; ++r) {
+        const float v = float(r) / float(rings);
+        const float theta = v * glm::pi<float>();
+        for (int s = 0; s <= segments; ++s) {
+            const float u = float(s) / float(segments);
+            const float phi = u * glm::two_pi<float>();
+            const Vec3 n(std::sin(theta) * std::cos(phi), -std::cos(theta), std::sin(theta) * std::sin(phi));
+            m->vertices.push_back(n * 0.5f);
+            m->normals.push_back(n);
+            m->uvs.push_back({u, v});
+        }
+    }
+    const uint32_t row = uint32_t(segments + 1);
+    for (uint32_t r = 0; r < uint32_t(rings); ++r)
+        for (uint32_t s = 0; s < uint32_t(segments); ++s) {
+            const uint32_t a = r * row + s, b = a + row;
+            for (uint32_t i : {a, b, a + 1, a + 1, b, b + 1}) m->subMeshes[0].push_back(i);
+        }
+    return m;
+}
+
+std::shared_ptr<Mesh> Cylinder(int segments) {
+    auto m = NewMesh("Cylinder");
+    for (int s = 0; s < segments; ++s) {
+        const float a0 = glm::two_pi<float>() * float(s) / float(segments);
+        const float a1 = glm::two_pi<float>() * float(s + 1) / float(segments);
+        const Vec3 p0(std::cos(a0) * 0.5f, 0, std::sin(a0) * 0.5f), p1(std::cos(a1) * 0.5f, 0, std::sin(a1) * 0.5f);
+        const Vec3 up(0, 0.5f, 0);
+        // Side with smooth normals, then the two caps as thin fans of triangles.
+        const uint32_t base = uint32_t(m->vertices.size());
+        for (Vec3 v : {p0 - up, p1 - up, p1 + up, p0 + up}) {
+            m->vertices.push_back(v);
+            m->normals.push_back(glm::normalize(Vec3(v.x, 0, v.z)));
+        }
+        for (Vec2 uv : {Vec2(float(s) / float(segments), 0), Vec2(float(s + 1) / float(segments), 0),
+                        Vec2(float(s + 1) / float(segments), 1), Vec2(float(s) / float(segments), 1)})
+            m->uvs.push_back(uv);
+        for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) m->subMeshes[0].push_back(base + i);
+        for (float y : {0.5f, -0.5f}) {
+            const uint32_t cap = uint32_t(m->vertices.size());
+            const Vec3 n(0, y > 0 ? 1 : -1, 0);
+            for (Vec3 v : {Vec3(0, y, 0), Vec3(p0.x, y, p0.z), Vec3(p1.x, y, p1.z)}) {
+                m->vertices.push_back(v);
+                m->normals.push_back(n);
+                m->uvs.push_back(Vec2(v.x, v.z) + 0.5f);
+            }
+            for (uint32_t i : {0u, 1u, 2u}) m->subMeshes[0].push_back(cap + i);
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> MakeBoxMesh(Vec3 size, bool grounded) {
+    auto m = NewMesh("Box");
+    const Vec3 h = size * 0.5f;
+    const Vec3 o = grounded ? Vec3(0, h.y, 0) : Vec3(0);
+    auto P = [&](float x, float y, float z) { return o + Vec3(x * h.x, y * h.y, z * h.z); };
+    AddQuad(*m, P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1));      // +Z
+    AddQuad(*m, P(1, -1, -1), P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1));  // -Z
+    AddQuad(*m, P(1, -1, 1), P(1, -1, -1), P(1, 1, -1), P(1, 1, 1));      // +X
+    AddQuad(*m, P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1));  // -X
+    AddQuad(*m, P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), P(-1, 1, -1));      // +Y
+    AddQuad(*m, P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1));  // -Y
+    return m;
+}
+
+std::shared_ptr<Mesh> MakePrimitiveMesh(PrimitiveType type) {
+    switch (type) {
+        case PrimitiveType::Cube: return MakeBoxMesh(Vec3(1));
+        case PrimitiveType::Plane: {
+            auto m = NewMesh("Plane");
+            AddQuad(*m, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f});
+            return m;
+        }
+        case PrimitiveType::Sphere: return Sphere(12, 24);
+        case PrimitiveType::Cylinder: return Cylinder(24);
+    }
+    return MakeBoxMesh(Vec3(1));
+}
+
+GameObject& CreatePrimitive(Engine& engine, PrimitiveType type, std::shared_ptr<Material> material, std::string name) {
+    GameObject& object = engine.CreateObject(std::move(name));
+    object.AddComponent<MeshFilter>().mesh = MakePrimitiveMesh(type);
+    object.AddComponent<MeshRenderer>().materials = {std::move(material)};
+    return object;
+}
+
+}  // namespace hd

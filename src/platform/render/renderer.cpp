@@ -1,0 +1,270 @@
+// The renderer system: gathering, culling and sorting what each camera sees.
+#include "platform/render/renderer.h"
+
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/render/detail/backend.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/particles.h"
+#include "platform/resources/resources.h"
+
+#include <algorithm>
+
+namespace hd {
+namespace {
+
+using detail::CameraPass;
+using detail::DrawItem;
+using detail::EffectVertex;
+using detail::FrameData;
+using detail::LightPass;
+
+const Material& DefaultMaterial() {
+    static const Material material = [] {
+        Material m;
+        m.name = "Default";
+        return m;
+    }();
+    return material;
+}
+
+void RegisterTextureLoader() {
+    if (resources::HasLoader<Texture>()) return;
+    resources::RegisterLoader<Texture>([](std::string_view path) -> Result<std::shared_ptr<Texture>> {
+        auto bytes = resources::LoadBytes(path);
+        if (!bytes) return Error{bytes.error()};
+        return Texture::Decode(*bytes, path);
+    });
+}
+
+/// Everything a mesh renderer contributes, found once per frame.
+struct Candidate {
+    const MeshRenderer* renderer;
+    std::shared_ptr<Mesh> mesh;
+    Mat4 model;
+    Bounds worldBounds;
+    const Outline* outline;
+};
+
+std::vector<Candidate> GatherRenderers(const Engine& engine) {
+    std::vector<Candidate> out;
+    for (MeshRenderer* r : engine.FindComponents<MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        const MeshFilter* filter = r->gameObject().GetComponent<MeshFilter>();
+        if (!filter || !filter->mesh || filter->mesh->vertices.empty()) continue;
+        const Mat4& model = r->transform().localToWorld();
+        const Outline* outline = r->gameObject().GetComponentInParent<Outline>();
+        if (outline && !outline->isActiveAndEnabled()) outline = nullptr;
+        out.push_back({r, filter->mesh, model, TransformBounds(filter->mesh->ComputeBounds(), model), outline});
+    }
+    return out;
+}
+
+/// An orthographic light volume around the part of the camera's view that gets shadows.
+Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistance) {
+    const float nearZ = camera.nearClipPlane;
+    const float farZ = std::max(nearZ + 1, std::min(camera.farClipPlane, shadowDistance));
+    const Vec2 size(camera.pixelSize);
+    Vec3 corners[8];
+    int n = 0;
+    for (float z : {nearZ, farZ})
+        for (Vec2 p : {Vec2(0), Vec2(size.x, 0), Vec2(0, size.y), size}) corners[n++] = camera.ScreenToWorldPoint(Vec3(p, z));
+    Vec3 center(0);
+    for (Vec3 c : corners) center += c / 8.0f;
+    const Vec3 up = std::abs(lightDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 view = glm::lookAt(center - lightDirection, center, up);
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (Vec3 c : corners) {
+        const Vec3 v = Vec3(view * Vec4(c, 1));
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    // Casters between the light and the view volume still throw shadows into it.
+    constexpr float kCasterReach = 80;
+    return glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - kCasterReach, -lo.z) * view;
+}
+
+LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vector<Candidate>& candidates) {
+    LightPass light;
+    DirectionalLight* sun = nullptr;
+    for (DirectionalLight* l : engine.FindComponents<DirectionalLight>())
+        if (l->enabled()) {
+            sun = l;
+            break;
+        }
+    if (!sun) return light;
+    light.enabled = true;
+    light.direction = glm::normalize(sun->transform().forward());
+    light.color = sun->color;
+    light.intensity = sun->intensity;
+    light.shadows = sun->shadows;
+    light.shadowStrength = sun->shadowStrength;
+    if (!light.shadows) return light;
+    light.shadowViewProjection = ShadowMatrix(camera, light.direction, sun->shadowDistance);
+    const Frustum volume = Frustum::FromMatrix(light.shadowViewProjection);
+    for (const Candidate& c : candidates)
+        if (c.renderer->castShadows && volume.Intersects(c.worldBounds)) light.casters.push_back({c.mesh, c.model});
+    return light;
+}
+
+void AddSprite(std::vector<EffectVertex>& out, Vec3 center, Vec3 right, Vec3 up, float size, Color color) {
+    const Vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+    const EffectVertex v[4] = {{center - r - u, {-1, -1}, color, 1}, {center + r - u, {1, -1}, color, 1},
+                               {center + r + u, {1, 1}, color, 1}, {center - r + u, {-1, 1}, color, 1}};
+    for (int i : {0, 1, 2, 0, 2, 3}) out.push_back(v[i]);
+}
+
+void AddRibbon(std::vector<EffectVertex>& out, const LineRenderer& line, Vec3 eye) {
+    std::vector<Vec3> points = line.WorldPositions();
+    if (points.size() < 2) return;
+    if (line.loop) points.push_back(points.front());
+    const size_t segments = points.size() - 1;
+    auto widthAt = [&](size_t i) { return math::Lerp(line.startWidth, line.endWidth, float(i) / float(segments)); };
+    auto colorAt = [&](size_t i) {
+        const float t = float(i) / float(segments);
+        const Color a = line.startColor, b = line.endColor;
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    };
+    for (size_t i = 0; i < segments; ++i) {
+        const Vec3 a = points[i], b = points[i + 1];
+        const Vec3 along = b - a;
+        Vec3 side = glm::cross(along, eye - (a + b) * 0.5f);
+        if (glm::length(side) < 1e-6f) continue;  // seen end-on
+        side = glm::normalize(side);
+        const Vec3 sa = side * (widthAt(i) * 0.5f), sb = side * (widthAt(i + 1) * 0.5f);
+        const Color ca = colorAt(i), cb = colorAt(i + 1);
+        const EffectVertex v[4] = {{a - sa, {0, 0}, ca, 0}, {b - sb, {0, 0}, cb, 0}, {b + sb, {0, 0}, cb, 0},
+                                   {a + sa, {0, 0}, ca, 0}};
+        for (int k : {0, 1, 2, 0, 2, 3}) out.push_back(v[k]);
+    }
+}
+
+void BuildEffects(const Engine& engine, const Camera& camera, CameraPass& pass, RenderStats& stats) {
+    const Transform& eye = camera.transform();
+    const Vec3 right = eye.right(), up = eye.up(), forward = eye.forward();
+    struct Sprite {
+        float depth;
+        Vec3 position;
+        float size;
+        Color color;
+    };
+    std::vector<Sprite> sprites;
+    for (ParticleSystem* system : engine.FindComponents<ParticleSystem>()) {
+        if (!system->enabled()) continue;
+        for (const Particle& p : system->particles())
+            sprites.push_back({glm::dot(p.position - eye.position(), forward), p.position, system->SizeOf(p), system->ColorOf(p)});
+    }
+    std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+    stats.particles += int(sprites.size());
+    for (LineRenderer* line : engine.FindComponents<LineRenderer>())
+        if (line->enabled()) AddRibbon(pass.effects, *line, eye.position());
+    for (const Sprite& s : sprites)
+        if (s.depth > camera.nearClipPlane) AddSprite(pass.effects, s.position, right, up, s.size, s.color);
+}
+
+}  // namespace
+
+Result<Renderer*> Renderer::Create(Engine& engine, RendererOptions options) {
+    RegisterTextureLoader();
+    if (options.headless) {
+        return &engine.AddSystem<Renderer>(engine, options, detail::CreateNullBackend({options.width, options.height}));
+    }
+    Input* input = engine.FindSystem<Input>();
+    if (!input) input = &engine.AddSystem<Input>();
+    detail::BackendOptions backendOptions{options.width, options.height, options.fullscreen,
+                                          options.vsync,  options.title,  options.shadowMapSize};
+    auto backend = detail::CreateGlBackend(backendOptions);
+    if (!backend) return Error{backend.error()};
+    if (auto devices = input->EnableDevices(); !devices) log::Error("{}", devices.error());
+    Renderer& renderer = engine.AddSystem<Renderer>(engine, options, std::move(backend).value());
+    renderer.inputListener_ = input->AddRawEventListener([&renderer](const SDL_Event& event) {
+        if (renderer.backend_->HandleEvent(event)) renderer.engine_.RequestQuit();
+    });
+    return &renderer;
+}
+
+Renderer::Renderer(Engine& engine, RendererOptions options, std::unique_ptr<detail::RenderBackend> backend)
+    : engine_(engine), options_(std::move(options)), backend_(std::move(backend)) {}
+
+Renderer::~Renderer() {
+    if (Input* input = engine_.FindSystem<Input>(); input && inputListener_) input->RemoveRawEventListener(inputListener_);
+}
+
+IVec2 Renderer::screenSize() const { return backend_->size(); }
+
+FrameData Renderer::BuildFrame() {
+    FrameData frame;
+    frame.size = backend_->size();
+    frame.ambient = settings;
+    stats_ = RenderStats{};
+
+    std::vector<Camera*> cameras;
+    for (Camera* c : engine_.FindComponents<Camera>())
+        if (c->enabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (cameras.empty()) return frame;
+
+    const std::vector<Candidate> candidates = GatherRenderers(engine_);
+    std::vector<bool> seen(candidates.size(), false);
+    for (Camera* camera : cameras) {
+        camera->pixelSize = frame.size;
+        CameraPass pass;
+        pass.view = camera->worldToCameraMatrix();
+        pass.projection = camera->projectionMatrix();
+        pass.position = camera->transform().position();
+        pass.clearColor = camera->backgroundColor;
+        const Frustum frustum = Frustum::FromMatrix(pass.projection * pass.view);
+        const Vec3 forward = camera->transform().forward();
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const Candidate& c = candidates[i];
+            if (!frustum.Intersects(c.worldBounds)) continue;
+            seen[i] = true;
+            const auto& materials = c.renderer->materials;
+            for (size_t s = 0; s < c.mesh->subMeshes.size() && s < materials.size(); ++s) {
+                if (c.mesh->subMeshes[s].empty()) continue;
+                const Material* material = materials[s] ? materials[s].get() : &DefaultMaterial();
+                DrawItem item{c.mesh, s, material, c.model, c.renderer->receiveShadows, c.outline,
+                              glm::dot(c.worldBounds.center() - pass.position, forward)};
+                (material->transparent ? pass.transparent : pass.opaque).push_back(std::move(item));
+            }
+        }
+        // Opaque grouped by material to save state changes; transparent far to near.
+        std::stable_sort(pass.opaque.begin(), pass.opaque.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.material < b.material; });
+        std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+        stats_.visibleItems += int(pass.opaque.size() + pass.transparent.size());
+        BuildEffects(engine_, *camera, pass, stats_);
+        frame.lights.push_back(BuildLight(engine_, *camera, candidates));
+        stats_.shadowCasters += int(frame.lights.back().casters.size());
+        frame.cameras.push_back(std::move(pass));
+    }
+    stats_.culledRenderers = int(std::count(seen.begin(), seen.end(), false));
+    return frame;
+}
+
+void Renderer::Render() {
+    const FrameData frame = BuildFrame();
+    const auto overlay = [this] {
+        // Copy: an overlay may add or remove overlays while drawing.
+        const auto overlays = overlays_;
+        for (const auto& [id, draw] : overlays) draw();
+    };
+    stats_.drawCalls = backend_->Draw(frame, overlay);
+}
+
+Result<void> Renderer::SaveScreenshot(const std::filesystem::path& file) {
+    auto picture = backend_->ReadLastFrame();
+    if (!picture) return Error{fmt::format("cannot save screenshot {}: {}", file.string(), picture.error())};
+    return Texture::WritePng(file, picture->width, picture->height, picture->rgba);
+}
+
+int Renderer::AddOverlay(std::function<void()> draw) {
+    const int id = nextOverlayId_++;
+    overlays_[id] = std::move(draw);
+    return id;
+}
+
+void Renderer::RemoveOverlay(int id) { overlays_.erase(id); }
+
+}  // namespace hd

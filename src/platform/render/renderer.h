@@ -1,0 +1,82 @@
+#pragma once
+// The renderer system: each frame it gathers the cameras, the directional light, the mesh
+// renderers, outlines, particles and lines of the active objects, culls them against each
+// camera's frustum and the light's shadow volume, and hands the result to its backend
+// (an OpenGL window, or nothing when headless). The UI overlay is drawn last.
+#include "platform/core/engine.h"
+#include "platform/core/result.h"
+#include "platform/render/camera.h"
+#include "platform/render/lighting.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace hd {
+
+namespace detail {
+class RenderBackend;
+struct FrameData;
+}  // namespace detail
+
+struct RendererOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool headless = false;  ///< the null backend: nothing drawn, no window
+    std::string title = "Hollowdeep";
+    int shadowMapSize = 2048;
+};
+
+struct RenderStats {
+    int drawCalls = 0;          ///< backend draw calls, shadows and overlay included
+    int visibleItems = 0;       ///< sub-meshes that passed the camera frustum
+    int culledRenderers = 0;    ///< mesh renderers outside every camera's frustum
+    int shadowCasters = 0;
+    int particles = 0;
+};
+
+class Renderer final : public EngineSystem {
+public:
+    /// Adds the renderer to the engine: opens the window (adding the Input system that pumps
+    /// its events if the engine has none) or, when headless, the null backend.
+    static Result<Renderer*> Create(Engine& engine, RendererOptions options);
+
+    Renderer(Engine& engine, RendererOptions options, std::unique_ptr<detail::RenderBackend> backend);
+    ~Renderer() override;
+
+    /// Last in every stage: it draws what the frame produced.
+    int order() const override { return 1000; }
+    void Render() override;
+
+    RenderSettings settings;
+
+    /// Picture size in pixels (the window's drawable size).
+    IVec2 screenSize() const;
+    const RendererOptions& options() const { return options_; }
+    const RenderStats& stats() const { return stats_; }
+
+    /// Writes the last drawn frame as a PNG; errors name the file, or say headless runs have none.
+    Result<void> SaveScreenshot(const std::filesystem::path& file);
+
+    /// Adds a function that builds UI (Dear ImGui calls) every frame, drawn over the scene.
+    /// Returns an id for RemoveOverlay.
+    int AddOverlay(std::function<void()> draw);
+    void RemoveOverlay(int id);
+
+    /// Builds what the backend draws this frame (exposed for tests of culling and sorting).
+    detail::FrameData BuildFrame();
+
+private:
+    Engine& engine_;
+    RendererOptions options_;
+    std::unique_ptr<detail::RenderBackend> backend_;
+    RenderStats stats_;
+    std::map<int, std::function<void()>> overlays_;
+    int nextOverlayId_ = 1;
+    int inputListener_ = 0;
+};
+
+}  // namespace hd

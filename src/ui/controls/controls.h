@@ -1,0 +1,139 @@
+#pragma once
+// The named controls the game reads ("Move", "Attack", "Rolling", ...) and the on-screen
+// widgets that write them. `JoystickManager` is one static table; readers ask it and, when a
+// record is at rest, fall back to the platform's named axes and buttons (keyboard, mouse,
+// pad), so the same game code serves the touch HUD and the desktop HUD.
+//
+// Widget positions are screen pixels, origin bottom-left, y up (as Input reports them).
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+#include "platform/input/input.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hd {
+
+/// One named control.
+struct KeyInput {
+    std::string axis;
+    Key key = Key::None;  ///< never read; kept for the record layout
+    Vec2 direction{0};
+    bool press = false;
+    /// When the direction is zero, GetAxis reads the platform axes `axis`+"Horizontal"/"Vertical".
+    bool equivalentInputManager = false;
+
+    KeyInput(std::string axis, Key key, bool equivalentInputManager)
+        : axis(std::move(axis)), key(key), equivalentInputManager(equivalentInputManager) {}
+    float Horizontal() const { return direction.x; }
+    float Vertical() const { return direction.y; }
+};
+
+class JoystickManager {
+public:
+    /// The eleven records, in their fixed order, built on first use.
+    static std::vector<KeyInput>& keyInput();
+
+    /// The platform input read when a record is at rest; null reads as nothing pressed.
+    static void UsePlatformInput(const Input* input);
+
+    static void SetAxis(std::string_view axis, Vec2 direction, bool press);
+    /// Zero direction and the given press.
+    static void SetAxis(std::string_view axis, bool press);
+    static Vec2 GetAxis(std::string_view axis);
+    static bool GetPress(std::string_view axis);
+    /// Reads and clears the record's press, so a touch press is seen by one reader once.
+    static bool GetPressDown(std::string_view axis);
+    static bool GetPressUp(std::string_view axis);
+    static void ResetAxis();
+
+private:
+    static KeyInput* Find(std::string_view axis);
+};
+
+/// A screen element a widget moves or hides (the UI toolkit draws it).
+struct ScreenElement {
+    Vec2 position{0};
+    bool visible = true;
+};
+
+/// On-screen stick. The HUD calls Down/Drag/Up from its pointer events.
+class JoystickArea : public Component {
+public:
+    bool hide = false;  ///< show the stick only while touched
+    std::string axis = "Move";
+    ScreenElement Pad;            ///< the stick's base
+    ScreenElement JoystickClick;  ///< the knob
+    float factor = 100;           ///< knob travel in pixels before screen scaling
+    float screenScale = 1;        ///< the widget's horizontal scale on screen
+    Vec2 direction{0};
+    Vec2 start_posirion{0};
+
+    /// Takes the resting position and the screen scale (fields are set by then).
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+    void Down(Vec2 pointer);
+    void Drag(Vec2 pointer);
+    void Up();
+    /// Shows or hides the base as `hide` asks.
+    void setJoysticActiv();
+
+private:
+    bool touched_ = false;
+};
+
+/// On-screen button.
+class ButtonArea : public Component {
+public:
+    enum class TypeButton { onClick = 0, pressDown = 1, pressUp = 2, press = 3 };
+
+    TypeButton typeButton = TypeButton::onClick;
+    std::string axis;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    void Down();
+    void Up();
+
+    // Pointer events from the HUD, routed by the button's type.
+    void PointerDown();
+    void PointerUp();
+    void PointerClick();
+
+private:
+    Routine ClearPulses();
+};
+
+/// Swipe area: reports the direction of the last move of at least 10 pixels.
+class DragArea : public Component {
+public:
+    std::string axis = "RotateCam";
+    Vec2 direction{0};
+    Vec2 startGrag{0};
+
+    void Update() override;
+    void OnDisable() override;
+
+    void Down(Vec2 pointer);
+    void Drag(Vec2 pointer);
+    void EndDrag(Vec2 pointer);
+    void Up();
+};
+
+/// Desktop stand-in for a swipe area: drives the DragArea on the same object from a mouse
+/// button (right-drag turns the inventory camera through "RotateCam").
+class MouseDrag : public Component {
+public:
+    Key button = Key::Mouse1;
+
+    void Update() override;
+
+private:
+    bool dragging_ = false;
+};
+
+}  // namespace hd

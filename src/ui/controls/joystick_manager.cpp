@@ -1,0 +1,70 @@
+#include "ui/controls/controls.h"
+
+namespace hd {
+namespace {
+const Input* g_platform = nullptr;
+}
+
+std::vector<KeyInput>& JoystickManager::keyInput() {
+    static std::vector<KeyInput> records = {
+        {"Move", Key::None, true},         {"Attack", Key::None, false},     {"Rolling", Key::None, false},
+        {"Use", Key::None, false},         {"Inventory", Key::None, false},  {"Cancel", Key::None, false},
+        {"SwitchWeapon", Key::None, false}, {"RotateCam", Key::None, false}, {"CameraMove", Key::None, false},
+        {"QuickSlot", Key::None, false},   {"Map", Key::None, false},
+    };
+    return records;
+}
+
+void JoystickManager::UsePlatformInput(const Input* input) { g_platform = input; }
+
+KeyInput* JoystickManager::Find(std::string_view axis) {
+    for (KeyInput& record : keyInput())
+        if (record.axis == axis) return &record;
+    return nullptr;
+}
+
+void JoystickManager::SetAxis(std::string_view axis, Vec2 direction, bool press) {
+    if (KeyInput* record = Find(axis)) {
+        record->direction = direction;
+        record->press = press;
+    }
+}
+
+void JoystickManager::SetAxis(std::string_view axis, bool press) { SetAxis(axis, Vec2(0), press); }
+
+Vec2 JoystickManager::GetAxis(std::string_view axis) {
+    const KeyInput* record = Find(axis);
+    if (!record) return Vec2(0);
+    if (record->equivalentInputManager && record->direction == Vec2(0) && g_platform) {
+        const std::string name(axis);
+        return Vec2(g_platform->GetAxis(name + "Horizontal"), g_platform->GetAxis(name + "Vertical"));
+    }
+    return record->direction;
+}
+
+bool JoystickManager::GetPress(std::string_view axis) {
+    if (const KeyInput* record = Find(axis); record && record->press) return true;
+    return g_platform && g_platform->GetButton(axis);
+}
+
+bool JoystickManager::GetPressDown(std::string_view axis) {
+    if (KeyInput* record = Find(axis); record && record->press) {
+        record->press = false;
+        return true;
+    }
+    return g_platform && g_platform->GetButtonDown(axis);
+}
+
+bool JoystickManager::GetPressUp(std::string_view axis) {
+    if (const KeyInput* record = Find(axis); record && record->press) return true;
+    return g_platform && g_platform->GetButtonUp(axis);
+}
+
+void JoystickManager::ResetAxis() {
+    for (KeyInput& record : keyInput()) {
+        record.direction = Vec2(0);
+        record.press = false;
+    }
+}
+
+}  // namespace hd
