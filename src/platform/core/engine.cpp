@@ -206,8 +206,11 @@ void Engine::DestroyNow(GameObject& root) {
         GameObject* o = *it;
         const size_t index = o->storageIndex_;
         std::unique_ptr<GameObject> owned = std::move(objects_[index]);
-        objects_[index] = std::move(objects_.back());
-        objects_[index]->storageIndex_ = index;
+        // The last object fills the freed slot, unless the freed slot is the last one.
+        if (index + 1 != objects_.size()) {
+            objects_[index] = std::move(objects_.back());
+            objects_[index]->storageIndex_ = index;
+        }
         objects_.pop_back();
     }
 }
