@@ -22,7 +22,7 @@ void ProceduralGenerate::Start() {
     StopAllRoutines();
     random.Seed(seed);
     if (!content || !settings) return Fail("the generator has no floor settings");
-    roomWeights_ = settings->roomConfigs;
+    ResetRoomWeights();
     if (isMaster())
         StartRoutine(LoadScene());
     else

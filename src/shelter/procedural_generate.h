@@ -37,7 +37,7 @@ public:
     // --- set before the object starts ---------------------------------------------
     std::shared_ptr<const ShelterContent> content;
     const FloorSettings* settings = nullptr;
-    ShelterHost* host = nullptr;  ///< null: the offline default
+    ShelterHost* host = nullptr;  ///< null: the offline default; must outlive the generator
     uint64_t seed = 1;
     Ref<GameObject> SceneCamera;
     /// Off only to measure what merging saves.
@@ -75,6 +75,8 @@ public:
 
     // Rooms.
     void SettingRooms();
+    /// Restores this floor's weights of ordinary rooms (one-time entries drawn again).
+    void ResetRoomWeights() { roomWeights_ = settings->roomConfigs; }
     int GetRandomIndexConfig();
     int GetSumConfig() const;
     int GetRandomSetEnemy();
