@@ -54,6 +54,11 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
     return out;
 }
 
+void AdvancedMergeMesh::AddPiece(const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& materials,
+                                 const Mat4& world) {
+    pending_.push_back({&mesh, &materials, transform().worldToLocal() * world});
+}
+
 void AdvancedMergeMesh::StartMergeMesh(bool destroyChildren, bool collider) {
     if (!myMeshHolder) myMeshHolder = &gameObject().AddComponent<MeshFilter>();
     if (!myMeshDrawer) myMeshDrawer = &gameObject().AddComponent<MeshRenderer>();
@@ -74,10 +79,13 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
     };
 
     std::vector<std::shared_ptr<Material>> materials;
+    const auto addMaterials = [&](const std::vector<std::shared_ptr<Material>>& list) {
+        for (const auto& m : list)
+            if (m && std::find(materials.begin(), materials.end(), m) == materials.end()) materials.push_back(m);
+    };
     for (MeshRenderer* r : renderers)
-        if (mergeable(r))
-            for (const auto& m : r->materials)
-                if (m && std::find(materials.begin(), materials.end(), m) == materials.end()) materials.push_back(m);
+        if (mergeable(r)) addMaterials(r->materials);
+    for (const PendingPiece& p : pending_) addMaterials(*p.materials);
 
     struct Holder {
         MeshFilter* filter;
@@ -101,6 +109,12 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
             for (size_t slot = 0; slot < h.renderer->materials.size() && slot < h.filter->mesh->subMeshes.size(); ++slot)
                 if (h.renderer->materials[slot] == materials[k])
                     parts[k].push_back({h.filter->mesh.get(), slot, h.filter->transform().localToWorld()});
+    for (const PendingPiece& p : pending_)
+        for (size_t slot = 0; slot < p.materials->size() && slot < p.mesh->subMeshes.size(); ++slot) {
+            const auto it = std::find(materials.begin(), materials.end(), (*p.materials)[slot]);
+            if (it != materials.end()) parts[size_t(it - materials.begin())].push_back({p.mesh, slot, p.local});
+        }
+    pending_.clear();
 
     auto merged = CombineByMaterial(parts);
     merged->name = group.name();

@@ -35,11 +35,24 @@ public:
     /// Used when a collider is asked for; without it the merge adds none.
     MeshColliderHook addMeshCollider;
 
+    /// Adds a piece that is merged like a child on the merge layer but never becomes an object
+    /// (a floor's ground alone would otherwise create and destroy thousands). `world` places it;
+    /// the mesh and materials must live until the merge.
+    void AddPiece(const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& materials, const Mat4& world);
+
     void StartMergeMesh() { StartMergeMesh(destroyAllChildren, addCollider); }
     void StartMergeMesh(bool destroyChildren) { StartMergeMesh(destroyChildren, true); }
     /// Adds the mesh holder and renderer to the group (once) and merges.
     void StartMergeMesh(bool destroyChildren, bool collider);
     void AdvancedMerge(bool destroyChildren, bool collider);
+
+private:
+    struct PendingPiece {
+        const Mesh* mesh;
+        const std::vector<std::shared_ptr<Material>>* materials;
+        Mat4 local;  // relative to the group
+    };
+    std::vector<PendingPiece> pending_;
 };
 
 }  // namespace hd::shelter

@@ -70,6 +70,9 @@ public:
     GameObject& CreateEmptyObject(const std::string& name, GameObject& parent);
     /// Places a piece (and its door leaf, if any) at a world pose under `parent`.
     GameObject& InstantiatePiece(const Piece& piece, Vec3 position, Quat rotation, GameObject& parent);
+    /// A geometry piece of a group that is merged afterwards: mergeable pieces go straight into
+    /// the group's merge instead of becoming objects. Gives the door leaf of a door piece.
+    ProceduralDoor* PlaceGroupPiece(const Piece& piece, Vec3 position, Quat rotation, GameObject& group);
     void CreateSubMesh(GameObject& group, bool destroyAllChildren);
     void CreateSubMeshWithoutCollider(GameObject& group);
 
@@ -98,6 +101,7 @@ public:
 
 private:
     void Fail(std::string message);
+    ProceduralDoor& CreateDoorLeaf(const Piece& piece, Transform& parent);
     void BuildFloor();
     void AddRoom(Leaf& leaf, uint8_t indexConfig, const RoomConfig* config);
     static void Status(ShelterHost& host, std::string_view key) { host.ShowStatusLoading(key); }

@@ -27,19 +27,36 @@ GameObject& ProceduralGenerate::CreateEmptyObject(const std::string& name, GameO
     return o;
 }
 
+ProceduralDoor& ProceduralGenerate::CreateDoorLeaf(const Piece& piece, Transform& parent) {
+    GameObject& leaf = engine().CreateObject(piece.name + " leaf");
+    leaf.transform().SetParent(&parent, false);
+    leaf.AddComponent<MeshFilter>().mesh = piece.doorMesh;
+    leaf.AddComponent<MeshRenderer>().materials = piece.doorMaterials;
+    auto& door = leaf.AddComponent<ProceduralDoor>();
+    door.localPlayer = [host = &services()] { return host->LocalPlayer(); };
+    services().SetupDoor(door, piece.doorSize);
+    return door;
+}
+
 GameObject& ProceduralGenerate::InstantiatePiece(const Piece& piece, Vec3 position, Quat rotation, GameObject& parent) {
     GameObject& o = CreatePieceObject(engine(), piece, position, rotation);
     o.transform().SetParent(&parent.transform(), true);
-    if (piece.doorMesh) {
-        GameObject& leaf = engine().CreateObject(piece.name + " leaf");
-        leaf.transform().SetParent(&o.transform(), false);
-        leaf.AddComponent<MeshFilter>().mesh = piece.doorMesh;
-        leaf.AddComponent<MeshRenderer>().materials = piece.doorMaterials;
-        auto& door = leaf.AddComponent<ProceduralDoor>();
-        door.localPlayer = [host = &services()] { return host->LocalPlayer(); };
-        services().SetupDoor(door, piece.doorSize);
-    }
+    if (piece.doorMesh) CreateDoorLeaf(piece, o.transform());
     return o;
+}
+
+ProceduralDoor* ProceduralGenerate::PlaceGroupPiece(const Piece& piece, Vec3 position, Quat rotation, GameObject& group) {
+    if (!mergeMeshes || piece.layer != kMergeLayer || !piece.mesh) {
+        GameObject& o = InstantiatePiece(piece, position, rotation, group);
+        return o.GetComponentInChildren<ProceduralDoor>();
+    }
+    auto* merge = group.GetComponent<AdvancedMergeMesh>();
+    if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
+    merge->AddPiece(*piece.mesh, piece.materials, glm::translate(Mat4(1), position) * glm::mat4_cast(rotation));
+    if (!piece.doorMesh) return nullptr;
+    ProceduralDoor& door = CreateDoorLeaf(piece, group.transform());
+    door.transform().SetPositionAndRotation(position, rotation);
+    return &door;
 }
 
 void ProceduralGenerate::CreateSubMesh(GameObject& group, bool destroyAllChildren) {
@@ -88,7 +105,7 @@ void ProceduralGenerate::ShowRooms() {
         for (int i = at.x; i < at.x + w; ++i)
             for (int j = at.y; j < at.y + h; ++j) {
                 const PlaneChoice choice = GetPlane(i, j, at.x, at.y, at.x + w, at.y + h, leaf);
-                InstantiatePiece(*choice.piece, tile * Vec3(float(i), 0, float(j)), Yaw(choice.yaw), plane);
+                PlaceGroupPiece(*choice.piece, tile * Vec3(float(i), 0, float(j)), Yaw(choice.yaw), plane);
             }
         CreateSubMesh(plane, true);
 
@@ -99,7 +116,7 @@ void ProceduralGenerate::ShowRooms() {
             GameObject& hall = CreateEmptyObject(fmt::format("Hall {}", n), room);
             for (int i = r.left; i < r.left + r.right; ++i)
                 for (int j = r.top; j < r.top + r.bottom; ++j)
-                    InstantiatePiece(*settings->pieces.planePref, tile * Vec3(float(i), 0, float(j)), Quat(1, 0, 0, 0), hall);
+                    PlaceGroupPiece(*settings->pieces.planePref, tile * Vec3(float(i), 0, float(j)), Quat(1, 0, 0, 0), hall);
             CreateSubMesh(hall, true);
             leaf.hallsGo[n] = hall;
         }
@@ -115,12 +132,11 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf, int /*roomIndex*/) {
     const auto randomWall = [&]() -> const Piece& { return *wallPrefs[size_t(random.Range(0, int(wallPrefs.size())))]; };
     const auto place = [&](int i, int j, Vec3 position, float yaw) {
         if (leaf.IsStartHall(i, j)) {
-            GameObject& door = InstantiatePiece(*settings->pieces.doorPref, position, Yaw(yaw), walls);
             // The door leaf moves under the room so the merge of the walls leaves it alone.
-            for (ProceduralDoor* d : door.GetComponentsInChildren<ProceduralDoor>())
-                d->transform().SetParent(&room.transform(), true);
+            if (ProceduralDoor* door = PlaceGroupPiece(*settings->pieces.doorPref, position, Yaw(yaw), walls))
+                door->transform().SetParent(&room.transform(), true);
         } else {
-            InstantiatePiece(randomWall(), position, Yaw(yaw), walls);
+            PlaceGroupPiece(randomWall(), position, Yaw(yaw), walls);
         }
     };
     const Point at = leaf.position();
@@ -140,11 +156,11 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf, int /*roomIndex*/) {
         if (r.direction == Direction::Up || r.direction == Direction::Down) {
             for (int row = r.top; row < r.top + r.bottom; ++row)
                 for (float side : {-offset, offset})
-                    InstantiatePiece(randomWall(), {tile * float(r.left) + side, 0, tile * float(row)}, Yaw(90), walls);
+                    PlaceGroupPiece(randomWall(), {tile * float(r.left) + side, 0, tile * float(row)}, Yaw(90), walls);
         } else if (r.direction == Direction::Left || r.direction == Direction::Right) {
             for (int column = r.left; column < r.left + r.right; ++column)
                 for (float side : {-offset, offset})
-                    InstantiatePiece(randomWall(), {tile * float(column), 0, tile * float(r.top) + side}, Yaw(0), walls);
+                    PlaceGroupPiece(randomWall(), {tile * float(column), 0, tile * float(r.top) + side}, Yaw(0), walls);
         }
     }
     CreateSubMesh(walls, true);
@@ -174,8 +190,8 @@ void ProceduralGenerate::ShowGround() {
         for (int j = -kGroundMargin; j < maxY + kGroundMargin; ++j) {
             const bool marked = i >= 0 && j >= 0 && i < maxX && j < maxY && wordGrid[size_t(i)][size_t(j)] == 1;
             if (!marked)
-                InstantiatePiece(*settings->pieces.groundPref, {tile * float(i), kGroundHeight, tile * float(j)},
-                                 Quat(1, 0, 0, 0), grounds);
+                PlaceGroupPiece(*settings->pieces.groundPref, {tile * float(i), kGroundHeight, tile * float(j)},
+                                Quat(1, 0, 0, 0), grounds);
         }
     CreateSubMesh(grounds, true);
 }
