@@ -206,7 +206,6 @@ void Engine::DestroyNow(GameObject& root) {
         GameObject* o = *it;
         const size_t index = o->storageIndex_;
         std::unique_ptr<GameObject> owned = std::move(objects_[index]);
-        // The last object fills the freed slot, unless the freed slot is the last one.
         if (index + 1 != objects_.size()) {
             objects_[index] = std::move(objects_.back());
             objects_[index]->storageIndex_ = index;
@@ -321,6 +320,7 @@ void Engine::Frame() {
 void Engine::Pause(bool paused) {
     for (size_t i = 0, n = components_.size(); i < n; ++i)
         if (Component* c = components_[i]; c && c->onEnableCalled_ && !c->destroyQueued_) c->OnApplicationPause(paused);
+    for (auto& s : systems_) s->ApplicationPause(paused);
 }
 
 void Engine::Quit() {
