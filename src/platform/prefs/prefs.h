@@ -14,7 +14,7 @@ namespace hd {
 
 class PrefStore {
 public:
-    /// Opens (or starts) the store kept in `file`.
+    /// Opens (or starts) the store kept in `file`. An empty path keeps the store in memory only.
     explicit PrefStore(std::filesystem::path file);
 
     bool HasKey(std::string_view key) const;
@@ -36,9 +36,11 @@ private:
     std::filesystem::path file_;
     nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
     bool dirty_ = false;
+    bool writeBlocked_ = false;  ///< the unreadable file could not be moved aside; never write over it
 };
 
 /// The profile's store, set by the application at start-up (tests may set their own).
+/// Until one is set, a memory-only store that is never written.
 PrefStore& Prefs();
 void SetPrefs(PrefStore* store);
 
