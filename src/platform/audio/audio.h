@@ -71,8 +71,9 @@ public:
     bool IsPlaying(int voice) const;
     const std::vector<Voice>& voices() const { return voices_; }
 
-    /// Advances the voices by the frame's real time and ends finished ones.
-    void EndFrame() override;
+    /// Advances the voices by the frame's real time and ends finished ones, before the
+    /// frame's updates, so a component that restarts a source sees no silent frame.
+    void BeginFrame() override;
 
 private:
     Engine& engine_;

@@ -47,7 +47,7 @@ bool AudioSystem::IsPlaying(int voice) const {
     return voice != 0 && std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice; });
 }
 
-void AudioSystem::EndFrame() {
+void AudioSystem::BeginFrame() {
     const double dt = engine_.time().unscaledDeltaTime;
     std::vector<int> finished;
     for (Voice& v : voices_) {
