@@ -122,3 +122,29 @@ TEST_F(ItemModel, MissingNameIsLoggedAndYieldsNothing) {
 
 }  // namespace
 }  // namespace hd::testing
+
+#include "items/record_check.h"
+
+namespace hd::testing {
+namespace {
+
+TEST_F(ItemModel, BadSavedRecordsAreDroppedAndEquipmentKeepsItsPositions) {
+    log::Capture capture;
+    const int axe = Kind("Axe").ID;
+    const FastItem good(axe, int(TypeItem::weapon), 1, 50, 11);
+    std::vector<FastItem> list{good, FastItem(4000, 1, 1, 50, 1), FastItem(axe, int(TypeItem::weapon), -2, 50, 2),
+                               FastItem::none, good};
+    EXPECT_EQ(DropInvalidRecords(list, "save", catalogue), 3);
+    EXPECT_EQ(list, (std::vector<FastItem>{good, good}));
+    EXPECT_TRUE(capture.Contains("4000"));
+
+    std::vector<FastItem> equipment{good, FastItem(axe, int(TypeItem::food), 1, 50, 3), FastItem::none};
+    RepairEquipment(equipment, 8, "save", catalogue);
+    ASSERT_EQ(equipment.size(), 8u);
+    EXPECT_EQ(equipment[0], good);
+    EXPECT_TRUE(equipment[1].IsNone());
+    for (size_t i = 2; i < 8; ++i) EXPECT_TRUE(equipment[i].IsNone());
+}
+
+}  // namespace
+}  // namespace hd::testing
