@@ -1,0 +1,50 @@
+#pragma once
+// `Core`: the static registry through which the game reaches its long-lived services and
+// the objects of the current level. A null entry means the object is absent; every user
+// tests for null. Entries are weak handles, so a destroyed object reads as null.
+#include "core/level_contracts.h"
+#include "core/online_manager.h"
+
+namespace hd {
+
+class GameManager;
+class PlayerInformationStatic;
+class SoundManager;
+class BrimSocialPlatforms;
+// Built by later subsystems; they set their entry when created.
+class AssetBundleEnemy;
+class AssetObjectsRoom;
+class InventoryScript;
+class ProceduralGenerate;
+class OnlineGameController;
+class TutorialController;
+class ProceduralOpenWorld;
+class MapSerializable;
+class BuildingSystem;
+
+struct Core {
+    static inline Ref<GameManager> gameManager;
+    static inline Ref<AssetBundleEnemy> enemies;
+    static inline Ref<AssetObjectsRoom> assetObjectsRoom;
+    static inline Ref<InventoryScript> inventory;
+    static inline Ref<LocalPlayer> player;
+    static inline Ref<PlayerInformationStatic> pis;
+    static inline Ref<ProceduralGenerate> proceduralGenerate;
+    static inline Ref<GameHud> hud;
+    static inline Ref<SoundManager> sound;
+    static inline Ref<OnlineManager> online;
+    static inline Ref<OnlineGameController> onlineGame;
+    static inline Ref<TutorialController> tutorial;
+    static inline Ref<BrimSocialPlatforms> social;
+    static inline Ref<ProceduralOpenWorld> openWorldMap;
+    /// The loaded world map: a plain record owned by the open-world loader.
+    static inline MapSerializable* mapSerializable = nullptr;
+    static inline Ref<BuildingSystem> buildingSystem;
+    /// A level is still being generated: spawn points must not place the player yet.
+    static inline bool loading = false;
+
+    /// Empties every entry (a fresh engine in the same process).
+    static void Clear();
+};
+
+}  // namespace hd

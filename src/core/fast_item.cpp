@@ -1,0 +1,41 @@
+#include "core/fast_item.h"
+
+#include "platform/core/random.h"
+
+#include <bit>
+#include <cstdint>
+#include <random>
+
+namespace hd {
+
+const FastItem FastItem::none{};
+
+FastItem::FastItem(int index, int type) : FastItem(index, type, 1, 100) {}
+
+FastItem::FastItem(int index, int type, int count, float status)
+    : FastItem(index, type, count, status, GetRandomID()) {}
+
+FastItem::FastItem(int index, int type, int count, float status, int identification)
+    : index(index), type(type), count(count), status(status), identification(identification) {}
+
+namespace {
+int FreshDraw(int min, int max) {
+    std::random_device device;
+    Random random((uint64_t(device()) << 32) | device());
+    return random.Range(min, max);
+}
+}  // namespace
+
+int FastItem::GetRandomID() { return FreshDraw(1, 999999); }
+
+FastItem FastItem::CloneWithOtherId() const {
+    FastItem copy = *this;
+    copy.identification = FreshDraw(1, 999);
+    return copy;
+}
+
+int FastItem::GetHashCode() const {
+    return index ^ type ^ count ^ std::bit_cast<int32_t>(status) ^ identification;
+}
+
+}  // namespace hd
