@@ -1,8 +1,10 @@
 #pragma once
 // The live player record (`Core::pis`): health, hunger and thirst, money, experience and
-// levels, the saved world position, and the loading and saving of the game.
+// levels, the saved world position, and the loading and saving of the game. Money,
+// food, water, maximum health and experience are protected numbers (masked in memory).
 #include "core/fast_item.h"
 #include "core/saved_game.h"
+#include "persistence/safe_number.h"
 #include "platform/core/engine.h"
 
 #include <array>
@@ -35,10 +37,10 @@ public:
     bool isGod = false;
     std::string nickName;
     float health = 100;
-    float maxHealth = 100;
-    float food = 100;
-    float water = 100;
-    int coins = 0;
+    SafeFloat maxHealth = 100.f;
+    SafeFloat food = 100.f;
+    SafeFloat water = 100.f;
+    SafeInt coins = 0;
     int defibrillator = 0;
     float food_factor = 0.1f;
     float water_factor = 0.1f;
@@ -47,9 +49,9 @@ public:
     int countItems = 0;
     int countScore = 0;
     bool tutorialCompleted = false;
-    int level = 1;
-    int score = 0;
-    int ability = 0;
+    SafeInt level = 1;
+    SafeInt score = 0;
+    SafeInt ability = 0;
     std::string boostTime;
     int s1 = 200;
     float d = 10;

@@ -1,11 +1,11 @@
 #pragma once
 // The saved-game records. Every field is stored, in the order declared, as a JSON key of
 // the same name; this order is the saved file's format. Date-times are stored as text in
-// one invariant form (see persistence's date-time helper), never in the device's culture.
+// the one invariant form of persistence/date_text.h, never in the device's culture.
 #include "core/fast_item.h"
-#include "core/json_record.h"
 #include "core/time_manager.h"
 #include "persistence/brim_vector.h"
+#include "persistence/record.h"
 
 #include <optional>
 #include <string>
@@ -51,11 +51,12 @@ struct PlayerStatic {
     /// "Player" followed by a random whole number 0..998.
     static std::string DefaultNickName();
     static std::string MinDateText();
+
+    HD_RECORD(PlayerStatic, nickName, health, food, water, coins, defibrillator, tutorialCompleted, countKills,
+              timeAlive, countItems, countScore, level, score, ability, boostTime, abilities, equipItem, items,
+              blueprints, currentScene, energy, scene, playerPositionOnWorld, MapFog, indexMap)
 };
 
-HD_JSON_RECORD(PlayerStatic, nickName, health, food, water, coins, defibrillator, tutorialCompleted, countKills,
-               timeAlive, countItems, countScore, level, score, ability, boostTime, abilities, equipItem, items,
-               blueprints, currentScene, energy, scene, playerPositionOnWorld, MapFog, indexMap)
 
 /// Saved contents of a persistent container.
 struct ObjectsStatic {
@@ -65,16 +66,18 @@ struct ObjectsStatic {
 
     static ObjectsStatic From(const SevedObjectInventory& container);
     void Load(SevedObjectInventory& container) const;
+
+    HD_RECORD(ObjectsStatic, id, timeLast, items)
 };
-HD_JSON_RECORD(ObjectsStatic, id, timeLast, items)
 
 /// Saved state of an open-world monument.
 struct MonumentsStatic {
     std::string id;
     std::string timeLast;  ///< next refill date, short date text
     int countEmeny = 0;    ///< its enemies still alive
+
+    HD_RECORD(MonumentsStatic, id, timeLast, countEmeny)
 };
-HD_JSON_RECORD(MonumentsStatic, id, timeLast, countEmeny)
 
 struct GameState {
     std::string date;
@@ -105,7 +108,8 @@ struct GameState {
     /// True when the first date-time text is later than the second. Text that does not
     /// parse counts as the smallest date-time.
     static bool CompareData(const std::string& first, const std::string& second);
+
+    HD_RECORD(GameState, date, playerStatic, objectsStatics, monumentsStatics)
 };
-HD_JSON_RECORD(GameState, date, playerStatic, objectsStatics, monumentsStatics)
 
 }  // namespace hd

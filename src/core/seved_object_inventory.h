@@ -19,7 +19,7 @@ public:
     /// The contents are renewed once a day.
     bool updateTime = false;
     /// When the contents are next renewed.
-    DateTime timeLast = TimeManager::MinValue();
+    DateTime timeLast = MinDateTime();
     /// The owner calls WaitStart itself (the mail box).
     bool waitStart = false;
     std::vector<FastItem> items;
