@@ -209,6 +209,7 @@ TEST_F(SavedContainerTest, PlayerSnapshotAndRestore) {
 
     saved.equipItem[1] = lost;  // not in the item list: the slot stays empty
     saved.nickName = "";
+    saved.indexMap = 3;
     PlayerInformationStatic& other = PlayerInformationStatic::Create(engine);
     saved.Load(other);
     EXPECT_EQ(other.inventory.equipment[0], axe);
