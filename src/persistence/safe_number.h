@@ -1,8 +1,7 @@
 #pragma once
 // Protected numbers: immutable holders that keep a number masked in memory so a memory
 // scanner does not find the plain value. Arithmetic and comparisons act on the plain number.
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
+#include "persistence/record.h"
 
 #include <atomic>
 #include <bit>
@@ -63,7 +62,8 @@ public:
     /// Saved as the plain number.
     template <typename J, std::enable_if_t<::nlohmann::detail::is_basic_json<J>::value, int> = 0>
     friend void to_json(J& json, const ISafeVariable& v) {
-        json = v.Value();
+        if constexpr (std::is_same_v<T, float>) json = detail::ShortestDouble(v.Value());
+        else json = v.Value();
     }
     template <typename J, std::enable_if_t<::nlohmann::detail::is_basic_json<J>::value, int> = 0>
     friend void from_json(const J& json, ISafeVariable& v) {

@@ -16,6 +16,20 @@ TEST(RecordJson, CompactFormKeepsDeclarationOrder) {
               R"("grid":[[1,2],[],[3]]})");
 }
 
+TEST(RecordJson, FloatsAreWrittenInTheirShortestFormAndReadBackExactly) {
+    const std::pair<float, const char*> cases[] = {
+        {0.1f, "0.1"}, {1.0f / 3, "0.33333334"}, {100.f, "100.0"}, {-2.5e-7f, "-2.5e-07"}, {3.4028235e38f, "3.4028235e+38"},
+    };
+    for (auto [value, text] : cases) {
+        SCOPED_TRACE(text);
+        Piece piece{1, Kind::Defolt, value};
+        auto json = JsonHelper::ClassToJsonString(piece);
+        EXPECT_EQ(json, fmt::format(R"({{"index":1,"type":0,"count":{}}})", text));
+        EXPECT_EQ(JsonHelper::JsonStringToClass<Piece>(json)->count, value);
+        EXPECT_EQ(FromByteArray<Piece>(ToByteArray(piece))->count, value);
+    }
+}
+
 TEST(RecordJson, RoundTripsThroughText) {
     auto text = JsonController::ClassToJsonString(SampleSnapshot());
     auto back = JsonController::JsonStringToClass<Snapshot>(text);
@@ -33,16 +47,24 @@ TEST(RecordJson, ReadingToleratesKeyOrderMissingKeysAndExtraKeys) {
 }
 
 TEST(RecordJson, UnreadableTextSaysWhatIsWrong) {
-    const std::pair<const char*, const char*> cases[] = {
+    // Text from a peer nested far deeper than any record.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::pair<std::string, const char*> cases[] = {
+        {deep, "Snapshot must be a JSON object"},
+        {R"({"grid": )" + deep + "}", "Snapshot.grid"},
         {"", "parse error"},
         {R"({"level": 3)", "parse error"},
         {"[1, 2]", "Snapshot must be a JSON object"},
         {R"({"level": "three"})", "Snapshot.level"},
         {R"({"pieces": [{"index": "x"}]})", "Piece.index"},
         {R"({"position": 5})", "BrimVector must be a JSON object"},
+        {R"({"level": 1e300})", "Snapshot.level: 1e+300 does not fit"},
+        {R"({"level": -3000000000})", "Snapshot.level: -3000000000 does not fit"},
+        {R"({"level": 18446744073709551615})", "does not fit"},
+        {R"({"position": {"x": 2147483648}})", "BrimVector.x: 2147483648 does not fit"},
     };
-    for (auto [text, reason] : cases) {
-        SCOPED_TRACE(text);
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
         auto back = JsonHelper::JsonStringToClass<Snapshot>(text);
         ASSERT_FALSE(back);
         EXPECT_NE(back.error().find(reason), std::string::npos) << back.error();

@@ -206,7 +206,7 @@ void Engine::DestroyNow(GameObject& root) {
         GameObject* o = *it;
         const size_t index = o->storageIndex_;
         std::unique_ptr<GameObject> owned = std::move(objects_[index]);
-        if (index + 1 != objects_.size()) {  // the last slot has nothing to move in
+        if (index + 1 != objects_.size()) {
             objects_[index] = std::move(objects_.back());
             objects_[index]->storageIndex_ = index;
         }
@@ -320,6 +320,7 @@ void Engine::Frame() {
 void Engine::Pause(bool paused) {
     for (size_t i = 0, n = components_.size(); i < n; ++i)
         if (Component* c = components_[i]; c && c->onEnableCalled_ && !c->destroyQueued_) c->OnApplicationPause(paused);
+    for (auto& s : systems_) s->Pause(paused);
 }
 
 void Engine::Quit() {

@@ -38,6 +38,8 @@ public:
     virtual void Network() {}
     virtual void Render() {}
     virtual void EndFrame() {}
+    /// Called when the application is paused or resumed, after components' OnApplicationPause.
+    virtual void Pause(bool /*paused*/) {}
     /// Called once when the application quits, after components' OnApplicationQuit.
     virtual void Shutdown() {}
 };
