@@ -25,6 +25,8 @@ function(hd_add_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE hd_options ${ARG_DEPS})
+  # Programs land in build/<preset>/bin so scripts and tests find them in one place.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
 # hd_add_test(NAME SOURCES ... DEPS ... [LABELS ...] [TIMEOUT s])

@@ -320,7 +320,7 @@ void Engine::Frame() {
 void Engine::Pause(bool paused) {
     for (size_t i = 0, n = components_.size(); i < n; ++i)
         if (Component* c = components_[i]; c && c->onEnableCalled_ && !c->destroyQueued_) c->OnApplicationPause(paused);
-    for (auto& s : systems_) s->Pause(paused);
+    for (auto& s : systems_) s->ApplicationPause(paused);
 }
 
 void Engine::Quit() {

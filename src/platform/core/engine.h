@@ -39,7 +39,7 @@ public:
     virtual void Render() {}
     virtual void EndFrame() {}
     /// Called when the application is paused or resumed, after components' OnApplicationPause.
-    virtual void Pause(bool /*paused*/) {}
+    virtual void ApplicationPause(bool /*paused*/) {}
     /// Called once when the application quits, after components' OnApplicationQuit.
     virtual void Shutdown() {}
 };

@@ -1,4 +1,5 @@
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 
 namespace hd {
@@ -45,7 +46,10 @@ GameObject::GameObject(Engine& engine, std::string name, SceneId scene)
 GameObject::~GameObject() { lifetime_->alive = false; }
 
 void GameObject::SetLayer(int layer) {
-    assert(layer >= 0 && layer < 32);
+    if (layer < 0 || layer > 31) {
+        log::Error("object '{}': layer {} is outside 0-31, kept {}", name_, layer, layer_);
+        return;
+    }
     layer_ = layer;
 }
 

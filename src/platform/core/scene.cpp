@@ -30,6 +30,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     if (!IsRegistered(name)) {
         log::Error("Level \"{}\" is not registered", name);
         operation->isDone = true;
+        operation->failed = true;
         return operation;
     }
     pending_.push_back({operation, mode, 0});

@@ -20,6 +20,7 @@ using SceneBuilder = std::function<void(Engine&)>;
 struct AsyncOperation {
     float progress = 0;
     bool isDone = false;
+    bool failed = false;  ///< the level is not registered; isDone is set so waiters go on
     std::string sceneName;
 };
 

@@ -132,7 +132,7 @@ PrefStore& Prefs() {
 
 void SetPrefs(PrefStore* store) { current = store; }
 
-void PrefsFlushSystem::Pause(bool paused) {
+void PrefsFlushSystem::ApplicationPause(bool paused) {
     // The store logs a failed flush itself; the game goes on and tries again later.
     if (paused) (void)Prefs().Flush();
 }

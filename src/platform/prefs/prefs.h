@@ -44,7 +44,7 @@ private:
 /// every component has had its say, so no setting is lost. Add it to the engine once.
 class PrefsFlushSystem : public EngineSystem {
 public:
-    void Pause(bool paused) override;
+    void ApplicationPause(bool paused) override;
     void Shutdown() override;
 };
 

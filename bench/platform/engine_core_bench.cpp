@@ -1,0 +1,66 @@
+// Cost of the object model and of routines per object per frame.
+#include "platform/core/engine.h"
+
+#include <benchmark/benchmark.h>
+
+namespace hd {
+namespace {
+
+constexpr int kCount = 10000;
+
+struct Spinner : Component {
+    float angle = 0;
+    void Update() override { angle += engine().time().deltaTime; }
+};
+
+// Create 10,000 objects with one component, run one frame (Start + Update), destroy them all.
+void BM_CreateUpdateDestroy(benchmark::State& state) {
+    Engine engine;
+    std::vector<GameObject*> objects(kCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i) {
+            objects[size_t(i)] = &engine.CreateObject("Spinner");
+            objects[size_t(i)]->AddComponent<Spinner>();
+        }
+        engine.Frame();
+        for (GameObject* o : objects) engine.Destroy(*o);
+        engine.Frame();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_CreateUpdateDestroy)->Unit(benchmark::kMillisecond);
+
+// Update only: 10,000 live objects, one frame per iteration.
+void BM_UpdateFrame(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < kCount; ++i) engine.CreateObject("Spinner").AddComponent<Spinner>();
+    engine.Frame();
+    for (auto _ : state) engine.Frame();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_UpdateFrame)->Unit(benchmark::kMicrosecond);
+
+struct Host : Component {};
+
+Routine EveryFrame(int64_t* resumes) {
+    while (true) {
+        co_await Wait::Frame();
+        ++*resumes;
+    }
+}
+
+// 10,000 routines each waiting one frame, resumed once per frame.
+void BM_ResumeFrameRoutines(benchmark::State& state) {
+    Engine engine;
+    Host& host = engine.CreateObject("Host").AddComponent<Host>();
+    int64_t resumes = 0;
+    for (int i = 0; i < kCount; ++i) host.StartRoutine(EveryFrame(&resumes));
+    for (auto _ : state) engine.Frame();
+    state.SetItemsProcessed(resumes);
+}
+BENCHMARK(BM_ResumeFrameRoutines)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace hd
+
+BENCHMARK_MAIN();

@@ -1,0 +1,74 @@
+#include "app/game/game_app.h"
+
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <system_error>
+
+namespace hd::app {
+namespace {
+
+std::atomic<bool> stopSignal{false};
+
+void OnStopSignal(int) { stopSignal = true; }
+
+uint64_t ChooseSeed(uint64_t requested) {
+    if (requested != 0) return requested;
+    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
+}
+
+void RegisterLevels(Engine& engine) {
+    engine.scenes().Register("LoadingScene", [](Engine&) { log::Info("Level \"LoadingScene\" loaded"); });
+}
+
+}  // namespace
+
+int RunGame(const GameOptions& options) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.profile, ec);
+    if (ec) {
+        log::Error("cannot create the profile folder {}: {}", options.profile.string(), ec.message());
+        return 1;
+    }
+    if (!log::OpenFile(options.profile / "log.txt")) {
+        log::Error("cannot write the log file {}", (options.profile / "log.txt").string());
+        return 1;
+    }
+
+    PrefStore prefs(options.profile / "prefs.json");
+    SetPrefs(&prefs);
+
+    EngineOptions engineOptions;
+    engineOptions.headless = options.headless;
+    engineOptions.seed = ChooseSeed(options.seed);
+    Engine engine(engineOptions);
+    log::Info("Hollowdeep {} starting ({}, seed {}, profile {})", HD_VERSION,
+              options.headless ? "headless" : "windowed", engineOptions.seed, options.profile.string());
+
+    engine.AddSystem<PrefsFlushSystem>();
+    RegisterLevels(engine);
+    engine.scenes().LoadScene("LoadingScene");
+
+    // Ctrl+C and a polite kill end the run through the normal quit path, so settings are flushed.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    int64_t frames = 0;
+    while (!engine.quitRequested() && !stopSignal) {
+        if (options.frames && frames >= *options.frames) break;
+        engine.Frame();
+        ++frames;
+    }
+    engine.Quit();
+    log::Info("Hollowdeep quit after {} frames", frames);
+    SetPrefs(nullptr);
+    log::CloseFile();
+    return 0;
+}
+
+}  // namespace hd::app

@@ -1,0 +1,78 @@
+#include "app/game/options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace hd::app {
+namespace {
+
+template <typename T>
+Result<T> ParseNumber(const std::string& flag, const std::string& text) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return Error{flag + " expects a whole number, got \"" + text + "\""};
+    return value;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultProfileDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "hollowdeep";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "hollowdeep";
+    return std::filesystem::current_path() / "hollowdeep-profile";
+}
+
+Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
+    GameOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&]() -> Result<std::string> {
+            if (i + 1 >= args.size()) return Error{flag + " needs a value"};
+            return args[++i];
+        };
+        if (flag == "--headless") {
+            options.headless = true;
+        } else if (flag == "--help" || flag == "-h") {
+            options.help = true;
+        } else if (flag == "--version") {
+            options.version = true;
+        } else if (flag == "--frames" || flag == "--seed") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (flag == "--frames") {
+                auto n = ParseNumber<int64_t>(flag, *text);
+                if (!n) return Error{n.error()};
+                if (*n < 0) return Error{"--frames must not be negative"};
+                options.frames = *n;
+            } else {
+                auto n = ParseNumber<uint64_t>(flag, *text);
+                if (!n) return Error{n.error()};
+                options.seed = *n;
+            }
+        } else if (flag == "--profile") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->empty()) return Error{"--profile needs a folder"};
+            options.profile = *text;
+        } else {
+            return Error{"unknown flag \"" + flag + "\""};
+        }
+    }
+    if (options.profile.empty()) options.profile = DefaultProfileDir();
+    return options;
+}
+
+const char* UsageText() {
+    return "usage: hollowdeep [flags]\n"
+           "  --headless        run without window or audio, on a virtual clock\n"
+           "  --frames N        quit after N frames\n"
+           "  --seed S          seed of the random source\n"
+           "  --profile DIR     folder for settings, saves and the log\n"
+           "                    (default $XDG_DATA_HOME/hollowdeep or ~/.local/share/hollowdeep)\n"
+           "  --version         print the version\n"
+           "  --help            print this help\n";
+}
+
+}  // namespace hd::app

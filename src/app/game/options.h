@@ -1,0 +1,30 @@
+#pragma once
+// Command-line flags of the game program.
+#include "platform/core/result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hd::app {
+
+struct GameOptions {
+    bool headless = false;
+    std::optional<int64_t> frames;  ///< quit after this many frames
+    uint64_t seed = 0;              ///< 0: seeded from the clock
+    std::filesystem::path profile;  ///< folder of prefs, saves and the log
+    bool help = false;
+    bool version = false;
+};
+
+/// Parses the flags after the program name. An unknown flag or a bad value is an error.
+Result<GameOptions> ParseOptions(const std::vector<std::string>& args);
+
+/// `$XDG_DATA_HOME/hollowdeep`, else `~/.local/share/hollowdeep`.
+std::filesystem::path DefaultProfileDir();
+
+const char* UsageText();
+
+}  // namespace hd::app
