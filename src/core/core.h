@@ -4,6 +4,7 @@
 // tests for null. Entries are weak handles, so a destroyed object reads as null.
 #include "core/level_contracts.h"
 #include "core/online_manager.h"
+#include "persistence/byte_array.h"
 
 namespace hd {
 
@@ -45,6 +46,17 @@ struct Core {
 
     /// Empties every entry (a fresh engine in the same process).
     static void Clear();
+
+    /// The byte form of a record (network payloads); no record gives no bytes.
+    template <Record T>
+    static Bytes ToByteArray(const T* record) {
+        return hd::ToByteArray(record);
+    }
+    /// The record held in bytes made by ToByteArray from the same type.
+    template <Record T>
+    static Result<T> FromByteArray(ByteView bytes) {
+        return hd::FromByteArray<T>(bytes);
+    }
 };
 
 }  // namespace hd

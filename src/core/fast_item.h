@@ -1,7 +1,7 @@
 #pragma once
 // The item instance record held by inventories, slots, containers, saved games and network
 // messages: which kind (catalogue position and type) and what differs between copies.
-#include "core/json_record.h"
+#include "persistence/record.h"
 
 #include <cstddef>
 
@@ -37,9 +37,9 @@ struct FastItem {
 
     /// A uniform whole number in [1, 999999) from a freshly seeded generator.
     static int GetRandomID();
-};
 
-HD_JSON_RECORD(FastItem, index, type, count, status, identification)
+    HD_RECORD(FastItem, index, type, count, status, identification)
+};
 
 }  // namespace hd
 

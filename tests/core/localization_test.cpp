@@ -1,5 +1,8 @@
 #include "core/localization.h"
 
+#include "core/localized_text.h"
+#include "platform/core/engine.h"
+
 #include <gtest/gtest.h>
 
 namespace hd {
@@ -87,6 +90,33 @@ TEST_F(LocalizationTest, FirstLookupReadsTheGameTable) {
             EXPECT_FALSE(table.at(key).empty()) << key;
         }
     }
+}
+
+TEST_F(LocalizationTest, LocalizedComponentsFollowTheLanguageUntilDestroyed) {
+    LocalizationManager::ReadText("Key,English,Russian\nTitle,Settings,Nastroyki\nLow,Low,Nizko\nHigh,High,Vysoko\n");
+    Engine engine;
+    GameObject& panel = engine.CreateObject("Panel");
+    auto& label = panel.AddComponent<LocalizedText>();
+    label.LocalizationKey = "Title";
+    std::vector<std::string> shown;
+    label.onText = [&](const std::string& text) { shown.push_back(text); };
+    auto& dropdown = panel.AddComponent<LocalizedDropdown>();
+    dropdown.LocalizationKeys = {"Low", "High"};
+    dropdown.value = 1;
+    engine.Frame();
+    EXPECT_EQ(label.text, "Settings");
+    EXPECT_EQ(dropdown.options, (std::vector<std::string>{"Low", "High"}));
+    EXPECT_EQ(dropdown.caption, "High");
+
+    LocalizationManager::SetLanguage("Russian");
+    EXPECT_EQ(label.text, "Nastroyki");
+    EXPECT_EQ(dropdown.caption, "Vysoko");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Settings", "Nastroyki"}));
+
+    engine.Destroy(panel);
+    engine.Frame();
+    EXPECT_EQ(LocalizationManager::LocalizationChanged.size(), 0u);
+    LocalizationManager::AutoLanguage();  // no listener left to call
 }
 
 }  // namespace

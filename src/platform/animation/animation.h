@@ -8,6 +8,22 @@
 // keyframed position/rotation/scale curves on child transforms (so characters built from
 // primitives can walk, roll, strike and die) plus timed events that call a component
 // method by name on the animator's object. Headless runs evaluate exactly the same way.
+//
+// Controller JSON (content/Animators/Humanoid.json is a full example):
+//   "parameters":  [{"name", "type": float|int|bool|trigger, "default"}]
+//   "bones":       {"Head": "Body/Head", ...}      bone name -> child path
+//   "clips":       {"Walk": {"length", "loop" (true), "curves": [{"path", "property":
+//                   position|rotation|scale, "keys": [[time, x, y, z], ...]}],
+//                   "events": [{"time", "function", "int" | "float" | "string"}]}}
+//   "layers":      [{"name", "weight", "mask": [paths], "defaultState",
+//                    "states": [{"name", "clip" | "blendTree": {"type": 1d|2d, "parameter" |
+//                               "parameters", "children": [{"clip", "threshold" | "position"}]},
+//                               "speed", "speedParameter"}],
+//                    "transitions": [{"from": state|any, "to", "duration" (s), "exitTime",
+//                                     "canTransitionToSelf", "conditions": [{"parameter", "mode":
+//                                     if|ifNot|greater|less|equals|notEqual, "threshold"}]}]}]
+// Rotation keys are Euler degrees. A blend tree fires the events of its heaviest child only,
+// so a footstep is not heard twice.
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/core/result.h"

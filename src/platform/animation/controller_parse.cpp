@@ -285,7 +285,8 @@ Layer ParseLayer(const Node& n, const ControllerData& data) {
         if (t.Has("exitTime")) tr.exitTime = std::max(0.0f, t["exitTime"].Number());
         tr.canTransitionToSelf = t.BoolOr("canTransitionToSelf", false);
         for (const Node& c : t.ItemsOr("conditions")) tr.conditions.push_back(ParseCondition(c, data));
-        // Without either it would fire every frame.
+        // Without either it would fire every frame; an any-state one has no exit time to wait for.
+        if (tr.from < 0 && tr.conditions.empty()) t.Fail("a transition from any state needs conditions");
         if (tr.conditions.empty() && !tr.exitTime)
             t.Fail(fmt::format("transition from \"{}\" to \"{}\" has neither conditions nor an exit time",
                                from, to));
