@@ -33,6 +33,8 @@ public:
     virtual void StartWaiting() = 0;
     /// Shows the level-up display.
     virtual void ShowLevelUp(int level) = 0;
+    /// A screen (inventory, map, menu) is open or the game is paused: the character stands still.
+    virtual bool IsScreenOpen() const { return false; }
     /// The intro has just ended: the next HUD shows its end-of-tutorial message.
     static inline bool endTutorial = false;
 };

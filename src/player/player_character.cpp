@@ -1,0 +1,94 @@
+#include "player/player_character.h"
+
+#include "platform/animation/animation.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/primitives.h"
+#include "platform/resources/resources.h"
+#include "player/camera_controll.h"
+#include "player/player.h"
+
+namespace hd {
+namespace {
+
+struct Part {
+    const char* name;
+    const char* parent;  // "" for the character root
+    bool pivot;          // an empty joint the animation turns; no shape of its own
+    PrimitiveType shape;
+    Vec3 position;
+    Vec3 scale;
+    int material;  // index into the materials below
+};
+
+// Feet at the root's origin; the torso carries head and arms so the roll turns them together.
+constexpr Part kParts[] = {
+    {"Body", "", true, PrimitiveType::Cube, {0, 1.0f, 0}, {1, 1, 1}, 0},
+    {"Torso", "Body", false, PrimitiveType::Cube, {0, 0.15f, 0}, {0.55f, 0.6f, 0.3f}, 0},
+    {"Head", "Body", false, PrimitiveType::Sphere, {0, 0.65f, 0}, {0.32f, 0.32f, 0.32f}, 1},
+    {"ArmL", "Body", false, PrimitiveType::Cube, {-0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
+    {"ArmR", "Body", false, PrimitiveType::Cube, {0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
+    {"LegL", "", false, PrimitiveType::Cube, {-0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
+    {"LegR", "", false, PrimitiveType::Cube, {0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
+};
+
+std::shared_ptr<Material> Colored(Color c, const char* name) {
+    auto m = std::make_shared<Material>();
+    m->color = c;
+    m->name = name;
+    return m;
+}
+
+}  // namespace
+
+Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
+    auto controllerJson = resources::LoadJson("Animators/Humanoid");
+    if (!controllerJson) return Error{controllerJson.error()};
+    auto controller = AnimatorController::FromJson(*controllerJson, "Animators/Humanoid");
+    if (!controller) return Error{controller.error()};
+
+    GameObject& root = engine.CreateObject("Player");
+    root.SetTag("Player");
+    root.SetActive(false);  // wakes once every part is in place
+    root.transform().SetPosition(position);
+
+    const std::shared_ptr<Material> materials[] = {Colored({0.25f, 0.45f, 0.7f, 1}, "PlayerJacket"),
+                                                   Colored({0.9f, 0.75f, 0.6f, 1}, "PlayerSkin"),
+                                                   Colored({0.2f, 0.22f, 0.25f, 1}, "PlayerPants")};
+    for (const Part& part : kParts) {
+        Transform* parent = *part.parent ? root.transform().Find(part.parent) : &root.transform();
+        GameObject& o = part.pivot ? engine.CreateObject(part.name)
+                                   : CreatePrimitive(engine, part.shape, materials[part.material], part.name);
+        o.transform().SetParent(parent, false);
+        o.transform().SetLocalPosition(part.position);
+        o.transform().SetLocalScale(part.scale);
+    }
+
+    auto& body = root.AddComponent<Rigidbody>();
+    body.SetMass(70);
+    body.SetConstraints(kFreezeRotation);
+    auto& capsule = root.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.35f);
+    capsule.SetHeight(1.8f);
+    capsule.SetCenter({0, 0.9f, 0});
+
+    auto& animator = root.AddComponent<Animator>();
+    animator.SetController(*controller);
+
+    auto& player = root.AddComponent<Player>();
+
+    GameObject& rig = engine.CreateObject("CameraRig");
+    rig.transform().SetParent(&root.transform(), false);
+    GameObject& cameraObject = engine.CreateObject("Main Camera");
+    cameraObject.transform().SetParent(&rig.transform(), false);
+    cameraObject.AddComponent<Camera>();
+    auto& cameraRig = rig.AddComponent<CameraControll>();
+    cameraRig.target = &root;
+    player.cameraControll = &cameraRig;
+
+    root.SetActive(true);
+    return &player;
+}
+
+}  // namespace hd

@@ -1,0 +1,149 @@
+#include "core/core.h"
+#include "platform/animation/animation.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "player/camera_controll.h"
+#include "player/player.h"
+#include "player/player_character.h"
+#include "progression/abilities.h"
+#include "ui/controls/controls.h"
+
+#include <gtest/gtest.h>
+
+namespace hd {
+namespace {
+
+class StandInHud : public GameHud {
+public:
+    bool screenOpen = false;
+    bool RevivalShown() const override { return false; }
+    bool WaitingPlayerShown() const override { return false; }
+    void StartWaiting() override {}
+    void ShowLevelUp(int) override {}
+    bool IsScreenOpen() const override { return screenOpen; }
+};
+
+class PlayerTest : public ::testing::Test {
+protected:
+    Engine engine;
+    PhysicsWorld& physics = engine.AddSystem<PhysicsWorld>(engine);
+    StandInHud* hud = nullptr;
+    Player* player = nullptr;
+
+    void SetUp() override {
+        Player::RegisterAnimationEvents();
+        JoystickManager::ResetAxis();
+        GameObject& ground = engine.CreateObject("Ground");
+        ground.AddComponent<BoxCollider>().SetSize({200, 1, 200});
+        ground.transform().SetPosition({0, -0.5f, 0});
+        hud = &engine.CreateObject("HUD").AddComponent<StandInHud>();
+        Core::hud = hud;
+        auto created = CreatePlayerCharacter(engine, {0, 0, 0});
+        ASSERT_TRUE(created) << created.error();
+        player = *created;
+        Frames(2);
+    }
+    void TearDown() override {
+        JoystickManager::ResetAxis();
+        Core::Clear();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Frame();
+    }
+    Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+};
+
+TEST_F(PlayerTest, StartsAsTheLocalPlayerWithItsCameraRigDetached) {
+    EXPECT_EQ(player->typeNetwork, 0);
+    EXPECT_EQ(Core::player.get(), player);
+    ASSERT_TRUE(player->cameraControll);
+    EXPECT_EQ(player->cameraControll->transform().parent(), nullptr);
+    EXPECT_EQ(player->PlayerStates(), States::Defolt);
+}
+
+TEST_F(PlayerTest, WalksRelativeToTheCameraYaw) {
+    JoystickManager::SetAxis("Move", {0, 1}, true);  // "up" on the stick
+    const Vec3 start = player->transform().position();
+    Frames(60);
+    const Vec3 moved = Flat(player->transform().position() - start);
+    ASSERT_GT(glm::length(moved), 3.0f);
+    // The play view is turned -30 degrees about the vertical axis: "up" goes that way.
+    const Vec3 expected = math::EulerDegrees({0, -30, 0}) * math::Forward;
+    EXPECT_GT(glm::dot(glm::normalize(moved), expected), 0.98f);
+    EXPECT_GT(player->anim->GetFloat("Direction"), 0.9f);
+}
+
+TEST_F(PlayerTest, StandsStillWhileAScreenIsOpen) {
+    JoystickManager::SetAxis("Move", {1, 0}, true);
+    hud->screenOpen = true;
+    const Vec3 start = player->transform().position();
+    Frames(30);
+    EXPECT_LT(glm::length(Flat(player->transform().position() - start)), 0.05f);
+    EXPECT_EQ(player->anim->GetFloat("Direction"), 0);
+    EXPECT_EQ(player->anim->GetFloat("_y"), 0);
+}
+
+TEST_F(PlayerTest, RollingCostsGaugeAndEndsWithItsAnimation) {
+    player->transform().SetRotation(math::EulerDegrees({0, 90, 0}));
+    JoystickManager::SetAxis("Rolling", true);
+    const Vec3 start = player->transform().position();
+    engine.Frame();
+    EXPECT_EQ(player->PlayerStates(), States::Rolling);
+    EXPECT_TRUE(player->anim->GetBool("Roll"));
+    EXPECT_NEAR(player->statusRolling, 90, 0.5f);
+    Frames(45);  // the roll clip (0.6 s) ends with its StopRolling event
+    EXPECT_EQ(player->PlayerStates(), States::Defolt);
+    EXPECT_FALSE(player->anim->GetBool("Roll"));
+    const Vec3 moved = Flat(player->transform().position() - start);
+    EXPECT_GT(glm::dot(glm::normalize(moved), Vec3(1, 0, 0)), 0.95f) << "without input the roll follows the facing";
+
+    JoystickManager::SetAxis("Rolling", true);  // too soon after the last roll
+    engine.Frame();
+    EXPECT_EQ(player->PlayerStates(), States::Defolt);
+}
+
+TEST_F(PlayerTest, RollIsRefusedWhenTheGaugeWouldReachZero) {
+    player->statusRolling = 10;  // cost 10 leaves exactly 0
+    player->rollingOffset = 10;
+    JoystickManager::SetAxis("Rolling", true);
+    engine.Frame();
+    EXPECT_EQ(player->PlayerStates(), States::Defolt);
+    EXPECT_GT(player->statusRolling, 10) << "the gauge refills 5 per second";
+}
+
+TEST_F(PlayerTest, RemoteCopyJumpsWhenFarBehindAndSlidesWhenClose) {
+    auto created = CreatePlayerCharacter(engine, {5, 0, 5});
+    ASSERT_TRUE(created);
+    Player& remote = **created;
+    remote.remoteCopy = true;
+    Frames(1);
+    EXPECT_EQ(remote.typeNetwork, 1);
+    PlayerStreamState far;
+    far.position = {80, 0, 0};
+    remote.ReadState(far, 20);
+    engine.Frame();
+    EXPECT_NEAR(remote.transform().position().x, 80, 0.5f);
+    PlayerStreamState near = far;
+    near.position = {80.5f, 0, 0};
+    remote.ReadState(near, 20);
+    engine.Frame();
+    const float x = remote.transform().position().x;
+    EXPECT_GT(x, 80.0f);
+    EXPECT_LT(x, 80.5f) << "a small difference is closed gradually";
+}
+
+TEST_F(PlayerTest, CameraBlendsTowardTheBuildingView) {
+    CameraControll& rig = *player->cameraControll;
+    rig.BuildingCameraState();
+    const float before = glm::distance(rig.pivot, rig.BuildingState.Pivot);
+    engine.Frame();
+    const float after = glm::distance(rig.pivot, rig.BuildingState.Pivot);
+    EXPECT_NEAR(after, before * (1 - 6 * engine.time().deltaTime), 1e-3f);
+    rig.PlayerCameraState();
+    Frames(120);
+    EXPECT_NEAR(glm::distance(rig.pivot, rig.cameraState.Pivot), 0, 1e-2f);
+}
+
+}  // namespace
+}  // namespace hd
