@@ -161,7 +161,8 @@ void ProceduralGenerate::AddRoom(Leaf& leaf, uint8_t indexConfig, const RoomConf
 void ProceduralGenerate::SettingRooms() {
     rooms.clear();
     if (leafs.empty()) return;
-    if (leafs.front()->roomContainer.completly) {
+    // A received layout has no builder of its own; its rooms name their configurations.
+    if (leafs.front()->roomContainer.completly || !dungeon) {
         for (const auto& leaf : leafs)
             AddRoom(*leaf, leaf->roomContainer.indexConfig, ConfigByIndex(leaf->roomContainer.indexConfig));
         return;

@@ -173,6 +173,7 @@ Result<void> ValidateRoomContainerList(const RoomContainerList& list, const Layo
         if (!inside(c.position.x, c.position.y, c.width, c.height))
             return Error{fmt::format("{}: {} x {} at ({}, {}) is not inside the {} x {} tile grid", where, c.width,
                                      c.height, c.position.x, c.position.y, extent, extent)};
+        if (!c.completly) return Error{fmt::format("{}: not marked as a published room", where)};
         if (c.width < 3 || c.height < 3)
             return Error{fmt::format("{}: {} x {} is too small for walls and a floor", where, c.width, c.height)};
         if (c.indexConfig >= limits.configCount)

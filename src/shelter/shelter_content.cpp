@@ -1,13 +1,13 @@
 #include "shelter/shelter_content.h"
 
 #include "platform/core/log.h"
+#include "platform/resources/resources.h"
 #include "shelter/piece_mesh.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <fstream>
+#include <filesystem>
 
 namespace hd::shelter {
 namespace {
@@ -72,16 +72,6 @@ private:
     std::string where_;
     std::string& error_;
 };
-
-Result<Json> ReadJsonFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return Error{fmt::format("{}: cannot be opened", file.string())};
-    try {
-        return Json::parse(in);
-    } catch (const std::exception& e) {
-        return Error{fmt::format("{}: {}", file.string(), e.what())};
-    }
-}
 
 void LoadMaterials(const Json& json, const std::string& file, ShelterContent& content, std::string& error) {
     if (!json.is_object()) return void(error = file + " is not a record of materials");
@@ -407,41 +397,36 @@ Result<void> ValidateFloorSettings(const FloorSettings& s) {
     return Ok();
 }
 
-Result<std::shared_ptr<const ShelterContent>> LoadShelterContent(const std::filesystem::path& folder) {
+Result<std::shared_ptr<const ShelterContent>> LoadShelterContent(std::string_view folder) {
     auto content = std::make_shared<ShelterContent>();
     std::string error;
-    const auto load = [&](const char* fileName, auto reader) {
+    const auto load = [&](const char* name, auto reader) {
         if (!error.empty()) return;
-        const auto path = folder / fileName;
-        auto json = ReadJsonFile(path);
+        const std::string path = fmt::format("{}/{}", folder, name);
+        auto json = resources::LoadJson(path);
         if (!json) return void(error = json.error());
-        reader(*json, path.string(), *content, error);
+        reader(*json, path, *content, error);
     };
-    load("materials.json", LoadMaterials);
-    load("pieces.json", LoadPieces);
-    load("objects.json", LoadCatalogue);
-    load("rooms.json", LoadRooms);
+    load("materials", LoadMaterials);
+    load("pieces", LoadPieces);
+    load("objects", LoadCatalogue);
+    load("rooms", LoadRooms);
     if (!error.empty()) return Error{error};
-    std::error_code ec;
-    std::vector<std::filesystem::path> floorFiles;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "Floors", ec))
-        if (entry.path().extension() == ".json") floorFiles.push_back(entry.path());
-    if (ec) return Error{fmt::format("{}: {}", (folder / "Floors").string(), ec.message())};
-    std::sort(floorFiles.begin(), floorFiles.end());
-    for (const auto& file : floorFiles) {
-        auto json = ReadJsonFile(file);
+    const std::string floors = fmt::format("{}/Floors", folder);
+    for (const std::string& path : resources::List(floors)) {
+        auto json = resources::LoadJson(path);
         if (!json) return Error{json.error()};
-        auto floor = LoadFloor(*json, file.string(), file.stem().string(), *content);
+        const std::string name = std::filesystem::path(path).filename().string();
+        auto floor = LoadFloor(*json, path, name, *content);
         if (!floor) return Error{floor.error()};
-        content->floors.emplace(file.stem().string(), std::move(*floor));
+        content->floors.emplace(name, std::move(*floor));
     }
-    if (content->floors.empty()) return Error{fmt::format("{}: no floor settings", (folder / "Floors").string())};
+    if (content->floors.empty()) return Error{fmt::format("{}: no floor settings", floors)};
     return std::shared_ptr<const ShelterContent>(std::move(content));
 }
 
 Result<std::shared_ptr<const ShelterContent>> DefaultShelterContent() {
-    static const Result<std::shared_ptr<const ShelterContent>> content =
-        LoadShelterContent(std::filesystem::path(HD_CONTENT_DIR) / "Shelter");
+    static const Result<std::shared_ptr<const ShelterContent>> content = LoadShelterContent("Shelter");
     return content;
 }
 

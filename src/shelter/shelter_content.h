@@ -7,7 +7,6 @@
 #include "shelter/count.h"
 #include "shelter/layout_records.h"
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -155,10 +154,10 @@ struct ShelterContent {
     const FloorSettings* Floor(const std::string& name) const;
 };
 
-/// Reads materials.json, pieces.json, objects.json, rooms.json and every Floors/*.json under
-/// `folder`. Any error names the file and the field.
-Result<std::shared_ptr<const ShelterContent>> LoadShelterContent(const std::filesystem::path& folder);
-/// The game's own content (HD_CONTENT_DIR/Shelter), loaded once.
+/// Reads the resources materials, pieces, objects, rooms and every Floors/ entry under the
+/// resource folder `folder` ("Shelter"). Any error names the file and the field.
+Result<std::shared_ptr<const ShelterContent>> LoadShelterContent(std::string_view folder);
+/// The game's content ("Shelter"), loaded once.
 Result<std::shared_ptr<const ShelterContent>> DefaultShelterContent();
 
 /// Checks that rooms fit between cells and every corridor reaches its neighbour, and that the

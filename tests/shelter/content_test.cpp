@@ -1,4 +1,5 @@
 #include "platform/core/log.h"
+#include "platform/resources/resources.h"
 #include "shelter_test_support.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +79,21 @@ TEST(ShelterContentData, RoomsMustFitBetweenCellsAndCorridorsMustReachTheirNeigh
 class BrokenContent : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("hd_shelter_content_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
+        root = fs::temp_directory_path() / ("hd_shelter_content_" + std::to_string(::getpid()));
+        folder = root / "Shelter";
+        savedRoots = resources::Roots();
+        resources::SetRoots({root});
+    }
+    /// A fresh copy of the shipped files.
+    void Fresh() {
+        fs::remove_all(root);
+        fs::create_directories(root);
         fs::copy(fs::path(HD_CONTENT_DIR) / "Shelter", folder, fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override {
+        resources::SetRoots(savedRoots);
+        fs::remove_all(root);
+    }
     void Replace(const std::string& file, const std::string& from, const std::string& to) {
         std::ifstream in(folder / file);
         std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -91,7 +102,8 @@ protected:
         text.replace(at, from.size(), to);
         std::ofstream(folder / file) << text;
     }
-    fs::path folder;
+    fs::path root, folder;
+    std::vector<fs::path> savedRoots;
 };
 
 TEST_F(BrokenContent, LoadErrorsNameTheFileAndTheField) {
@@ -102,19 +114,19 @@ TEST_F(BrokenContent, LoadErrorsNameTheFileAndTheField) {
         const char* message;
     };
     const Case cases[] = {
-        {"Floors/Shelter1.json", "\"offsetLeafs\": 15", "\"offsetLeafs\": 6", "Shelter1.json: offsetLeafs 6"},
+        {"Floors/Shelter1.json", "\"offsetLeafs\": 15", "\"offsetLeafs\": 6", "Floors/Shelter1: offsetLeafs 6"},
         {"Floors/Shelter2.json", "\"config\": \"Storage\"", "\"config\": \"Cellar\"", "\"Cellar\""},
         {"Floors/Shelter1.json", "\"groundPref\": \"Ground\"", "\"groundPref\": \"Lava\"", "groundPref"},
         {"rooms.json", "\"nameLootPrefs\": [\n      \"Locker\"", "\"nameLootPrefs\": [\n      \"Lockr\"", "Lockr"},
         {"objects.json", "\"width\": 1", "\"width\": \"wide\"", "whole number"},
         {"pieces.json", "\"lootTable\": \"ShelterCrate\"", "\"layer\": 12, \"lootTable\": \"ShelterCrate\"", "must be 13"},
-        {"materials.json", "{", "[", "materials.json"},
+        {"materials.json", "{", "[", "Shelter/materials"},
         {"Floors/Shelter3.json", "\"boss\": \"BossRaider\",", "", "no boss"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh();
         Replace(c.file, c.from, c.to);
-        auto content = LoadShelterContent(folder);
+        auto content = LoadShelterContent("Shelter");
         ASSERT_FALSE(content.ok()) << c.file << " " << c.to;
         EXPECT_NE(content.error().find(c.message), std::string::npos) << content.error();
     }

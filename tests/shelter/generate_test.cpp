@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace hd::shelter {
@@ -204,6 +210,34 @@ TEST(ShelterLayoutDump, PrintsThePublishedRoomListAsJson) {
     }
     EXPECT_TRUE(WantsShelterLayoutDump(cases[0].args));
     EXPECT_FALSE(WantsShelterLayoutDump(std::vector<std::string_view>{"--headless"}));
+}
+
+}  // namespace
+}  // namespace hd::shelter
+
+namespace hd::shelter {
+namespace {
+
+std::pair<int, std::string> RunProgram(const std::string& args) {
+    const std::string out = testing::TempDir() + "hd-shelter-dump-" + std::to_string(::getpid());
+    const std::string command = std::string("timeout 60 ") + HD_GAME_PROGRAM + " " + args + " >" + out + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(out.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+TEST(ShelterLayoutDump, TheGameProgramPrintsTheSameLayoutForTheSameSeed) {
+    const auto first = RunProgram("--dump-shelter-layout --seed 77 --floor Shelter2");
+    const auto second = RunProgram("--dump-shelter-layout --seed 77 --floor Shelter2");
+    ASSERT_EQ(first.first, 0);
+    EXPECT_EQ(first.second, second.second) << "byte-identical";
+    auto inProcess = DumpShelterLayout(77, "Shelter2");
+    ASSERT_TRUE(inProcess.ok());
+    EXPECT_EQ(first.second, *inProcess + "\n");
+    EXPECT_EQ(RunProgram("--dump-shelter-layout --seed 77 --floor Cellar").first, 2);
 }
 
 }  // namespace

@@ -90,6 +90,21 @@ TEST_F(ShelterGeometry, WallsRingTheRoomWithADoorInEveryMouth) {
     EXPECT_EQ(roomWalls, 19);
     EXPECT_EQ(doors, 1);
     EXPECT_EQ(corridorWalls, 2 * 9) << "two walls on each corridor row";
+    // A corner tile gets one piece from each pass: one along the row, one turned along the column.
+    struct Place {
+        Vec3 at;
+        float yaw;
+    };
+    const Place corner[] = {{{0, 0, -2.5f}, 0}, {{-2.5f, 0, 0}, 90}, {{20, 0, 22.5f}, 0}, {{22.5f, 0, 20}, 90}};
+    for (const Place& p : corner) {
+        int found = 0;
+        for (GameObject* o : Children(Child(*a.roomGO, "Walls")))
+            if (glm::distance(o->transform().position(), p.at) < 1e-3f) {
+                ++found;
+                EXPECT_NEAR(o->transform().eulerAngles().y, p.yaw, 1e-2f);
+            }
+        EXPECT_EQ(found, 1) << p.at.x << "," << p.at.z;
+    }
 
     // Each end of the corridor has its own door, moved under its room so the merge keeps it.
     for (const Leaf* leaf : {&a, &r}) {

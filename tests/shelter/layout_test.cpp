@@ -135,6 +135,22 @@ TEST(ShelterLayout, DiagonalNeighboursAreNotJoined) {
     for (const auto& leaf : d.GetLeafs()) EXPECT_TRUE(leaf->halls().empty());
 }
 
+TEST(ShelterLayout, AGroupTheStartCannotReachIsBuiltAndJoinedOnlyWithinItself) {
+    Random random(3);
+    Dungeon d = HandMadeGrid({{1, 1}, {1, 2}, {4, 4}, {5, 4}}, random);
+    d.CalculateLeafs(Count{5, 5});
+    d.CalculateHalls();
+    ASSERT_EQ(d.GetLeafs().size(), 4u);
+    const Leaf &near = *d.grid(1, 1).leaf, &above = *d.grid(1, 2).leaf;
+    const Leaf &far = *d.grid(4, 4).leaf, &right = *d.grid(5, 4).leaf;
+    EXPECT_EQ(near.halls().size(), 1u);
+    EXPECT_EQ(above.halls().size(), 1u) << "the entry piece only";
+    ASSERT_EQ(far.halls().size(), 1u);
+    EXPECT_EQ(far.halls()[0].direction, Direction::Right);
+    EXPECT_EQ(right.halls().size(), 1u);
+    EXPECT_EQ(d.FindWay({1, 1})[4][4], -1);
+}
+
 // Every generated layout of every shipped floor keeps the layout's promises.
 TEST(ShelterLayout, GeneratedLayoutsKeepTheirInvariants) {
     auto content = test::Content();

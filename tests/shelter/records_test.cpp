@@ -77,6 +77,7 @@ TEST(ShelterRecords, ReceivedListsAreCheckedBeforeUse) {
     };
     const Case cases[] = {
         {"no rooms", [](RoomContainerList& l) { l.roomContainers.clear(); }, "no rooms"},
+        {"not published", [](RoomContainerList& l) { l.roomContainers[1].completly = false; }, "not marked"},
         {"more rooms than cells",
          [](RoomContainerList& l) { l.roomContainers.resize(65, l.roomContainers[0]); }, "at most 64"},
         {"room outside the grid", [](RoomContainerList& l) { l.roomContainers[0].position = {118, 30}; }, "not inside"},
