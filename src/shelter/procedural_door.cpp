@@ -10,7 +10,8 @@ void ProceduralDoor::Start() {
     if (setColliderTrigger) setColliderTrigger(curentStatus == StatusDoor::open);
     if (blockBullet) blockBullet(curentStatus == StatusDoor::open);
     if (loftDoor) return;
-    if (ProceduralRoom* room = transform().root().gameObject().GetComponent<ProceduralRoom>()) room->AddDoor(*this);
+    if (ProceduralRoom* room = transform().root().gameObject().GetComponent<ProceduralRoom>())
+        room->AddDoor(*this);
     Open();
 }
 
@@ -40,7 +41,9 @@ void ProceduralDoor::Close() {
     if (blockBullet) blockBullet(false);
 }
 
-void ProceduralDoor::BugDoor() { Fire("Bug"); }
+void ProceduralDoor::BugDoor() {
+    Fire("Bug");
+}
 
 Routine ProceduralDoor::FakeOpenDoor() {
     Fire("Open");

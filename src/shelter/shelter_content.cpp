@@ -17,7 +17,8 @@ using Json = nlohmann::ordered_json;
 /// Reads fields of one JSON record, keeping the first problem with the file and field named.
 class Fields {
 public:
-    Fields(const Json& json, std::string where, std::string& error) : json_(json), where_(std::move(where)), error_(error) {
+    Fields(const Json& json, std::string where, std::string& error)
+        : json_(json), where_(std::move(where)), error_(error) {
         if (!json_.is_object()) Fail("", "is not a record");
     }
 
@@ -64,7 +65,9 @@ public:
         return &json_.at(key);
     }
     void Fail(std::string_view key, std::string_view problem) {
-        if (error_.empty()) error_ = key.empty() ? fmt::format("{} {}", where_, problem) : fmt::format("{}: \"{}\" {}", where_, key, problem);
+        if (error_.empty())
+            error_ = key.empty() ? fmt::format("{} {}", where_, problem)
+                                 : fmt::format("{}: \"{}\" {}", where_, key, problem);
     }
 
 private:
@@ -100,7 +103,8 @@ std::vector<BoxPart> ReadBoxes(const Json& list, const std::string& where, const
     return boxes;
 }
 
-std::vector<std::shared_ptr<Material>> Resolve(const std::vector<std::string>& names, const ShelterContent& content) {
+std::vector<std::shared_ptr<Material>> Resolve(const std::vector<std::string>& names,
+                                               const ShelterContent& content) {
     std::vector<std::shared_ptr<Material>> out;
     for (const auto& n : names) out.push_back(content.materials.at(n));
     return out;
@@ -124,7 +128,8 @@ void LoadPieces(const Json& json, const std::string& file, ShelterContent& conte
         }
         if (error.empty() && f.Has("door")) {
             const Json* door = f.Child("door", true);
-            std::vector<BoxPart> parts = door ? ReadBoxes(*door, where + " door", content, error) : std::vector<BoxPart>{};
+            std::vector<BoxPart> parts =
+                door ? ReadBoxes(*door, where + " door", content, error) : std::vector<BoxPart>{};
             if (!error.empty()) return;
             BuiltMesh built = BuildBoxMesh(name + " leaf", parts);
             piece.doorMesh = built.mesh;
@@ -170,13 +175,16 @@ void LoadCatalogue(const Json& json, const std::string& file, ShelterContent& co
             if (other.name == entry.name) f.Fail("name", "is used twice");
         content.catalogue.objectsRoom.push_back(std::move(entry));
     }
-    if (error.empty() && content.catalogue.objectsRoom.size() > 256) error = file + " has more than 256 objects";
+    if (error.empty() && content.catalogue.objectsRoom.size() > 256)
+        error = file + " has more than 256 objects";
     content.catalogue.SetIndexObjects();
 }
 
-void CheckNames(Fields& f, const char* key, const std::vector<std::string>& names, const ShelterContent& content) {
+void CheckNames(Fields& f, const char* key, const std::vector<std::string>& names,
+                const ShelterContent& content) {
     for (const auto& n : names)
-        if (!n.empty() && !content.catalogue.GetEntry(n)) f.Fail(key, fmt::format("names the unknown object \"{}\"", n));
+        if (!n.empty() && !content.catalogue.GetEntry(n))
+            f.Fail(key, fmt::format("names the unknown object \"{}\"", n));
 }
 
 void LoadRooms(const Json& json, const std::string& file, ShelterContent& content, std::string& error) {
@@ -228,13 +236,15 @@ void LoadRooms(const Json& json, const std::string& file, ShelterContent& conten
         needs(c.garbageObjects, "nameGarbagePrefs", !c.nameGarbagePrefs.empty());
         // The start room's centre is where the player appears: nothing may be placed there unchecked.
         if (c.startRoom && (c.centerObject || c.centerObjects || c.objectOtherRotate))
-            f.Fail("startRoom", "cannot also place centre objects, a centre group or a pair (they cover the centre)");
+            f.Fail("startRoom",
+                   "cannot also place centre objects, a centre group or a pair (they cover the centre)");
         if (!error.empty()) return;
         content.rooms.emplace(name, std::move(c));
     }
 }
 
-const RoomConfig* FindRoom(Fields& f, const char* key, const std::string& name, const ShelterContent& content) {
+const RoomConfig* FindRoom(Fields& f, const char* key, const std::string& name,
+                           const ShelterContent& content) {
     auto it = content.rooms.find(name);
     if (it == content.rooms.end()) {
         f.Fail(key, fmt::format("names the unknown room configuration \"{}\"", name));
@@ -273,8 +283,10 @@ Result<FloorSettings> LoadFloor(const Json& json, const std::string& file, const
     if (const Json* pieces = f.Child("pieces", false)) {
         Fields p(*pieces, file + ".pieces", error);
         s.pieces.planePref = NeedPiece(p, "planePref", p.Get("planePref", std::string()), content);
-        s.pieces.planeOnWallPref = NeedPiece(p, "planeOnWallPref", p.Get("planeOnWallPref", std::string()), content);
-        s.pieces.planeOnAnglePref = NeedPiece(p, "planeOnAnglePref", p.Get("planeOnAnglePref", std::string()), content);
+        s.pieces.planeOnWallPref =
+            NeedPiece(p, "planeOnWallPref", p.Get("planeOnWallPref", std::string()), content);
+        s.pieces.planeOnAnglePref =
+            NeedPiece(p, "planeOnAnglePref", p.Get("planeOnAnglePref", std::string()), content);
         s.pieces.doorPref = NeedPiece(p, "doorPref", p.Get("doorPref", std::string()), content);
         s.pieces.groundPref = NeedPiece(p, "groundPref", p.Get("groundPref", std::string()), content);
         for (const auto& wall : p.Get("wallPrefs", std::vector<std::string>()))
@@ -359,32 +371,44 @@ Result<void> ValidateFloorSettings(const FloorSettings& s) {
         return Error{fmt::format("size {} x {} must be at least 1 x 1", s.size.x, s.size.y)};
     if (s.roomsCount.SmallestInt() < 1 || s.roomsCount.LargestInt() > s.size.x * s.size.y)
         return Error{fmt::format("roomsCount {}..{} must lie within 1..{} (the cells of a {} x {} matrix)",
-                                 s.roomsCount.min, s.roomsCount.max, s.size.x * s.size.y, s.size.x, s.size.y)};
-    if (smallest < 3) return Error{fmt::format("leafSize {}..{} gives rooms under 3 tiles", s.leafSize.min, s.leafSize.max)};
-    if (largest > 255) return Error{fmt::format("leafSize {}..{} gives rooms over 255 tiles", s.leafSize.min, s.leafSize.max)};
+                                 s.roomsCount.min, s.roomsCount.max, s.size.x * s.size.y, s.size.x,
+                                 s.size.y)};
+    if (smallest < 3)
+        return Error{
+            fmt::format("leafSize {}..{} gives rooms under 3 tiles", s.leafSize.min, s.leafSize.max)};
+    if (largest > 255)
+        return Error{
+            fmt::format("leafSize {}..{} gives rooms over 255 tiles", s.leafSize.min, s.leafSize.max)};
     if (int(s.offsetLeafs) < largest + 2)
-        return Error{fmt::format("offsetLeafs {} leaves no corridor between rooms of up to {} tiles (needs at least {})",
-                                 s.offsetLeafs, largest, largest + 2)};
+        return Error{fmt::format(
+            "offsetLeafs {} leaves no corridor between rooms of up to {} tiles (needs at least {})",
+            s.offsetLeafs, largest, largest + 2)};
     if (largest / 2 >= smallest)
-        return Error{fmt::format("leafSize {}..{}: a corridor from the middle of a {}-tile room misses a {}-tile room",
-                                 s.leafSize.min, s.leafSize.max, largest, smallest)};
+        return Error{
+            fmt::format("leafSize {}..{}: a corridor from the middle of a {}-tile room misses a {}-tile room",
+                        s.leafSize.min, s.leafSize.max, largest, smallest)};
     if (s.offsetTile <= 0) return Error{fmt::format("offsetTile {} must be above 0", s.offsetTile)};
     if (s.iteration < 0) return Error{fmt::format("iteration {} cannot be negative", s.iteration)};
     if (s.GridTiles() * int(s.offsetTile) > (1 << 20))
         return Error{fmt::format("the floor of {} x {} cells is too large", s.size.x, s.size.y)};
     if (s.bossFloor && s.boss.empty()) return Error{"bossFloor is set but no boss is named"};
-    if (!s.bossFloor && !s.boss.empty()) return Error{fmt::format("boss \"{}\" is named on a floor without bossFloor", s.boss)};
+    if (!s.bossFloor && !s.boss.empty())
+        return Error{fmt::format("boss \"{}\" is named on a floor without bossFloor", s.boss)};
     if (s.roomConfigs.size() > 255 - kFirstOrdinaryConfig)
-        return Error{fmt::format("{} roomConfigs, at most {}", s.roomConfigs.size(), 255 - kFirstOrdinaryConfig)};
+        return Error{
+            fmt::format("{} roomConfigs, at most {}", s.roomConfigs.size(), 255 - kFirstOrdinaryConfig)};
     for (const EnemyCount& group : s.enemySet)
         if (group.enemy.empty()) return Error{"enemySet holds an empty group"};
     const RoomConfig* special[3] = {s.startRoomConfig, s.bossRoomConfig, s.endRoomConfig};
     for (const RoomConfig* c : special)
         if (!c) return Error{"startRoomConfig, bossRoomConfig and endRoomConfig must be named"};
-    if (!s.startRoomConfig->startRoom) return Error{fmt::format("startRoomConfig \"{}\" is not a start room", s.startRoomConfig->name)};
-    if (!s.endRoomConfig->endRoom) return Error{fmt::format("endRoomConfig \"{}\" is not an exit room", s.endRoomConfig->name)};
+    if (!s.startRoomConfig->startRoom)
+        return Error{fmt::format("startRoomConfig \"{}\" is not a start room", s.startRoomConfig->name)};
+    if (!s.endRoomConfig->endRoom)
+        return Error{fmt::format("endRoomConfig \"{}\" is not an exit room", s.endRoomConfig->name)};
     if (!s.bossFloor && s.endRoomConfig->nameCenterPref.empty())
-        return Error{fmt::format("endRoomConfig \"{}\" names no way down (nameCenterPref)", s.endRoomConfig->name)};
+        return Error{
+            fmt::format("endRoomConfig \"{}\" names no way down (nameCenterPref)", s.endRoomConfig->name)};
     bool anyEnemies = false;
     for (const RoomConfig* c : special) anyEnemies |= c->withEnemy;
     for (const EnviermentRoom& e : s.roomConfigs) {

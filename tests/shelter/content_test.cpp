@@ -34,8 +34,9 @@ TEST(ShelterContentData, ShippedFloorsDifferAndOnlyBossFloorsNameABoss) {
 TEST(ShelterContentData, PiecesSitOnTheLayersTheMergeExpects) {
     auto content = test::Content();
     const FloorSettings& floor = *content->Floor("Shelter1");
-    std::vector<const Piece*> tiles = {floor.pieces.planePref, floor.pieces.planeOnWallPref, floor.pieces.planeOnAnglePref,
-                                       floor.pieces.doorPref, floor.pieces.groundPref};
+    std::vector<const Piece*> tiles = {floor.pieces.planePref, floor.pieces.planeOnWallPref,
+                                       floor.pieces.planeOnAnglePref, floor.pieces.doorPref,
+                                       floor.pieces.groundPref};
     tiles.insert(tiles.end(), floor.pieces.wallPrefs.begin(), floor.pieces.wallPrefs.end());
     for (const Piece* p : tiles) EXPECT_EQ(p->layer, kMergeLayer) << p->name;
     for (const auto& [name, piece] : content->pieces) {
@@ -53,13 +54,44 @@ TEST(ShelterContentData, RoomsMustFitBetweenCellsAndCorridorsMustReachTheirNeigh
         const char* message;
     };
     const Case cases[] = {
-        {"rooms as wide as the spacing", [](FloorSettings& f) { f.leafSize = {5, 15}; f.offsetLeafs = 15; }, "offsetLeafs"},
-        {"spacing one short", [](FloorSettings& f) { f.leafSize = {5, 7}; f.offsetLeafs = 7.9f; }, "needs at least 8"},
-        {"a corridor from a wide room misses a narrow one", [](FloorSettings& f) { f.leafSize = {3, 8}; }, "misses"},
-        {"more seeds than cells", [](FloorSettings& f) { f.roomsCount = {30, 30}; }, "roomsCount"},
-        {"no rooms", [](FloorSettings& f) { f.roomsCount = {0, 0}; }, "roomsCount"},
-        {"tiny rooms", [](FloorSettings& f) { f.leafSize = {2, 3}; }, "under 3"},
-        {"boss floor without a boss", [](FloorSettings& f) { f.bossFloor = true; f.boss.clear(); }, "no boss"},
+        {"rooms as wide as the spacing",
+         [](FloorSettings& f) {
+             f.leafSize = {5, 15};
+             f.offsetLeafs = 15;
+         },
+         "offsetLeafs"},
+        {"spacing one short",
+         [](FloorSettings& f) {
+             f.leafSize = {5, 7};
+             f.offsetLeafs = 7.9f;
+         },
+         "needs at least 8"},
+        {"a corridor from a wide room misses a narrow one",
+         [](FloorSettings& f) {
+             f.leafSize = {3, 8};
+         },
+         "misses"},
+        {"more seeds than cells",
+         [](FloorSettings& f) {
+             f.roomsCount = {30, 30};
+         },
+         "roomsCount"},
+        {"no rooms",
+         [](FloorSettings& f) {
+             f.roomsCount = {0, 0};
+         },
+         "roomsCount"},
+        {"tiny rooms",
+         [](FloorSettings& f) {
+             f.leafSize = {2, 3};
+         },
+         "under 3"},
+        {"boss floor without a boss",
+         [](FloorSettings& f) {
+             f.bossFloor = true;
+             f.boss.clear();
+         },
+         "no boss"},
         {"enemies but no groups", [](FloorSettings& f) { f.enemySet.clear(); }, "enemySet"},
         {"an empty enemy group", [](FloorSettings& f) { f.enemySet.push_back({}); }, "empty group"},
         {"no tile spacing", [](FloorSettings& f) { f.offsetTile = 0; }, "offsetTile"},
@@ -114,12 +146,15 @@ TEST_F(BrokenContent, LoadErrorsNameTheFileAndTheField) {
         const char* message;
     };
     const Case cases[] = {
-        {"Floors/Shelter1.json", "\"offsetLeafs\": 15", "\"offsetLeafs\": 6", "Floors/Shelter1: offsetLeafs 6"},
+        {"Floors/Shelter1.json", "\"offsetLeafs\": 15", "\"offsetLeafs\": 6",
+         "Floors/Shelter1: offsetLeafs 6"},
         {"Floors/Shelter2.json", "\"config\": \"Storage\"", "\"config\": \"Cellar\"", "\"Cellar\""},
         {"Floors/Shelter1.json", "\"groundPref\": \"Ground\"", "\"groundPref\": \"Lava\"", "groundPref"},
-        {"rooms.json", "\"nameLootPrefs\": [\n      \"Locker\"", "\"nameLootPrefs\": [\n      \"Lockr\"", "Lockr"},
+        {"rooms.json", "\"nameLootPrefs\": [\n      \"Locker\"", "\"nameLootPrefs\": [\n      \"Lockr\"",
+         "Lockr"},
         {"objects.json", "\"width\": 1", "\"width\": \"wide\"", "whole number"},
-        {"pieces.json", "\"lootTable\": \"ShelterCrate\"", "\"layer\": 12, \"lootTable\": \"ShelterCrate\"", "must be 13"},
+        {"pieces.json", "\"lootTable\": \"ShelterCrate\"", "\"layer\": 12, \"lootTable\": \"ShelterCrate\"",
+         "must be 13"},
         {"materials.json", "{", "[", "Shelter/materials"},
         {"Floors/Shelter3.json", "\"boss\": \"BossRaider\",", "", "no boss"},
     };

@@ -157,7 +157,8 @@ TEST_F(ShelterPeers, ABadPublishedListIsRejectedWithAMessage) {
         ProceduralGenerate& follower = test::RunFloor(engine, "Shelter2", 1, &followerHost, 5);
         EXPECT_FALSE(follower.ready()) << c.name;
         ASSERT_EQ(followerHost.failures.size(), 1u) << c.name;
-        EXPECT_NE(followerHost.failures[0].find(c.message), std::string::npos) << c.name << ": " << followerHost.failures[0];
+        EXPECT_NE(followerHost.failures[0].find(c.message), std::string::npos)
+            << c.name << ": " << followerHost.failures[0];
     }
 }
 
@@ -220,7 +221,8 @@ namespace {
 
 std::pair<int, std::string> RunProgram(const std::string& args) {
     const std::string out = testing::TempDir() + "hd-shelter-dump-" + std::to_string(::getpid());
-    const std::string command = std::string("timeout 60 ") + HD_GAME_PROGRAM + " " + args + " >" + out + " 2>/dev/null";
+    const std::string command =
+        std::string("timeout 60 ") + HD_GAME_PROGRAM + " " + args + " >" + out + " 2>/dev/null";
     const int status = std::system(command.c_str());
     std::ifstream in(out);
     std::stringstream text;
