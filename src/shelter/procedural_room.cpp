@@ -181,6 +181,16 @@ void ProceduralRoom::AddDoor(ProceduralDoor& door) {
     door.transform().SetParent(&transform(), true);
 }
 
+void ProceduralRoom::OpenFakeDoors() {
+    for (ProceduralDoor* door : proceduralDoors) door->StartRoutine(door->FakeOpenDoor());
+}
+
+std::vector<Vec3> ProceduralRoom::GetPointsExit() const {
+    std::vector<Vec3> out;
+    for (const Rectangle& hall : leaf->halls()) out.push_back(hall.GetCenter() * generator->settings->offsetTile);
+    return out;
+}
+
 // --- placement ------------------------------------------------------------------------------
 
 GameObject* ProceduralRoom::InstantiateRecord(const ProceduralObject& record, GameObject& parent) {

@@ -44,6 +44,10 @@ public:
     void SetActive(bool value);
     void GenerateEnemyinActive();
     void AddDoor(ProceduralDoor& door);
+    /// Plays the fake opening of every door of the room (the raider boss's trick).
+    void OpenFakeDoors();
+    /// World centres of the room's corridor entries.
+    std::vector<Vec3> GetPointsExit() const;
 
     // Tile lists of a room.
     static std::vector<Point> GetPointsEdge(const Leaf& leaf);

@@ -234,9 +234,10 @@ void LoadRooms(const Json& json, const std::string& file, ShelterContent& conten
         needs(c.edgeObjects, "nameEdgePrefs", !c.nameEdgePrefs.empty());
         needs(c.lootObjects, "nameLootPrefs", !c.nameLootPrefs.empty());
         needs(c.garbageObjects, "nameGarbagePrefs", !c.nameGarbagePrefs.empty());
-        // The start room's centre is where the player appears: nothing may be placed there unchecked.
-        if (c.startRoom && (c.centerObject || c.centerObjects || c.objectOtherRotate))
-            f.Fail("startRoom",
+        // The start room's centre is where the player appears and the exit's centre holds the way
+        // down: nothing may be placed there without the footprint test.
+        if ((c.startRoom || c.endRoom) && (c.centerObject || c.centerObjects || c.objectOtherRotate))
+            f.Fail(c.startRoom ? "startRoom" : "endRoom",
                    "cannot also place centre objects, a centre group or a pair (they cover the centre)");
         if (!error.empty()) return;
         content.rooms.emplace(name, std::move(c));

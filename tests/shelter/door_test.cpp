@@ -96,3 +96,28 @@ TEST_F(DoorTest, ARoomDoorRegistersWithItsRoomAndMovesUnderIt) {
 
 }  // namespace
 }  // namespace hd::shelter
+
+namespace hd::shelter {
+namespace {
+
+TEST(ShelterRoomDoors, TheBossRoomFakesItsDoorsAndKnowsItsExits) {
+    test::RecordingHost host;
+    Engine engine;
+    ProceduralGenerate& generator = test::RunFloor(engine, "Shelter1", 9, &host);
+    ASSERT_TRUE(generator.ready());
+    ProceduralRoom& room = *generator.rooms.front();
+    ASSERT_FALSE(room.proceduralDoors.empty());
+    std::vector<std::string> triggers;
+    for (ProceduralDoor* door : room.proceduralDoors)
+        door->fireTrigger = [&triggers](std::string_view t) { triggers.emplace_back(t); };
+    room.OpenFakeDoors();
+    EXPECT_EQ(triggers.size(), room.proceduralDoors.size());
+    for (const auto& t : triggers) EXPECT_EQ(t, "Open");
+    // One exit point per corridor entry, at its centre in world units.
+    const auto exits = room.GetPointsExit();
+    ASSERT_EQ(exits.size(), room.leaf->halls().size());
+    for (size_t k = 0; k < exits.size(); ++k) EXPECT_EQ(exits[k], room.leaf->halls()[k].GetCenter() * 5.0f);
+}
+
+}  // namespace
+}  // namespace hd::shelter
