@@ -1,8 +1,21 @@
 #include "shelter/procedural_door.h"
 
+#include "platform/template/template.h"
 #include "shelter/procedural_room.h"
 
 namespace hd::shelter {
+
+void ProceduralDoor::Register(Registry& registry) {
+    registry.Enum<StatusDoor>("StatusDoor", {{"open", StatusDoor::open}, {"close", StatusDoor::close}});
+    registry.Component<ProceduralDoor>("ProceduralDoor")
+        .Field("speed", &ProceduralDoor::speed)
+        .Field("curentStatus", &ProceduralDoor::curentStatus)
+        .Field("loftDoor", &ProceduralDoor::loftDoor)
+        .Field("defoltDoor", &ProceduralDoor::defoltDoor)
+        .Method("Open", &ProceduralDoor::Open)
+        .Method("Close", &ProceduralDoor::Close)
+        .Method("BugDoor", &ProceduralDoor::BugDoor);
+}
 
 void ProceduralDoor::Start() {
     if (setAnimationSpeed) setAnimationSpeed(speed);

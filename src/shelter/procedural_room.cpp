@@ -187,7 +187,8 @@ void ProceduralRoom::OpenFakeDoors() {
 
 std::vector<Vec3> ProceduralRoom::GetPointsExit() const {
     std::vector<Vec3> out;
-    for (const Rectangle& hall : leaf->halls()) out.push_back(hall.GetCenter() * generator->settings->offsetTile);
+    for (const Rectangle& hall : leaf->halls())
+        out.push_back(hall.GetCenter() * generator->settings->offsetTile);
     return out;
 }
 

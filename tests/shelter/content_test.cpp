@@ -157,7 +157,8 @@ TEST_F(BrokenContent, LoadErrorsNameTheFileAndTheField) {
          "must be 13"},
         {"materials.json", "{", "[", "Shelter/materials"},
         {"Floors/Shelter3.json", "\"boss\": \"BossRaider\",", "", "no boss"},
-        {"rooms.json", "\"endRoom\": true,", "\"endRoom\": true, \"centerObjects\": true, \"nameCenterPrefs\": \"Table\",",
+        {"rooms.json", "\"endRoom\": true,",
+         "\"endRoom\": true, \"centerObjects\": true, \"nameCenterPrefs\": \"Table\",",
          "room Exit: \"endRoom\" cannot also place"},
     };
     for (const Case& c : cases) {
