@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace hd::shelter {
 namespace {
 
@@ -148,6 +150,40 @@ TEST_F(MeshMerge, MergedCollidersStillBlockARay) {
     }
     EXPECT_TRUE(wallHit);
     EXPECT_TRUE(floorHit);
+}
+
+}  // namespace
+}  // namespace hd::shelter
+
+namespace hd::shelter {
+namespace {
+
+// The room contents merge like the geometry: "Models" with a collider, "Garbage" without.
+TEST(FloorMerge, RoomContentsBecomeOneMeshPerMaterial) {
+    test::RecordingHost host;
+    Engine engine;
+    ProceduralGenerate& generator = test::RunFloor(engine, "Shelter2", 12, &host);
+    ASSERT_TRUE(generator.ready());
+    std::map<std::string, int> collidersByGroup;
+    for (const auto& c : host.colliders) ++collidersByGroup[c.owner];
+    int garbageGroups = 0;
+    for (ProceduralRoom* room : generator.rooms) {
+        std::vector<GameObject*> groups{room->Models.get()};
+        if (Transform* garbage = room->Content->transform().Find("Garbage"))
+            groups.push_back(&garbage->gameObject());
+        for (GameObject* group : groups) {
+            auto* filter = group->GetComponent<MeshFilter>();
+            auto* renderer = group->GetComponent<MeshRenderer>();
+            ASSERT_TRUE(filter && renderer && filter->mesh) << group->name();
+            EXPECT_EQ(filter->mesh->subMeshes.size(), renderer->materials.size()) << group->name();
+            for (Transform* child : group->transform().children())
+                EXPECT_NE(child->gameObject().layer(), kMergeLayer) << child->gameObject().name();
+        }
+        garbageGroups += int(groups.size()) - 1;
+    }
+    EXPECT_GT(garbageGroups, 0);
+    EXPECT_EQ(collidersByGroup["Models"], int(generator.rooms.size()));
+    EXPECT_EQ(collidersByGroup.count("Garbage"), 0u) << "garbage is merged without a collider";
 }
 
 }  // namespace
