@@ -179,6 +179,35 @@ TEST(ShelterGenerate, AFloorWithoutAPossibleLayoutFailsClearly) {
     EXPECT_EQ(host.failures.size(), 1u);
 }
 
+TEST(ShelterGenerate, AFloorWhoseRoomListRunsDryStillLoads) {
+    struct Case {
+        const char* name;
+        bool once;
+        int weight;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"every weight zero", false, 0, "using \"Storage\""},
+        {"one-time entries only", true, 100, "the room stays empty"},
+    };
+    for (const Case& c : cases) {
+        FloorSettings floor = *test::Content()->Floor("Shelter2");
+        floor.roomConfigs = {{&test::Content()->rooms.at("Storage"), c.weight, c.once}};
+        test::RecordingHost host;
+        Engine engine;
+        log::Capture capture;
+        auto& generator = engine.CreateObject("Generator").AddComponent<ProceduralGenerate>();
+        generator.content = test::Content();
+        generator.settings = &floor;
+        generator.seed = 3;
+        generator.host = &host;
+        for (int frame = 0; frame < 10 && !generator.ready(); ++frame) engine.Frame();
+        ASSERT_TRUE(generator.ready()) << c.name;
+        EXPECT_TRUE(capture.Contains(c.logged)) << c.name;
+        EXPECT_TRUE(ValidateRoomContainerList(generator.PublishedList(), generator.Limits()).ok()) << c.name;
+    }
+}
+
 TEST(ShelterLayoutDump, PrintsThePublishedRoomListAsJson) {
     struct Case {
         std::vector<std::string_view> args;
