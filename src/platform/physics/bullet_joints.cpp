@@ -79,6 +79,7 @@ void World::RebuildJoints() {
         if (!a || !a->inWorld || (other && (!b || !b->inWorld)) || a == b) continue;
         btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
         j.constraint = MakeConstraint(joint, *a->body, bodyB);
+        joint.SetBreakForce(joint.breakForce());  // data may give a negative or NaN force
         const float force = joint.breakForce();
         j.constraint->setBreakingImpulseThreshold(std::isfinite(force) ? force * lastStep : SIMD_INFINITY);
         world.addConstraint(j.constraint.get(), !joint.enableCollision());

@@ -27,6 +27,11 @@ void Rigidbody::OnEnable() {
         log::Error("Rigidbody on \"{}\": the engine has no PhysicsWorld", gameObject().name());
         return;
     }
+    // Settings may come straight from data; keep them in range.
+    SetMass(mass_);
+    drag_ = std::max(drag_, 0.0f);
+    angularDrag_ = std::max(angularDrag_, 0.0f);
+    constraints_ &= kFreezeAll;
     world_->Add(*this);
 }
 

@@ -79,7 +79,12 @@ ShapeData World::BuildShape(const Collider& collider, bool convexOnly) const {
     } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
         out.shape = std::make_unique<btSphereShape>(std::max(std::abs(sphere->radius()) * maxScale, kMinExtent));
     } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
-        const int axis = capsule->direction();
+        int axis = capsule->direction();
+        if (axis < 0 || axis > 2) {
+            log::Error("CapsuleCollider on \"{}\": direction {} is not an axis (0, 1 or 2); using 1",
+                       collider.gameObject().name(), axis);
+            axis = 1;
+        }
         const int u = (axis + 1) % 3, v = (axis + 2) % 3;
         out.shape = Capsule(std::abs(capsule->radius()) * std::max(scale[u], scale[v]),
                             std::abs(capsule->height()) * scale[axis], axis);

@@ -9,6 +9,7 @@
 namespace hd {
 
 class PhysicsWorld;
+class Registry;
 struct Mesh;
 namespace physics_detail {
 struct ColliderEntry;
@@ -18,6 +19,9 @@ struct World;
 class Collider : public Component {
 public:
     ~Collider() override;
+
+    /// Lists the settings templates may give (see RegisterPhysicsTypes).
+    static void Register(Registry& registry);
 
     bool isTrigger() const { return trigger_; }
     /// A trigger reports bodies entering and leaving it and stops nothing.
@@ -56,6 +60,7 @@ public:
     void SetSize(Vec3 size);
 
 private:
+    friend class Collider;
     Vec3 size_{1};
 };
 
@@ -65,6 +70,7 @@ public:
     void SetRadius(float radius);
 
 private:
+    friend class Collider;
     float radius_ = 0.5f;
 };
 
@@ -79,6 +85,7 @@ public:
     void SetDirection(int axis);
 
 private:
+    friend class Collider;
     float radius_ = 0.5f;
     float height_ = 2;
     int direction_ = 1;
@@ -94,6 +101,7 @@ public:
     std::shared_ptr<Mesh> sharedMesh() const;
 
 private:
+    friend class Collider;
     std::shared_ptr<Mesh> mesh_;
 };
 

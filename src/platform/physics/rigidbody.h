@@ -9,6 +9,7 @@
 namespace hd {
 
 class PhysicsWorld;
+class Registry;
 namespace physics_detail {
 struct BodyEntry;
 struct World;
@@ -17,6 +18,9 @@ struct World;
 class Rigidbody : public Component {
 public:
     ~Rigidbody() override;
+
+    /// Lists the settings templates may give (see RegisterPhysicsTypes).
+    static void Register(Registry& registry);
 
     float mass() const { return mass_; }
     /// Kilograms; values below 1e-4 are raised to it.
