@@ -226,6 +226,31 @@ TEST_F(TriggerTest, SolidDoorBlocksAndOpenDoorLetsThrough) {
     EXPECT_EQ(log.Count("hit:Door"), 1);
 }
 
+TEST_F(TriggerTest, FrozenWeaponOnAMovingHandReportsContactsAndStaysInHand) {
+    GameObject& hand = Object("Hand", {0, 1, -2});
+    GameObject& blade = Object("Blade", {0, 1, -1.5f});
+    blade.transform().SetParent(&hand.transform());
+    auto& bladeBody = blade.AddComponent<Rigidbody>();
+    bladeBody.SetConstraints(kFreezeAll);
+    bladeBody.SetUseGravity(false);
+    blade.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 1});
+    auto& bladeLog = Record(blade);
+
+    GameObject& limb = Object("Limb", {0, 1, 1}, 9);
+    limb.AddComponent<Rigidbody>().SetIsKinematic(true);
+    limb.AddComponent<BoxCollider>();
+    auto& limbLog = Record(limb);
+
+    for (int i = 1; i <= 20; ++i) {
+        hand.transform().SetPosition({0, 1, -2 + 0.1f * i});
+        Steps(1);
+        EXPECT_NEAR(blade.transform().localPosition().z, 0.5f, 1e-4f) << "the blade stays where the hand holds it";
+    }
+    EXPECT_EQ(bladeLog.Count("hit:Limb"), 1);
+    EXPECT_EQ(limbLog.Count("hit:Blade"), 1);
+    EXPECT_NEAR(limb.transform().position().z, 1, 1e-5f) << "kinematic limbs are not pushed";
+}
+
 TEST_F(TriggerTest, CollisionEnterReportsContactAndImpactVelocityOnce) {
     BoxCollider& ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
     Rigidbody& ball = Ball("Ball", {0, 5, 0});
