@@ -4,7 +4,18 @@
 #include <algorithm>
 
 namespace hd::physics_detail {
+
+enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
+
+struct World::Event {
+    uint64_t key = 0;
+    EventKind kind = EventKind::TriggerEnter;
+    Ref<Collider> a, b;
+    Collision forA, forB;  // collision events only
+};
+
 namespace {
+using Event = World::Event;
 
 // Points closer than this count as touching (resting contacts hover around zero).
 constexpr float kTouchDistance = 0.01f;
@@ -14,14 +25,6 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return (uint64_t(a) << 32) | b;
 }
 
-enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
-
-struct Event {
-    uint64_t key = 0;
-    EventKind kind = EventKind::TriggerEnter;
-    Ref<Collider> a, b;
-    Collision forA, forB;  // collision events only
-};
 
 /// The objects told about a collider's contacts: its own and its body's, once each.
 std::vector<GameObject*> Receivers(Collider& collider) {
@@ -57,7 +60,9 @@ Collision MakeCollision(Collider& self, Collider& other) {
     return c;
 }
 
-void Dispatch(std::vector<Event>& events) {
+}  // namespace
+
+void World::Dispatch(std::vector<Event>& events) {
     std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
         return x.key != y.key ? x.key < y.key : x.kind < y.kind;
     });
@@ -68,6 +73,7 @@ void Dispatch(std::vector<Event>& events) {
         if (e.kind != EventKind::TriggerExit && (!a->isActiveAndEnabled() || !b->isActiveAndEnabled())) continue;
         switch (e.kind) {
             case EventKind::TriggerEnter:
+                if (auto it = pairs.find(e.key); it != pairs.end()) it->second.announced = true;
                 Deliver(*a, [&](Component& c) { if (e.b) c.OnTriggerEnter(*e.b); });
                 Deliver(*b, [&](Component& c) { if (e.a) c.OnTriggerEnter(*e.a); });
                 break;
@@ -82,8 +88,6 @@ void Dispatch(std::vector<Event>& events) {
         }
     }
 }
-
-}  // namespace
 
 Side World::SideOf(const btCollisionObject* object, int childIndex) const {
     Side side;
@@ -166,7 +170,10 @@ void World::GatherAndDispatch() {
     std::vector<Event> events;
     for (auto& [key, state] : pairs) {
         auto it = now.find(key);
-        if (state.trigger && (it == now.end() || !it->second.trigger))
+        const bool stays = it != now.end() && it->second.trigger == state.trigger;
+        if (stays)
+            it->second.announced = state.announced;
+        else if (state.trigger && state.announced)
             events.push_back({key, EventKind::TriggerExit, state.a, state.b, {}, {}});
     }
     for (auto& [key, state] : now) {
@@ -184,7 +191,7 @@ std::vector<PairState> World::TakePairsOf(const ColliderEntry& c) {
     std::vector<std::pair<uint64_t, PairState>> left;
     for (auto it = pairs.begin(); it != pairs.end();) {
         if (it->second.a == c.component || it->second.b == c.component) {
-            if (it->second.trigger) left.emplace_back(it->first, it->second);
+            if (it->second.trigger && it->second.announced) left.emplace_back(it->first, it->second);
             it = pairs.erase(it);
         } else {
             ++it;

@@ -100,6 +100,9 @@ void World::DetachCollider(ColliderEntry& c) {
         auto& solids = c.body->solids;
         if (std::find(solids.begin(), solids.end(), &c) != solids.end()) {
             EraseValue(solids, &c);
+            // Out of the compound now, so it never points at a freed shape; the body is rebuilt
+            // before the next step or query.
+            c.body->compound->removeChildShape(c.shape.shape.get());
             MarkDirty(*c.body);
         }
     }
@@ -213,17 +216,27 @@ void World::Flush() {
     if (wheelsDirty) RebuildVehicles();
 }
 
-void World::ReadPoses(float dt, bool forStep) {
+void World::Readd(ColliderEntry& c) {
+    if (!c.own || !c.inWorld) return;
+    world.removeCollisionObject(c.own.get());
+    world.addCollisionObject(c.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+}
+
+void World::Readd(BodyEntry& b) {
+    if (!b.inWorld) return;
+    world.removeRigidBody(b.body.get());
+    world.addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    if (!b.component->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
+}
+
+void World::ReadPoses(bool forStep) {
     for (auto& bp : bodies) {
         BodyEntry& b = *bp;
         if (!b.inWorld) continue;
         const Transform& t = b.component->transform();
         if (b.component->gameObject().layer() != b.seenLayer) {
-            // Re-adding refreshes the broadphase pairs under the new layer.
             b.seenLayer = b.component->gameObject().layer();
-            world.removeRigidBody(b.body.get());
-            world.addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-            if (!b.component->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
+            Readd(b);
         }
         if (t.version() != b.writtenVersion) {
             const btTransform frame = BodyFrame(b);
@@ -254,7 +267,6 @@ void World::ReadPoses(float dt, bool forStep) {
             b.preAngular = FromBt(b.body->getAngularVelocity());
         }
     }
-    (void)dt;
     for (auto& cp : colliders) {
         ColliderEntry& c = *cp;
         if (!c.own || !c.inWorld) continue;
@@ -272,8 +284,7 @@ void World::ReadPoses(float dt, bool forStep) {
         }
         if (component.gameObject().layer() != c.seenLayer) {
             c.seenLayer = component.gameObject().layer();
-            world.removeCollisionObject(c.own.get());
-            world.addCollisionObject(c.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+            Readd(c);
         }
     }
 }
@@ -319,8 +330,8 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     set(a, b);
     set(b, a);
     // Pairs already found under the old matrix are dropped and found again.
-    for (auto& c : world_->colliders) world_->MarkDirty(*c);
-    for (auto& body : world_->bodies) world_->MarkDirty(*body);
+    for (auto& c : world_->colliders) world_->Readd(*c);
+    for (auto& body : world_->bodies) world_->Readd(*body);
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -334,7 +345,7 @@ bool PhysicsWorld::QueryTriggersOn(QueryTriggers triggers) const {
 
 void PhysicsWorld::SyncTransforms() {
     world_->Flush();
-    world_->ReadPoses(0, false);
+    world_->ReadPoses(false);
     world_->Flush();
 }
 
@@ -342,7 +353,7 @@ void PhysicsWorld::FixedStep(float dt) {
     auto& w = *world_;
     w.lastStep = dt;
     w.Flush();
-    w.ReadPoses(dt, true);
+    w.ReadPoses(true);
     w.Flush();
     w.DriveVehicles();
     for (auto& j : w.joints)

@@ -157,19 +157,39 @@ TEST_F(TriggerTest, DestroyedObjectsGetNoMoreCallbacks) {
 }
 
 TEST_F(TriggerTest, ChildCollidersReportToTheirBodysObjectToo) {
-    Zone({0, 0, 0}, {3, 3, 3});
+    Zone({0, 0, 0}, {3, 1, 3});
     GameObject& root = Object("Root", {5, 0, 0});
     root.AddComponent<Rigidbody>().SetUseGravity(false);
     auto& rootLog = Record(root);
+    GameObject& head = Object("Head", {5, 2, 0});
+    head.transform().SetParent(&root.transform());
+    head.AddComponent<SphereCollider>();
+    auto& headLog = Record(head);
     GameObject& hand = Object("Hand", {5, 0, 0});
     hand.transform().SetParent(&root.transform());
     hand.AddComponent<SphereCollider>();
     auto& handLog = Record(hand);
     Steps(1);
-    root.transform().SetPosition({0, 0, 0});
+    root.transform().SetPosition({0, 0, 0});  // the hand goes into the zone, the head stays above it
     Steps(2);
     EXPECT_THAT(rootLog.events, ElementsAre("enter:Zone"));
     EXPECT_THAT(handLog.events, ElementsAre("enter:Zone"));
+    EXPECT_TRUE(headLog.events.empty());
+}
+
+TEST_F(TriggerTest, CollisionNamesTheChildColliderThatTouched) {
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject& root = Object("Root", {0, 3, 0});
+    root.AddComponent<Rigidbody>();
+    auto& rootLog = Record(root);
+    for (auto [name, y] : {std::pair{"Top", 3.0f}, std::pair{"Bottom", 1.5f}}) {
+        GameObject& part = Object(name, {0, y, 0});
+        part.transform().SetParent(&root.transform());
+        part.AddComponent<BoxCollider>();
+    }
+    Steps(100);
+    ASSERT_EQ(rootLog.collisions.size(), 1u);
+    EXPECT_EQ(rootLog.collisions[0].thisCollider->gameObject().name(), "Bottom");
 }
 
 struct LayerCase {

@@ -137,6 +137,7 @@ struct PairFilter final : btOverlapFilterCallback {
 struct PairState {
     Ref<Collider> a, b;
     bool trigger = false;
+    bool announced = false;  // enter was delivered, so a leave will be
 };
 
 struct World {
@@ -178,7 +179,11 @@ struct World {
     void DetachCollider(ColliderEntry& c);
     void RemoveOwnObject(ColliderEntry& c);
     void AddOwnObject(ColliderEntry& c);
-    void ReadPoses(float dt, bool forStep);
+    /// Puts an object back into the broadphase so its pairs are filtered afresh.
+    void Readd(ColliderEntry& c);
+    void Readd(BodyEntry& b);
+    /// Takes moved Transforms into the simulation; `forStep` also records pre-step velocities.
+    void ReadPoses(bool forStep);
     void WritePoses();
     btTransform BodyFrame(const BodyEntry& b) const;
     btTransform ColliderFrame(const ColliderEntry& c) const;
@@ -188,6 +193,8 @@ struct World {
 
     // Contacts (bullet_contacts.cpp)
     void GatherAndDispatch();
+    struct Event;
+    void Dispatch(std::vector<Event>& events);
     /// Forgets every pair of a collider that leaves the world; returns the trigger pairs.
     std::vector<PairState> TakePairsOf(const ColliderEntry& c);
     /// Tells both sides of each pair that they no longer touch.
