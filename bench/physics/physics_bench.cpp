@@ -58,7 +58,8 @@ void BM_RaycastModule(benchmark::State& state) {
     for (auto _ : state) {
         int hits = 0;
         for (int i = 0; i < kRays; ++i)
-            hits += level.world->Raycast(level.origins[size_t(i)], level.directions[size_t(i)], 60).has_value();
+            hits +=
+                level.world->Raycast(level.origins[size_t(i)], level.directions[size_t(i)], 60).has_value();
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(state.iterations() * kRays);
@@ -103,13 +104,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto module = times_.find("BM_RaycastModule"), raw = times_.find("BM_RaycastRawBullet");
         if (module != times_.end() && raw != times_.end() && raw->second > 0)
-            std::printf("ray cast ratio (module / raw Bullet): %.3f (goal <= 1.2)\n", module->second / raw->second);
+            std::printf("ray cast ratio (module / raw Bullet): %.3f (goal <= 1.2)\n",
+                        module->second / raw->second);
     }
 
 private:

@@ -25,11 +25,11 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return (uint64_t(a) << 32) | b;
 }
 
-
 /// The objects told about a collider's contacts: its own and its body's, once each.
 std::vector<GameObject*> Receivers(Collider& collider) {
     std::vector<GameObject*> out{&collider.gameObject()};
-    if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != out[0]) out.push_back(&rb->gameObject());
+    if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != out[0])
+        out.push_back(&rb->gameObject());
     return out;
 }
 
@@ -70,16 +70,25 @@ void World::Dispatch(std::vector<Event>& events) {
         Collider* a = e.a.get();
         Collider* b = e.b.get();
         if (!a || !b) continue;
-        if (e.kind != EventKind::TriggerExit && (!a->isActiveAndEnabled() || !b->isActiveAndEnabled())) continue;
+        if (e.kind != EventKind::TriggerExit && (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()))
+            continue;
         switch (e.kind) {
             case EventKind::TriggerEnter:
                 if (auto it = pairs.find(e.key); it != pairs.end()) it->second.announced = true;
-                Deliver(*a, [&](Component& c) { if (e.b) c.OnTriggerEnter(*e.b); });
-                Deliver(*b, [&](Component& c) { if (e.a) c.OnTriggerEnter(*e.a); });
+                Deliver(*a, [&](Component& c) {
+                    if (e.b) c.OnTriggerEnter(*e.b);
+                });
+                Deliver(*b, [&](Component& c) {
+                    if (e.a) c.OnTriggerEnter(*e.a);
+                });
                 break;
             case EventKind::TriggerExit:
-                Deliver(*a, [&](Component& c) { if (e.b) c.OnTriggerExit(*e.b); });
-                Deliver(*b, [&](Component& c) { if (e.a) c.OnTriggerExit(*e.a); });
+                Deliver(*a, [&](Component& c) {
+                    if (e.b) c.OnTriggerExit(*e.b);
+                });
+                Deliver(*b, [&](Component& c) {
+                    if (e.a) c.OnTriggerExit(*e.a);
+                });
                 break;
             case EventKind::CollisionEnter:
                 Deliver(*a, [&](Component& c) { c.OnCollisionEnter(e.forA); });
@@ -97,7 +106,8 @@ Side World::SideOf(const btCollisionObject* object, int childIndex) const {
         side.dynamic = !body->kinematic;
         side.layer = body->component->gameObject().layer();
         if (!body->solids.empty() && childIndex >= -1) {
-            const size_t i = childIndex >= 0 && size_t(childIndex) < body->solids.size() ? size_t(childIndex) : 0;
+            const size_t i =
+                childIndex >= 0 && size_t(childIndex) < body->solids.size() ? size_t(childIndex) : 0;
             side.collider = body->solids[i];
             if (childIndex >= 0) side.layer = side.collider->component->gameObject().layer();
         }
@@ -160,7 +170,8 @@ void World::GatherAndDispatch() {
             }
             // Bullet's normal points from body 1 toward body 0.
             const Vec3 normal = FromBt(point.m_normalWorldOnB);
-            const Vec3 where = (FromBt(point.getPositionWorldOnA()) + FromBt(point.getPositionWorldOnB())) * 0.5f;
+            const Vec3 where =
+                (FromBt(point.getPositionWorldOnA()) + FromBt(point.getPositionWorldOnB())) * 0.5f;
             const bool aIsBody0 = e.a.get() == s0.collider->component;
             e.forA.contacts.push_back({where, aIsBody0 ? normal : -normal, point.getDistance()});
             e.forB.contacts.push_back({where, aIsBody0 ? -normal : normal, point.getDistance()});
@@ -205,7 +216,8 @@ std::vector<PairState> World::TakePairsOf(const ColliderEntry& c) {
 
 void World::NotifyExits(const std::vector<PairState>& left) {
     std::vector<Event> events;
-    for (const PairState& state : left) events.push_back({0, EventKind::TriggerExit, state.a, state.b, {}, {}});
+    for (const PairState& state : left)
+        events.push_back({0, EventKind::TriggerExit, state.a, state.b, {}, {}});
     Dispatch(events);
 }
 

@@ -143,8 +143,8 @@ void Joint::SetAnchor(Vec3 anchor) {
 void Joint::SetBreakForce(float force) {
     breakForce_ = std::isnan(force) ? kUnlimitedDistance : std::max(0.0f, force);
     if (entry_ && entry_->constraint)
-        entry_->constraint->setBreakingImpulseThreshold(std::isfinite(breakForce_) ? breakForce_ * world_->detail().lastStep
-                                                                                   : SIMD_INFINITY);
+        entry_->constraint->setBreakingImpulseThreshold(
+            std::isfinite(breakForce_) ? breakForce_ * world_->detail().lastStep : SIMD_INFINITY);
 }
 
 void Joint::SetEnableCollision(bool enable) {

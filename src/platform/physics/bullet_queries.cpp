@@ -28,7 +28,8 @@ struct QueryFilter {
     /// The collider hit, or null when it is filtered out.
     ColliderEntry* Accept(const btCollisionObject* object, int childIndex) const {
         const Side side = world.SideOf(object, childIndex);
-        if (!side.collider || !layers::Contains(mask, side.layer) || (side.trigger && !triggers)) return nullptr;
+        if (!side.collider || !layers::Contains(mask, side.layer) || (side.trigger && !triggers))
+            return nullptr;
         return side.collider;
     }
 };
@@ -57,8 +58,9 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         ColliderEntry* c = filter.Accept(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
         if (!c) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         const float distance = r.m_hitFraction * length;
         RaycastHit hit = MakeHit(*c, origin + dir * distance, FromBt(n), distance);
         m_collisionObject = r.m_collisionObject;
@@ -119,11 +121,14 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     std::vector<Collider*> found;
 };
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 /// Unit direction and clamped length of a cast, or nothing for a cast that cannot hit.
 std::optional<std::pair<Vec3, float>> CastLine(Vec3 origin, Vec3 direction, float maxDistance) {
-    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || maxDistance <= 0) return std::nullopt;
+    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || maxDistance <= 0)
+        return std::nullopt;
     const float len = glm::length(direction);
     if (len < 1e-8f) return std::nullopt;
     return std::make_pair(direction / len, std::min(maxDistance, kRayCap));
@@ -163,31 +168,34 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
 
 using namespace physics_detail;
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                                                QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                LayerMask mask, QueryTriggers triggers) {
     auto line = CastLine(origin, direction, maxDistance);
     if (!line) return std::nullopt;
     world_->Flush();
-    RayCollector collector({*world_, mask, QueryTriggersOn(triggers)}, origin, line->first, line->second, false);
+    RayCollector collector({*world_, mask, QueryTriggersOn(triggers)}, origin, line->first, line->second,
+                           false);
     world_->world.rayTest(ToBt(origin), ToBt(origin + line->first * line->second), collector);
     if (collector.hits.empty()) return std::nullopt;
     return collector.hits.front();
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                                                 QueryTriggers triggers) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 LayerMask mask, QueryTriggers triggers) {
     auto line = CastLine(origin, direction, maxDistance);
     if (!line) return {};
     world_->Flush();
-    RayCollector collector({*world_, mask, QueryTriggersOn(triggers)}, origin, line->first, line->second, true);
+    RayCollector collector({*world_, mask, QueryTriggersOn(triggers)}, origin, line->first, line->second,
+                           true);
     world_->world.rayTest(ToBt(origin), ToBt(origin + line->first * line->second), collector);
     std::stable_sort(collector.hits.begin(), collector.hits.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return std::move(collector.hits);
 }
 
-std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                                   LayerMask mask, QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction,
+                                                   float maxDistance, LayerMask mask,
+                                                   QueryTriggers triggers) {
     auto line = CastLine(origin, direction, maxDistance);
     if (!line || !(radius > 0)) return std::nullopt;
     world_->Flush();
@@ -199,7 +207,8 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
     return collector.hit;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask mask,
+                                                   QueryTriggers triggers) {
     if (!Finite(center) || !(radius > 0) || !std::isfinite(radius)) return {};
     world_->Flush();
     btSphereShape sphere(radius);
@@ -211,6 +220,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, La
     return std::move(collector.found);
 }
 
-Transform& RaycastHit::transform() const { return collider->transform(); }
+Transform& RaycastHit::transform() const {
+    return collider->transform();
+}
 
 }  // namespace hd

@@ -1,7 +1,7 @@
 // PhysicsWorld: registration of components, rebuilding Bullet objects when they change,
 // reading and writing poses, and the fixed step.
-#include "platform/core/log.h"
 #include "platform/physics/detail/bullet_world.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +84,8 @@ void World::AddOwnObject(ColliderEntry& c) {
     c.own->setUserPointer(&c);
     c.own->setUserIndex(kColliderObject);
     if (c.trigger) {
-        c.own->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+        c.own->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                 btCollisionObject::CF_KINEMATIC_OBJECT);
         c.own->setActivationState(DISABLE_DEACTIVATION);
     } else {
         c.own->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -254,11 +255,13 @@ void World::ReadPoses(bool forStep) {
             const Transform& st = s->component->transform();
             if (&s->component->gameObject() == &owner || st.version() == s->seenVersion) continue;
             s->seenVersion = st.version();
-            if (glm::abs(st.lossyScale()) != s->shape.scale || s->component->attachedRigidbody() != b.component) {
+            if (glm::abs(st.lossyScale()) != s->shape.scale ||
+                s->component->attachedRigidbody() != b.component) {
                 MarkDirty(*s);
                 continue;
             }
-            b.compound->updateChildTransform(s->childIndex, BodyFrame(b).inverse() * ColliderFrame(*s), false);
+            b.compound->updateChildTransform(s->childIndex, BodyFrame(b).inverse() * ColliderFrame(*s),
+                                             false);
             childMoved = true;
         }
         if (childMoved) b.compound->recalculateLocalAabb();
@@ -312,9 +315,13 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-Vec3 PhysicsWorld::gravity() const { return physics_detail::FromBt(world_->world.getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return physics_detail::FromBt(world_->world.getGravity());
+}
 
-void PhysicsWorld::SetGravity(Vec3 gravity) { world_->world.setGravity(physics_detail::ToBt(gravity)); }
+void PhysicsWorld::SetGravity(Vec3 gravity) {
+    world_->world.setGravity(physics_detail::ToBt(gravity));
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a >= layers::kCount || b < 0 || b >= layers::kCount) {
@@ -340,7 +347,8 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 }
 
 bool PhysicsWorld::QueryTriggersOn(QueryTriggers triggers) const {
-    return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
+    return triggers == QueryTriggers::Collide ||
+           (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
 }
 
 void PhysicsWorld::SyncTransforms() {

@@ -36,9 +36,13 @@ void Collider::SetCenter(Vec3 center) {
     ShapeChanged();
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+    return gameObject().GetComponentInParent<Rigidbody>();
+}
 
-Vec3 Collider::worldCenter() const { return transform().TransformPoint(center_); }
+Vec3 Collider::worldCenter() const {
+    return transform().TransformPoint(center_);
+}
 
 void BoxCollider::SetSize(Vec3 size) {
     size_ = size;
@@ -62,7 +66,8 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::SetDirection(int axis) {
     if (axis < 0 || axis > 2) {
-        log::Error("CapsuleCollider on \"{}\": direction {} is not an axis (0, 1 or 2)", gameObject().name(), axis);
+        log::Error("CapsuleCollider on \"{}\": direction {} is not an axis (0, 1 or 2)", gameObject().name(),
+                   axis);
         return;
     }
     direction_ = axis;

@@ -14,7 +14,7 @@ struct Mesh;
 namespace physics_detail {
 struct ColliderEntry;
 struct World;
-}
+}  // namespace physics_detail
 
 class Collider : public Component {
 public:

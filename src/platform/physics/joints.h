@@ -11,7 +11,7 @@ class Registry;
 namespace physics_detail {
 struct JointEntry;
 struct World;
-}
+}  // namespace physics_detail
 
 class Joint : public Component {
 public:

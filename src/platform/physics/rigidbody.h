@@ -13,7 +13,7 @@ class Registry;
 namespace physics_detail {
 struct BodyEntry;
 struct World;
-}
+}  // namespace physics_detail
 
 class Rigidbody : public Component {
 public:

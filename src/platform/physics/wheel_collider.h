@@ -13,7 +13,7 @@ class Registry;
 namespace physics_detail {
 struct WheelEntry;
 struct World;
-}
+}  // namespace physics_detail
 
 struct WheelHit {
     Vec3 point{0};

@@ -48,7 +48,8 @@ TEST_F(PhysicsTemplateTest, BuildsBodiesCollidersAndJointsFromData) {
     EXPECT_EQ(box->center(), Vec3(1, 0, 0));
     auto* hinge = root->GetComponent<HingeJoint>();
     ASSERT_TRUE(hinge);
-    EXPECT_EQ(hinge->connectedBody(), root->transform().Find("Frame")->gameObject().GetComponent<Rigidbody>());
+    EXPECT_EQ(hinge->connectedBody(),
+              root->transform().Find("Frame")->gameObject().GetComponent<Rigidbody>());
     EXPECT_EQ(hinge->breakForce(), 50);
     auto* frameSphere = root->transform().Find("Frame")->gameObject().GetComponent<SphereCollider>();
     ASSERT_TRUE(frameSphere);

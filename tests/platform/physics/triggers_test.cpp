@@ -215,8 +215,10 @@ TEST_P(LayerMatrixTest, IgnoredLayersPassThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, LayerMatrixTest,
-                         ::testing::Values(LayerCase{"IgnoredPair", 8, 9, true}, LayerCase{"IgnoredPairSwapped", 9, 8, true},
-                                           LayerCase{"SameLayer", 9, 9, false}, LayerCase{"OtherLayers", 8, 10, false}),
+                         ::testing::Values(LayerCase{"IgnoredPair", 8, 9, true},
+                                           LayerCase{"IgnoredPairSwapped", 9, 8, true},
+                                           LayerCase{"SameLayer", 9, 9, false},
+                                           LayerCase{"OtherLayers", 8, 10, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TriggerTest, LayerChangeAtRunTimeTakesEffect) {
@@ -264,7 +266,8 @@ TEST_F(TriggerTest, FrozenWeaponOnAMovingHandReportsContactsAndStaysInHand) {
     for (int i = 1; i <= 20; ++i) {
         hand.transform().SetPosition({0, 1, -2 + 0.1f * i});
         Steps(1);
-        EXPECT_NEAR(blade.transform().localPosition().z, 0.5f, 1e-4f) << "the blade stays where the hand holds it";
+        EXPECT_NEAR(blade.transform().localPosition().z, 0.5f, 1e-4f)
+            << "the blade stays where the hand holds it";
     }
     EXPECT_EQ(bladeLog.Count("hit:Limb"), 1);
     EXPECT_EQ(limbLog.Count("hit:Blade"), 1);
