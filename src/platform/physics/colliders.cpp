@@ -44,6 +44,14 @@ Vec3 Collider::worldCenter() const {
     return transform().TransformPoint(center_);
 }
 
+Bounds Collider::bounds() const {
+    const Vec3 centre = worldCenter();
+    if (!entry_ || !entry_->shape.shape) return Bounds{centre, centre};
+    btVector3 min, max;
+    entry_->shape.shape->getAabb(physics_detail::ToBt(centre, transform().rotation()), min, max);
+    return Bounds{physics_detail::FromBt(min), physics_detail::FromBt(max)};
+}
+
 void BoxCollider::SetSize(Vec3 size) {
     size_ = size;
     ShapeChanged();

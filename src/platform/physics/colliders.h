@@ -3,6 +3,7 @@
 // and a disabled collider (or one on an inactive object) leaves the world at once.
 #include "platform/core/object.h"
 #include "platform/physics/physics_types.h"
+#include "platform/render/mesh.h"
 
 #include <memory>
 
@@ -10,7 +11,6 @@ namespace hd {
 
 class PhysicsWorld;
 class Registry;
-struct Mesh;
 namespace physics_detail {
 struct ColliderEntry;
 struct World;
@@ -36,6 +36,8 @@ public:
 
     /// World-space centre of the shape.
     Vec3 worldCenter() const;
+    /// World-space box around the shape as built (empty, at the centre, before it joins a world).
+    Bounds bounds() const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -135,6 +135,19 @@ TEST_F(PhysicsTest, RaysTellWhichColliderOfABodyTheyHit) {
     EXPECT_TRUE(world->Raycast({-5, 0, 0}, {1, 0, 0}, 20, layers::Mask(10)));
 }
 
+TEST_F(PhysicsTest, ColliderBoundsCoverTheScaledTurnedShape) {
+    BoxCollider& box = Box("Crate", {1, 2, 3}, {2, 1, 4});
+    box.transform().SetLocalScale({2, 1, 1});
+    box.transform().SetEulerAngles({0, 90, 0});  // the 4-long side now runs along X
+    world->SyncTransforms();
+    const Bounds b = box.bounds();
+    EXPECT_NEAR(b.size().x, 4, 0.1f);
+    EXPECT_NEAR(b.size().y, 1, 0.1f);
+    EXPECT_NEAR(b.size().z, 4, 0.1f);
+    EXPECT_NEAR(b.center().x, 1, 1e-3f);
+    EXPECT_NEAR(b.center().z, 3, 1e-3f);
+}
+
 TEST_F(PhysicsTest, QueriesSeeCollidersAddedThisFrameAndMovedOnSync) {
     BoxCollider& box = Box("Crate", {0, 0, 5}, {1, 1, 1});
     EXPECT_TRUE(world->Raycast({0, 0, 0}, {0, 0, 1}));
