@@ -248,6 +248,8 @@ void World::ReadPoses(bool forStep) {
                 b.body->activate(true);
             }
             b.writtenVersion = t.version();
+            for (ColliderEntry* s : b.solids)
+                if (glm::abs(s->component->transform().lossyScale()) != s->shape.scale) MarkDirty(*s);
         }
         const GameObject& owner = b.component->gameObject();
         bool childMoved = false;

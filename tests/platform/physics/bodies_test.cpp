@@ -84,6 +84,15 @@ TEST_F(PhysicsTest, ColliderOnChildMovesWithParentBody) {
     EXPECT_NEAR(root.transform().position().y, 1.5f, 0.05f);
 }
 
+TEST_F(PhysicsTest, ScalingABodyScalesItsShape) {
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    Rigidbody& ball = Ball("Ball", {0, 0.5f, 0});
+    Steps(20);
+    ball.transform().SetLocalScale(Vec3(3));
+    Steps(100);
+    EXPECT_NEAR(ball.transform().position().y, 1.5f, 0.05f);
+}
+
 TEST_F(PhysicsTest, GravityCanBeSwitchedOffAndOn) {
     Rigidbody& ball = Ball("Ball", {0, 5, 0});
     ball.SetUseGravity(false);
