@@ -116,7 +116,7 @@ Side World::SideOf(const btCollisionObject* object, int childIndex) const {
         side.collider = collider;
         side.body = collider->body;
         side.trigger = collider->trigger;
-        side.layer = collider->component->gameObject().layer();
+        side.layer = collider->object->layer();
     }
     return side;
 }

@@ -425,6 +425,7 @@ void PhysicsWorld::Add(Collider& collider) {
     auto& w = *world_;
     auto entry = std::make_unique<ColliderEntry>();
     entry->component = &collider;
+    entry->object = &collider.gameObject();
     entry->id = w.nextColliderId++;
     entry->index = w.colliders.size();
     entry->dirty = false;

@@ -57,6 +57,7 @@ struct ShapeData {
 
 struct ColliderEntry {
     Collider* component = nullptr;
+    const GameObject* object = nullptr;  // the component's, read by every query's filter
     uint32_t id = 0;
     size_t index = 0;           // slot in World::colliders
     BodyEntry* body = nullptr;  // body it moves with, or null
