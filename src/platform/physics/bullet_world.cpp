@@ -70,9 +70,22 @@ btTransform World::ColliderFrame(const ColliderEntry& c) const {
     return ToBt(t.TransformPoint(c.component->center()), t.rotation());
 }
 
+void World::WakeTouching(const btCollisionObject* object) {
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
+        if (m.getNumContacts() == 0) continue;
+        if (m.getBody0() == object) const_cast<btCollisionObject*>(m.getBody1())->activate();
+        if (m.getBody1() == object) const_cast<btCollisionObject*>(m.getBody0())->activate();
+    }
+}
+
 void World::RemoveOwnObject(ColliderEntry& c) {
     if (!c.own) return;
-    if (c.inWorld) world.removeCollisionObject(c.own.get());
+    if (c.inWorld) {
+        WakeTouching(c.own.get());  // what rested on it must fall
+        world.removeCollisionObject(c.own.get());
+    }
     c.inWorld = false;
     c.own.reset();
 }
@@ -133,7 +146,10 @@ void World::RebuildCollider(ColliderEntry& c) {
 
 void World::RebuildBody(BodyEntry& b) {
     Rigidbody& rb = *b.component;
-    if (b.inWorld) world.removeRigidBody(b.body.get());
+    if (b.inWorld) {
+        WakeTouching(b.body.get());
+        world.removeRigidBody(b.body.get());
+    }
     b.inWorld = false;
     DropVehicle(b);
 
@@ -284,6 +300,7 @@ void World::ReadPoses(bool forStep) {
                 MarkDirty(c);
                 continue;
             }
+            if (!c.trigger) WakeTouching(c.own.get());
             c.own->setWorldTransform(ColliderFrame(c));
             world.updateSingleAabb(c.own.get());
         }
@@ -407,7 +424,10 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     rb.angularVelocity_ = physics_detail::FromBt(b->body->getAngularVelocity());
     w.DropJointsOf(*b);
     w.DropVehicle(*b);
-    if (b->inWorld) w.world.removeRigidBody(b->body.get());
+    if (b->inWorld) {
+        w.WakeTouching(b->body.get());
+        w.world.removeRigidBody(b->body.get());
+    }
     for (auto& c : w.colliders)
         if (c->body == b) {
             if (!c->own) c->childIndex = -1;

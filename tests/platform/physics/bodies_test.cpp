@@ -84,6 +84,35 @@ TEST_F(PhysicsTest, ColliderOnChildMovesWithParentBody) {
     EXPECT_NEAR(root.transform().position().y, 1.5f, 0.05f);
 }
 
+struct SupportCase {
+    const char* name;
+    std::function<void(BoxCollider&)> takeAway;
+};
+
+class SupportTest : public PhysicsTest, public ::testing::WithParamInterface<SupportCase> {};
+
+TEST_P(SupportTest, SleepingBodyFallsWhenItsSupportGoes) {
+    BoxCollider& ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    Box("Floor", {0, -5.5f, 0}, {10, 1, 10});
+    Rigidbody& ball = Ball("Ball", {0, 0.5f, 0});
+    Steps(200);
+    ASSERT_TRUE(ball.IsSleeping());
+    GetParam().takeAway(ground);
+    Steps(100);
+    EXPECT_NEAR(ball.transform().position().y, -4.5f, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SupportTest,
+    ::testing::Values(SupportCase{"Destroyed", [](BoxCollider& g) { g.engine().Destroy(g.gameObject()); }},
+                      SupportCase{"Disabled", [](BoxCollider& g) { g.SetEnabled(false); }},
+                      SupportCase{"MadeTrigger", [](BoxCollider& g) { g.SetIsTrigger(true); }},
+                      SupportCase{"MovedAway",
+                                  [](BoxCollider& g) {
+                                      g.transform().SetPosition({30, 0, 0});
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTest, ScalingABodyScalesItsShape) {
     Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
     Rigidbody& ball = Ball("Ball", {0, 0.5f, 0});

@@ -189,6 +189,8 @@ struct World {
     void RebuildBody(BodyEntry& b);
     void DetachCollider(ColliderEntry& c);
     void RemoveOwnObject(ColliderEntry& c);
+    /// Wakes every body in contact with `object` (it moves or leaves).
+    void WakeTouching(const btCollisionObject* object);
     void AddOwnObject(ColliderEntry& c);
     /// Puts an object back into the broadphase so its pairs are filtered afresh.
     void Readd(ColliderEntry& c);
