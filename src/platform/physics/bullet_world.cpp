@@ -235,6 +235,7 @@ void World::Flush() {
 
 void World::Readd(ColliderEntry& c) {
     if (!c.own || !c.inWorld) return;
+    WakeTouching(c.own.get());
     world.removeCollisionObject(c.own.get());
     world.addCollisionObject(c.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 }
@@ -244,6 +245,7 @@ void World::Readd(BodyEntry& b) {
     world.removeRigidBody(b.body.get());
     world.addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     if (!b.component->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
+    if (!b.kinematic) b.body->activate(true);
 }
 
 void World::ReadPoses(bool forStep) {

@@ -225,8 +225,9 @@ TEST_F(TriggerTest, LayerChangeAtRunTimeTakesEffect) {
     world->IgnoreLayerCollision(0, 18);
     Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
     Rigidbody& ball = Ball("Ball", {0, 1, 0});
-    Steps(30);
+    Steps(200);
     EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+    EXPECT_TRUE(ball.IsSleeping());
     ball.gameObject().SetLayer(18);
     Steps(30);
     EXPECT_LT(ball.transform().position().y, -1);
