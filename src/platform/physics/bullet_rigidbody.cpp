@@ -62,6 +62,16 @@ void Rigidbody::ApplyToEntry() {
         body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
     if (constraints_ & kFreezeRotation)
         body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+    // Sweep a sphere a little smaller than the body once it moves more than that per step.
+    float sweep = 0;
+    if (continuous_ && entry_->compound->getNumChildShapes() > 0) {
+        btVector3 min, max;
+        entry_->compound->getAabb(btTransform::getIdentity(), min, max);
+        const btVector3 half = (max - min) * 0.5f;
+        sweep = std::max(half[half.minAxis()], 0.01f);
+    }
+    body.setCcdMotionThreshold(sweep);
+    body.setCcdSweptSphereRadius(sweep * 0.9f);
     if (!kinematic_) body.activate(true);
 }
 
@@ -86,6 +96,11 @@ void Rigidbody::SetUseGravity(bool useGravity) {
 
 void Rigidbody::SetConstraints(uint32_t constraints) {
     constraints_ = constraints & kFreezeAll;
+    ApplyToEntry();
+}
+
+void Rigidbody::SetContinuousCollision(bool continuous) {
+    continuous_ = continuous;
     ApplyToEntry();
 }
 

@@ -117,6 +117,8 @@ void World::DetachCollider(ColliderEntry& c) {
             // Out of the compound now, so it never points at a freed shape; the body is rebuilt
             // before the next step or query.
             c.body->compound->removeChildShape(c.shape.shape.get());
+            if (c.body->body->getCollisionShape() == c.shape.shape.get())
+                c.body->body->setCollisionShape(c.body->compound.get());
             MarkDirty(*c.body);
         }
     }
@@ -169,7 +171,16 @@ void World::RebuildBody(BodyEntry& b) {
         b.solids[i]->childIndex = int(i);
         b.solids[i]->seenVersion = b.solids[i]->component->transform().version();
     }
-    b.body->setCollisionShape(compound.get());
+    // One convex collider centred on the body is used as it is: cheaper, and Bullet sweeps
+    // only convex bodies for continuous detection.
+    btCollisionShape* shape = compound.get();
+    if (b.solids.size() == 1 && &b.solids[0]->component->gameObject() == &rb.gameObject() &&
+        b.solids[0]->shape.shape->isConvex()) {
+        const btTransform& child = compound->getChildTransform(0);
+        if (child.getOrigin().length2() < 1e-10f && std::abs(child.getRotation().w()) > 1 - 1e-6f)
+            shape = b.solids[0]->shape.shape.get();
+    }
+    b.body->setCollisionShape(shape);
     b.compound = std::move(compound);
 
     b.kinematic = rb.isKinematic();

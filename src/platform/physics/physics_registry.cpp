@@ -13,6 +13,7 @@ void Rigidbody::Register(Registry& r) {
         .Field("constraints", &Rigidbody::constraints_)
         .Field("drag", &Rigidbody::drag_)
         .Field("angularDrag", &Rigidbody::angularDrag_)
+        .Field("continuousCollision", &Rigidbody::continuous_)
         .Field("velocity", &Rigidbody::velocity_)
         .Field("angularVelocity", &Rigidbody::angularVelocity_);
 }

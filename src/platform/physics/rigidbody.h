@@ -42,6 +42,11 @@ public:
     float angularDrag() const { return angularDrag_; }
     void SetAngularDrag(float angularDrag);
 
+    /// Continuous detection sweeps fast bodies (bullets, grenades) so they cannot pass
+    /// through thin solids between two steps.
+    bool continuousCollision() const { return continuous_; }
+    void SetContinuousCollision(bool continuous);
+
     /// Centre of mass in the object's local space. By default the mean of the colliders' centres.
     Vec3 centerOfMass() const;
     void SetCenterOfMass(Vec3 local);
@@ -98,6 +103,7 @@ private:
     uint32_t constraints_ = kConstraintsNone;
     float drag_ = 0;
     float angularDrag_ = 0.05f;
+    bool continuous_ = false;
     std::optional<Vec3> centerOfMass_;
     Vec3 velocity_{0};
     Vec3 angularVelocity_{0};

@@ -275,6 +275,19 @@ TEST_F(TriggerTest, FrozenWeaponOnAMovingHandReportsContactsAndStaysInHand) {
     EXPECT_NEAR(limb.transform().position().z, 1, 1e-5f) << "kinematic limbs are not pushed";
 }
 
+TEST_F(TriggerTest, FastContinuousBodyHitsAThinWall) {
+    Box("Wall", {0, 0, 0}, {0.1f, 4, 4});
+    Rigidbody& shot = Ball("Shot", {-5, 0, 0}, 0.05f, 0.1f);
+    shot.SetUseGravity(false);
+    shot.SetContinuousCollision(true);
+    auto& log = Record(shot.gameObject());
+    Steps(1);
+    shot.SetVelocity({150, 0, 0});  // three units a step, thirty wall widths
+    Steps(10);
+    EXPECT_LT(shot.transform().position().x, 0);
+    EXPECT_EQ(log.Count("hit:Wall"), 1);
+}
+
 TEST_F(TriggerTest, CollisionEnterReportsContactAndImpactVelocityOnce) {
     BoxCollider& ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
     Rigidbody& ball = Ball("Ball", {0, 5, 0});
