@@ -325,16 +325,25 @@ void World::ReadPoses(bool forStep) {
 }
 
 void World::WritePoses() {
+    // Parents before children: writing a parent moves its children's Transforms.
+    std::vector<std::pair<int, BodyEntry*>> moved;
     for (auto& bp : bodies) {
         BodyEntry& b = *bp;
         if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
-        Transform& t = b.component->transform();
-        const btTransform& frame = b.body->getWorldTransform();
-        const Quat rotation = FromBt(frame.getRotation());
-        const Vec3 origin = FromBt(frame.getOrigin()) - rotation * (t.lossyScale() * b.com);
-        t.SetPositionAndRotation(origin, rotation);
-        b.writtenVersion = t.version();
+        int depth = 0;
+        for (const Transform* p = b.component->transform().parent(); p; p = p->parent()) ++depth;
+        moved.emplace_back(depth, &b);
     }
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, b] : moved) {
+        Transform& t = b->component->transform();
+        const btTransform& frame = b->body->getWorldTransform();
+        const Quat rotation = FromBt(frame.getRotation());
+        const Vec3 origin = FromBt(frame.getOrigin()) - rotation * (t.lossyScale() * b->com);
+        t.SetPositionAndRotation(origin, rotation);
+    }
+    for (auto& [depth, b] : moved) b->writtenVersion = b->component->transform().version();
 }
 
 }  // namespace physics_detail
