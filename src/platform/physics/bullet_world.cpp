@@ -352,7 +352,7 @@ using physics_detail::BodyEntry;
 using physics_detail::ColliderEntry;
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
-    : engine_(engine), world_(std::make_unique<physics_detail::World>(engine)) {}
+    : world_(std::make_unique<physics_detail::World>(engine)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
