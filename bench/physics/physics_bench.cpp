@@ -1,14 +1,12 @@
 // Ray casts through the physics module against the same casts straight through Bullet, over a
-// synthetic level of boxes; and one fixed step of a level with bodies falling onto it.
-// The ray ratio (module / raw) is printed at the end; the goal is at most 1.2.
+// synthetic level of boxes; and one fixed step of a level with bodies resting on it.
 #include "platform/core/engine.h"
 #include "platform/physics/detail/bullet_world.h"
 #include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
+#include <chrono>
 #include <random>
 
 namespace hd {
@@ -53,35 +51,58 @@ Level& SharedLevel() {
     return level;
 }
 
+int CastModule(Level& level) {
+    int hits = 0;
+    for (int i = 0; i < kRays; ++i)
+        hits += level.world->Raycast(level.origins[size_t(i)], level.directions[size_t(i)], 60).has_value();
+    return hits;
+}
+
+int CastRawBullet(Level& level) {
+    btDiscreteDynamicsWorld& raw = level.world->detail().world;
+    int hits = 0;
+    for (int i = 0; i < kRays; ++i) {
+        const btVector3 from = physics_detail::ToBt(level.origins[size_t(i)]);
+        const btVector3 to = from + physics_detail::ToBt(level.directions[size_t(i)]) * 60;
+        btCollisionWorld::ClosestRayResultCallback callback(from, to);
+        raw.rayTest(from, to, callback);
+        hits += callback.hasHit();
+    }
+    return hits;
+}
+
 void BM_RaycastModule(benchmark::State& state) {
     Level& level = SharedLevel();
-    for (auto _ : state) {
-        int hits = 0;
-        for (int i = 0; i < kRays; ++i)
-            hits += level.world->Raycast(level.origins[size_t(i)], level.directions[size_t(i)], 60).has_value();
-        benchmark::DoNotOptimize(hits);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(CastModule(level));
     state.SetItemsProcessed(state.iterations() * kRays);
 }
 BENCHMARK(BM_RaycastModule)->Unit(benchmark::kMillisecond);
 
 void BM_RaycastRawBullet(benchmark::State& state) {
     Level& level = SharedLevel();
-    btDiscreteDynamicsWorld& raw = level.world->detail().world;
-    for (auto _ : state) {
-        int hits = 0;
-        for (int i = 0; i < kRays; ++i) {
-            const btVector3 from = physics_detail::ToBt(level.origins[size_t(i)]);
-            const btVector3 to = from + physics_detail::ToBt(level.directions[size_t(i)]) * 60;
-            btCollisionWorld::ClosestRayResultCallback callback(from, to);
-            raw.rayTest(from, to, callback);
-            hits += callback.hasHit();
-        }
-        benchmark::DoNotOptimize(hits);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(CastRawBullet(level));
     state.SetItemsProcessed(state.iterations() * kRays);
 }
 BENCHMARK(BM_RaycastRawBullet)->Unit(benchmark::kMillisecond);
+
+// The same 10,000 casts both ways, alternating so that machine load weighs on both alike.
+// Counter "ratio" is module time over raw Bullet time; the goal is at most 1.2.
+void BM_RaycastRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Level& level = SharedLevel();
+    double module = 0, raw = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(CastModule(level));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(CastRawBullet(level));
+        const auto t2 = Clock::now();
+        module += std::chrono::duration<double>(t1 - t0).count();
+        raw += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = raw > 0 ? module / raw : 0;
+}
+BENCHMARK(BM_RaycastRatio)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // One physics step with 200 balls resting or rolling on the level.
 void BM_FixedStepWithBodies(benchmark::State& state) {
@@ -97,31 +118,7 @@ void BM_FixedStepWithBodies(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedStepWithBodies)->Unit(benchmark::kMicrosecond);
 
-/// Console output plus the module-to-raw ray ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto module = times_.find("BM_RaycastModule"), raw = times_.find("BM_RaycastRawBullet");
-        if (module != times_.end() && raw != times_.end() && raw->second > 0)
-            std::printf("ray cast ratio (module / raw Bullet): %.3f (goal <= 1.2)\n", module->second / raw->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 }  // namespace hd
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    hd::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-}
+BENCHMARK_MAIN();

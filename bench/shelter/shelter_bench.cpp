@@ -51,8 +51,12 @@ void LoadFloor(benchmark::State& state, bool merge) {
     state.counters["objects"] = double(objects);
 }
 
-void BM_LargestFloorMerged(benchmark::State& state) { LoadFloor(state, true); }
-void BM_LargestFloorUnmerged(benchmark::State& state) { LoadFloor(state, false); }
+void BM_LargestFloorMerged(benchmark::State& state) {
+    LoadFloor(state, true);
+}
+void BM_LargestFloorUnmerged(benchmark::State& state) {
+    LoadFloor(state, false);
+}
 
 /// Layout alone (the cellular automaton, special rooms, rectangles and corridors).
 void BM_LargestFloorLayout(benchmark::State& state) {

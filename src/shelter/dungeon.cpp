@@ -47,15 +47,16 @@ Result<void> Dungeon::Calculate(int passes, Count sides) {
     leafSize = sides;
     const int cells = (size.x - 3) * (size.y - 3);
     if (countRooms < 1 || countRooms > cells)
-        return Error{fmt::format("shelter layout: {} rooms do not fit a {} x {} matrix", countRooms, size.x - 3,
-                                 size.y - 3)};
+        return Error{fmt::format("shelter layout: {} rooms do not fit a {} x {} matrix", countRooms,
+                                 size.x - 3, size.y - 3)};
     // Attempts are a loop, not a recursion, so a run of bad seeds cannot exhaust the stack.
     for (attempts_ = 1; attempts_ <= kMaxAttempts; ++attempts_)
         if (TryCalculate()) return Ok();
     attempts_ = kMaxAttempts;
-    return Error{fmt::format("shelter layout: no layout with a start, boss and exit after {} attempts "
-                             "({} x {} matrix, {} rooms, {} passes)",
-                             kMaxAttempts, size.x - 3, size.y - 3, countRooms, iteration)};
+    return Error{
+        fmt::format("shelter layout: no layout with a start, boss and exit after {} attempts "
+                    "({} x {} matrix, {} rooms, {} passes)",
+                    kMaxAttempts, size.x - 3, size.y - 3, countRooms, iteration)};
 }
 
 bool Dungeon::TryCalculate() {
@@ -97,15 +98,11 @@ IntMatrix Dungeon::CelluralAutomaton(int rooms, int passes) {
 }
 
 bool Dungeon::CalculateCellTypes() {
-    std::vector<MapCell*> occupied;
-    for (int x = 0; x < size.x; ++x)
-        for (int y = 0; y < size.y; ++y)
-            if (grid(x, y).number == 1) occupied.push_back(&grid(x, y));
-    if (occupied.empty()) return false;  // the automaton left no room to start in
-    MapCell& startCell = *occupied[size_t(random_.Range(0, int(occupied.size())))];
-    startCell.cellType = CellType::Start;
+    MapCell* startCell = GetRandomCell();
+    if (!startCell) return false;  // the automaton left no room to start in
+    startCell->cellType = CellType::Start;
 
-    const IntMatrix distances = FindWay(startCell.point);
+    const IntMatrix distances = FindWay(startCell->point);
     const Point bossPoint = GetMaxValue(distances);
     if (distances[size_t(bossPoint.x)][size_t(bossPoint.y)] <= 0) return false;
     grid[bossPoint].cellType = CellType::Boss;
@@ -168,20 +165,13 @@ int Dungeon::GetCountNear(Point p) const {
     return n;
 }
 
-std::vector<Point> Dungeon::MatrixToList(const IntMatrix& matrix) {
-    std::vector<Point> out;
-    for (size_t x = 0; x < matrix.size(); ++x)
-        for (size_t y = 0; y < matrix[x].size(); ++y)
-            if (matrix[x][y] == 1) out.emplace_back(int(x), int(y));
-    return out;
-}
-
-MapCell& Dungeon::GetRandomCell() {
+MapCell* Dungeon::GetRandomCell() {
     std::vector<MapCell*> occupied;
     for (int x = 0; x < size.x; ++x)
         for (int y = 0; y < size.y; ++y)
             if (grid(x, y).number == 1) occupied.push_back(&grid(x, y));
-    return *occupied.at(size_t(random_.Range(0, int(occupied.size()))));
+    if (occupied.empty()) return nullptr;
+    return occupied[size_t(random_.Range(0, int(occupied.size())))];
 }
 
 void Dungeon::CalculateLeafs(Count sides) {
@@ -191,7 +181,8 @@ void Dungeon::CalculateLeafs(Count sides) {
             if (cell.number != 1) continue;
             const int height = sides.GetInt(random_);
             const int width = sides.GetInt(random_);
-            cell.leaf = std::make_shared<Leaf>(width, height, Point(offsetLeaf * float(x), offsetLeaf * float(y)));
+            cell.leaf =
+                std::make_shared<Leaf>(width, height, Point(offsetLeaf * float(x), offsetLeaf * float(y)));
             if (cell.cellType == CellType::Start) start = cell.leaf;
             if (cell.cellType == CellType::Finish) finish = cell.leaf;
             if (cell.cellType == CellType::Boss) boss = cell.leaf;
@@ -203,7 +194,8 @@ void Dungeon::CalculateHalls() {
         for (int y = 0; y < size.y; ++y) {
             MapCell& cell = grid(x, y);
             if (!cell.leaf) continue;
-            if (grid.Inside(x, y + 1) && grid(x, y + 1).leaf) cell.leaf->CreateHall(*grid(x, y + 1).leaf, Direction::Up);
+            if (grid.Inside(x, y + 1) && grid(x, y + 1).leaf)
+                cell.leaf->CreateHall(*grid(x, y + 1).leaf, Direction::Up);
             if (grid.Inside(x + 1, y) && grid(x + 1, y).leaf)
                 cell.leaf->CreateHall(*grid(x + 1, y).leaf, Direction::Right);
             cell.leaf->completed = true;

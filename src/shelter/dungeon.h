@@ -68,8 +68,8 @@ public:
     void CalculateLeafs(Count leafSize);
     void CalculateHalls();
 
-    static std::vector<Point> MatrixToList(const IntMatrix& matrix);
-    MapCell& GetRandomCell();
+    /// A uniformly chosen occupied cell (x-major order), or null when none is occupied.
+    MapCell* GetRandomCell();
     /// Breadth-first corridor steps from `start` through occupied cells; -1 unreachable, -2 empty.
     IntMatrix FindWay(Point start) const;
     /// First cell in x-major order holding the largest distance.

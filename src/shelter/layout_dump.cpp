@@ -31,9 +31,11 @@ Result<std::string> DumpShelterLayout(uint64_t seed, std::string_view floorName)
     generator.content = *content;
     generator.settings = floor;
     generator.seed = seed;
-    for (int frame = 0; frame < kMaxFrames && !generator.ready() && !generator.failure(); ++frame) engine.Frame();
+    for (int frame = 0; frame < kMaxFrames && !generator.ready() && !generator.failure(); ++frame)
+        engine.Frame();
     if (generator.failure()) return Error{*generator.failure()};
-    if (!generator.ready()) return Error{fmt::format("floor \"{}\" was not ready after {} frames", floorName, kMaxFrames)};
+    if (!generator.ready())
+        return Error{fmt::format("floor \"{}\" was not ready after {} frames", floorName, kMaxFrames)};
     return ToJson(generator.PublishedList()).dump(2);
 }
 
@@ -62,7 +64,8 @@ int RunShelterLayoutDump(std::span<const std::string_view> args, std::ostream& o
         } else if (a == "--floor" && hasValue) {
             floor = std::string(args[++i]);
         } else {
-            err << "--dump-shelter-layout: unexpected argument \"" << a << "\"; usage: --dump-shelter-layout --seed S [--floor NAME]\n";
+            err << "--dump-shelter-layout: unexpected argument \"" << a
+                << "\"; usage: --dump-shelter-layout --seed S [--floor NAME]\n";
             return 2;
         }
     }

@@ -50,7 +50,9 @@ struct Rectangle {
     bool TrueRectangle() const { return right > 0 && bottom > 0; }
     /// Centre in tile units, (x, 0, z).
     Vec3 GetCenter() const { return {(right - 1) * 0.5f + left, 0.0f, (bottom - 1) * 0.5f + top}; }
-    bool Contains(int i, int j) const { return i >= left && i < left + right && j >= top && j < top + bottom; }
+    bool Contains(int i, int j) const {
+        return i >= left && i < left + right && j >= top && j < top + bottom;
+    }
     bool operator==(const Rectangle&) const = default;
 };
 
@@ -77,7 +79,7 @@ struct ProceduralObject {
 struct RoomContainer {
     uint8_t width = 0;
     uint8_t height = 0;
-    Point position;  ///< lower-left tile
+    Point position;           ///< lower-left tile
     uint8_t indexConfig = 0;  ///< 0 start, 1 boss, 2 exit, 3 + n ordinary entry n
     bool completly = false;
     std::vector<Rectangle> halls;

@@ -41,11 +41,20 @@ bool Leaf::IsStartHall(int i, int j) const {
         if (!hall.TrueRectangle()) continue;
         int dx = 0, dy = 0;
         switch (hall.direction) {
-            case Direction::Up: dy = 1; break;
-            case Direction::Down: dy = -1; break;
-            case Direction::Left: dx = -1; break;
-            case Direction::Right: dx = 1; break;
-            case Direction::none: break;
+            case Direction::Up:
+                dy = 1;
+                break;
+            case Direction::Down:
+                dy = -1;
+                break;
+            case Direction::Left:
+                dx = -1;
+                break;
+            case Direction::Right:
+                dx = 1;
+                break;
+            case Direction::none:
+                break;
         }
         if (hall.left - dx == i && hall.top - dy == j) return true;
     }

@@ -81,7 +81,8 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
     std::vector<std::shared_ptr<Material>> materials;
     const auto addMaterials = [&](const std::vector<std::shared_ptr<Material>>& list) {
         for (const auto& m : list)
-            if (m && std::find(materials.begin(), materials.end(), m) == materials.end()) materials.push_back(m);
+            if (m && std::find(materials.begin(), materials.end(), m) == materials.end())
+                materials.push_back(m);
     };
     for (MeshRenderer* r : renderers)
         if (mergeable(r)) addMaterials(r->materials);
@@ -96,8 +97,8 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
         if (!mergeable(f) || !f->mesh) continue;
         MeshRenderer* r = f->gameObject().GetComponent<MeshRenderer>();
         if (!r) {
-            log::Error("Mesh merge of \"{}\": piece \"{}\" has a mesh but no renderer; left out", group.name(),
-                       f->gameObject().name());
+            log::Error("Mesh merge of \"{}\": piece \"{}\" has a mesh but no renderer; left out",
+                       group.name(), f->gameObject().name());
             continue;
         }
         holders.push_back({f, r});
@@ -106,13 +107,15 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
     std::vector<std::vector<MeshPart>> parts(materials.size());
     for (size_t k = 0; k < materials.size(); ++k)
         for (const Holder& h : holders)
-            for (size_t slot = 0; slot < h.renderer->materials.size() && slot < h.filter->mesh->subMeshes.size(); ++slot)
+            for (size_t slot = 0;
+                 slot < h.renderer->materials.size() && slot < h.filter->mesh->subMeshes.size(); ++slot)
                 if (h.renderer->materials[slot] == materials[k])
                     parts[k].push_back({h.filter->mesh.get(), slot, h.filter->transform().localToWorld()});
     for (const PendingPiece& p : pending_)
         for (size_t slot = 0; slot < p.materials->size() && slot < p.mesh->subMeshes.size(); ++slot) {
             const auto it = std::find(materials.begin(), materials.end(), (*p.materials)[slot]);
-            if (it != materials.end()) parts[size_t(it - materials.begin())].push_back({p.mesh, slot, p.local});
+            if (it != materials.end())
+                parts[size_t(it - materials.begin())].push_back({p.mesh, slot, p.local});
         }
     pending_.clear();
 

@@ -38,7 +38,8 @@ public:
     /// Adds a piece that is merged like a child on the merge layer but never becomes an object
     /// (a floor's ground alone would otherwise create and destroy thousands). `world` places it;
     /// the mesh and materials must live until the merge.
-    void AddPiece(const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& materials, const Mat4& world);
+    void AddPiece(const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& materials,
+                  const Mat4& world);
 
     void StartMergeMesh() { StartMergeMesh(destroyAllChildren, addCollider); }
     void StartMergeMesh(bool destroyChildren) { StartMergeMesh(destroyChildren, true); }

@@ -11,12 +11,12 @@ struct Face {
 
 // Each face's corner axes chosen so (u, v) wind counter-clockwise seen from outside.
 const Face kFaces[6] = {
-    {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},    // top
-    {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},   // bottom
-    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    // +x
-    {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   // -x
-    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},    // +z
-    {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},   // -z
+    {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},   // top
+    {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},  // bottom
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // +x
+    {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  // -x
+    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   // +z
+    {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},  // -z
 };
 
 void AddFace(Mesh& mesh, std::vector<uint32_t>& indices, const BoxPart& box, const Face& face) {

@@ -10,7 +10,7 @@ namespace hd::shelter {
 
 struct BoxPart {
     Vec3 size{1};
-    Vec3 at{0};         ///< centre relative to the piece origin
+    Vec3 at{0};  ///< centre relative to the piece origin
     std::string material;
     bool topOnly = false;  ///< just the upper face (ground seen from above)
 };

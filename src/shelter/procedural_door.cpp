@@ -1,8 +1,21 @@
 #include "shelter/procedural_door.h"
 
+#include "platform/template/template.h"
 #include "shelter/procedural_room.h"
 
 namespace hd::shelter {
+
+void ProceduralDoor::Register(Registry& registry) {
+    registry.Enum<StatusDoor>("StatusDoor", {{"open", StatusDoor::open}, {"close", StatusDoor::close}});
+    registry.Component<ProceduralDoor>("ProceduralDoor")
+        .Field("speed", &ProceduralDoor::speed)
+        .Field("curentStatus", &ProceduralDoor::curentStatus)
+        .Field("loftDoor", &ProceduralDoor::loftDoor)
+        .Field("defoltDoor", &ProceduralDoor::defoltDoor)
+        .Method("Open", &ProceduralDoor::Open)
+        .Method("Close", &ProceduralDoor::Close)
+        .Method("BugDoor", &ProceduralDoor::BugDoor);
+}
 
 void ProceduralDoor::Start() {
     if (setAnimationSpeed) setAnimationSpeed(speed);
@@ -10,7 +23,8 @@ void ProceduralDoor::Start() {
     if (setColliderTrigger) setColliderTrigger(curentStatus == StatusDoor::open);
     if (blockBullet) blockBullet(curentStatus == StatusDoor::open);
     if (loftDoor) return;
-    if (ProceduralRoom* room = transform().root().gameObject().GetComponent<ProceduralRoom>()) room->AddDoor(*this);
+    if (ProceduralRoom* room = transform().root().gameObject().GetComponent<ProceduralRoom>())
+        room->AddDoor(*this);
     Open();
 }
 
@@ -40,7 +54,9 @@ void ProceduralDoor::Close() {
     if (blockBullet) blockBullet(false);
 }
 
-void ProceduralDoor::BugDoor() { Fire("Bug"); }
+void ProceduralDoor::BugDoor() {
+    Fire("Bug");
+}
 
 Routine ProceduralDoor::FakeOpenDoor() {
     Fire("Open");

@@ -7,6 +7,10 @@
 #include <functional>
 #include <string_view>
 
+namespace hd {
+class Registry;
+}
+
 namespace hd::shelter {
 
 enum class StatusDoor : int { open = 0, close = 1 };
@@ -31,6 +35,9 @@ public:
     std::function<void(bool enabled)> blockBullet;
     /// Where the local player stands, if there is one (used by default doors).
     std::function<const Transform*()> localPlayer;
+
+    /// Fields and the methods animation events may call, for templates.
+    static void Register(Registry& registry);
 
     void Start() override;
     void Update() override;

@@ -13,7 +13,9 @@ bool ProceduralGenerate::online() const {
     return net && net->inRoom();
 }
 
-bool ProceduralGenerate::isMaster() const { return !online() || services().network()->isMaster(); }
+bool ProceduralGenerate::isMaster() const {
+    return !online() || services().network()->isMaster();
+}
 
 void ProceduralGenerate::Start() {
     ShelterHost& h = services();
@@ -29,7 +31,9 @@ void ProceduralGenerate::Start() {
         StartRoutine(LoadSceneRPC());
 }
 
-void ProceduralGenerate::OnDestroy() { services().SetGenerator(nullptr); }
+void ProceduralGenerate::OnDestroy() {
+    services().SetGenerator(nullptr);
+}
 
 void ProceduralGenerate::Fail(std::string message) {
     failure_ = message;
@@ -37,8 +41,8 @@ void ProceduralGenerate::Fail(std::string message) {
 }
 
 Routine ProceduralGenerate::MapGenerator() {
-    dungeon = std::make_unique<Dungeon>(settings->size, settings->roomsCount.GetInt(random), settings->offsetLeafs,
-                                        random);
+    dungeon = std::make_unique<Dungeon>(settings->size, settings->roomsCount.GetInt(random),
+                                        settings->offsetLeafs, random);
     layoutResult_ = dungeon->Calculate(settings->iteration, settings->leafSize);
     co_await Wait::Frame();
     if (layoutResult_) leafs = dungeon->GetLeafs();
@@ -109,7 +113,8 @@ LayoutLimits ProceduralGenerate::Limits() const {
     limits.maxRooms = (settings->size.x + 3) * (settings->size.y + 3);
     // The extra index past the ordinary entries is the empty room used when none can be drawn.
     limits.configCount = kFirstOrdinaryConfig + int(settings->roomConfigs.size()) + 1;
-    for (const ObjectRoom& e : catalogue().objectsRoom) limits.variantsPerEntry.push_back(int(e.verius.size()));
+    for (const ObjectRoom& e : catalogue().objectsRoom)
+        limits.variantsPerEntry.push_back(int(e.verius.size()));
     return limits;
 }
 
@@ -138,10 +143,14 @@ void ProceduralGenerate::DisactiveRooms() {
 
 const RoomConfig* ProceduralGenerate::ConfigByIndex(int indexConfig) const {
     switch (indexConfig) {
-        case kStartConfig: return settings->startRoomConfig;
-        case kBossConfig: return settings->bossRoomConfig;
-        case kExitConfig: return settings->endRoomConfig;
-        default: break;
+        case kStartConfig:
+            return settings->startRoomConfig;
+        case kBossConfig:
+            return settings->bossRoomConfig;
+        case kExitConfig:
+            return settings->endRoomConfig;
+        default:
+            break;
     }
     const int n = indexConfig - kFirstOrdinaryConfig;
     if (n >= 0 && n < int(settings->roomConfigs.size())) return settings->roomConfigs[size_t(n)].config;
@@ -161,7 +170,8 @@ void ProceduralGenerate::AddRoom(Leaf& leaf, uint8_t indexConfig, const RoomConf
 void ProceduralGenerate::SettingRooms() {
     rooms.clear();
     if (leafs.empty()) return;
-    if (leafs.front()->roomContainer.completly) {
+    // A received layout has no builder of its own; its rooms name their configurations.
+    if (leafs.front()->roomContainer.completly || !dungeon) {
         for (const auto& leaf : leafs)
             AddRoom(*leaf, leaf->roomContainer.indexConfig, ConfigByIndex(leaf->roomContainer.indexConfig));
         return;
@@ -213,6 +223,8 @@ int ProceduralGenerate::GetRandomIndexConfig() {
     return int(roomWeights_.size());
 }
 
-int ProceduralGenerate::GetRandomSetEnemy() { return random.Range(0, int(settings->enemySet.size())); }
+int ProceduralGenerate::GetRandomSetEnemy() {
+    return random.Range(0, int(settings->enemySet.size()));
+}
 
 }  // namespace hd::shelter

@@ -65,7 +65,7 @@ public:
     void ShowRooms();
     void ShowGround();
     PlaneChoice GetPlane(int i, int j, int xMin, int yMin, int xMax, int yMax, const Leaf& leaf) const;
-    void CreateWalls(Leaf& leaf, int roomIndex);
+    void CreateWalls(Leaf& leaf);
     GameObject& CreateEmptyObject(const std::string& name, Vec3 position);
     GameObject& CreateEmptyObject(const std::string& name, GameObject& parent);
     /// Places a piece (and its door leaf, if any) at a world pose under `parent`.

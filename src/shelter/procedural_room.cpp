@@ -13,19 +13,26 @@ namespace {
 /// World units per tile for room contents (fixed, independent of the floor's tile setting).
 constexpr float kObjectTile = 5;
 
-Vec3 TileToWorld(Point p) { return {kObjectTile * float(p.x), 0, kObjectTile * float(p.y)}; }
+Vec3 TileToWorld(Point p) {
+    return {kObjectTile * float(p.x), 0, kObjectTile * float(p.y)};
+}
 
 void RemoveTiles(std::vector<Point>& list, const std::vector<Point>& tiles) {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const Point& p) { return std::find(tiles.begin(), tiles.end(), p) != tiles.end(); }),
+    list.erase(std::remove_if(
+                   list.begin(), list.end(),
+                   [&](const Point& p) { return std::find(tiles.begin(), tiles.end(), p) != tiles.end(); }),
                list.end());
 }
 
-bool Holds(const std::vector<Point>& list, Point p) { return std::find(list.begin(), list.end(), p) != list.end(); }
+bool Holds(const std::vector<Point>& list, Point p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
 
 }  // namespace
 
-void ProceduralRoom::Start() { gameObject().SetLayer(2); }
+void ProceduralRoom::Start() {
+    gameObject().SetLayer(2);
+}
 
 void ProceduralRoom::Update() {
     std::erase_if(enemyOnRoom, [](const Ref<GameObject>& e) { return !e; });
@@ -80,11 +87,20 @@ bool ProceduralRoom::CheckGrid(int index, int width, int height, int angle, cons
     const Point p = points.at(size_t(index));
     int columns = 0, rows = 0, sx = 1, sy = 1;
     switch (angle) {
-        case 0: columns = width, rows = height; break;
-        case 90: columns = height, rows = width; break;
-        case 180: columns = width, rows = height, sy = -1; break;
-        case 270: columns = height, rows = width, sx = -1; break;
-        default: return true;
+        case 0:
+            columns = width, rows = height;
+            break;
+        case 90:
+            columns = height, rows = width;
+            break;
+        case 180:
+            columns = width, rows = height, sy = -1;
+            break;
+        case 270:
+            columns = height, rows = width, sx = -1;
+            break;
+        default:
+            return true;
     }
     for (int dx = 0; dx < columns; ++dx)
         for (int dy = 0; dy < rows; ++dy) {
@@ -150,7 +166,8 @@ void ProceduralRoom::GenerateEnemyinActive() {
         const Quat rotation = math::EulerDegrees({0, float(generator->random.Range(0, 360)), 0});
         GameObject* enemy = nullptr;
         if (generator->online() && generator->isMaster())
-            enemy = host.network()->InstantiateSceneObject("Enemy/" + enemiesBuffer[k], enemiesPosBuffer[k], rotation);
+            enemy = host.network()->InstantiateSceneObject("Enemy/" + enemiesBuffer[k], enemiesPosBuffer[k],
+                                                           rotation);
         else
             enemy = host.CreateEnemy(enemiesBuffer[k], enemiesPosBuffer[k], rotation, *Enemies);
         if (!enemy) continue;
@@ -162,6 +179,17 @@ void ProceduralRoom::GenerateEnemyinActive() {
 void ProceduralRoom::AddDoor(ProceduralDoor& door) {
     proceduralDoors.push_back(&door);
     door.transform().SetParent(&transform(), true);
+}
+
+void ProceduralRoom::OpenFakeDoors() {
+    for (ProceduralDoor* door : proceduralDoors) door->StartRoutine(door->FakeOpenDoor());
+}
+
+std::vector<Vec3> ProceduralRoom::GetPointsExit() const {
+    std::vector<Vec3> out;
+    for (const Rectangle& hall : leaf->halls())
+        out.push_back(hall.GetCenter() * generator->settings->offsetTile);
+    return out;
 }
 
 // --- placement ------------------------------------------------------------------------------
@@ -181,7 +209,8 @@ GameObject* ProceduralRoom::Place(const ObjectRoom& entry, Vec3 position, float 
     if (generator->online() && generator->isMaster() && entry.networkObject) {
         const Piece& piece = *entry.GetObject(record.verius);
         GameObject* shared = generator->services().network()->InstantiateSceneObject(
-            "Loot/" + piece.name, record.position.ToVector3(), math::EulerDegrees(record.rotation.ToVector3()));
+            "Loot/" + piece.name, record.position.ToVector3(),
+            math::EulerDegrees(record.rotation.ToVector3()));
         if (!shared) return nullptr;
         shared->transform().SetParent(&parent.transform(), true);
         GO = shared;
@@ -198,7 +227,9 @@ bool ProceduralRoom::SpawnObjects(const std::vector<ProceduralObject>& records) 
     return true;
 }
 
-void ProceduralRoom::Block(const std::vector<Point>& tiles) { blocked_.insert(blocked_.end(), tiles.begin(), tiles.end()); }
+void ProceduralRoom::Block(const std::vector<Point>& tiles) {
+    blocked_.insert(blocked_.end(), tiles.begin(), tiles.end());
+}
 
 bool ProceduralRoom::KeepsRoomWalkable(const std::vector<Point>& tiles) const {
     if ((keepFree_ && Holds(tiles, *keepFree_)) || (keepReach_ && Holds(tiles, *keepReach_))) return false;
@@ -213,15 +244,18 @@ bool ProceduralRoom::KeepsRoomWalkable(const std::vector<Point>& tiles) const {
         }
     const std::vector<Point> mouths = Mouths();
     std::optional<Point> from;
-    if (!mouths.empty()) from = mouths.front();
-    else if (keepFree_) from = keepFree_;
+    if (!mouths.empty())
+        from = mouths.front();
+    else if (keepFree_)
+        from = keepFree_;
     if (!from) return true;
     std::deque<Point> queue{*from};
     seen[at(*from)] = 1;
     while (!queue.empty()) {
         const Point p = queue.front();
         queue.pop_front();
-        for (const Point n : {Point(p.x + 1, p.y), Point(p.x - 1, p.y), Point(p.x, p.y + 1), Point(p.x, p.y - 1)})
+        for (const Point n :
+             {Point(p.x + 1, p.y), Point(p.x - 1, p.y), Point(p.x, p.y + 1), Point(p.x, p.y - 1)})
             if (leaf->Contains(n.x, n.y) && open[at(n)] && !seen[at(n)]) {
                 seen[at(n)] = 1;
                 queue.push_back(n);
@@ -233,7 +267,8 @@ bool ProceduralRoom::KeepsRoomWalkable(const std::vector<Point>& tiles) const {
     if (keepReach_) {
         const Point c = *keepReach_;
         bool reached = false;
-        for (const Point n : {Point(c.x + 1, c.y), Point(c.x - 1, c.y), Point(c.x, c.y + 1), Point(c.x, c.y - 1)})
+        for (const Point n :
+             {Point(c.x + 1, c.y), Point(c.x - 1, c.y), Point(c.x, c.y + 1), Point(c.x, c.y - 1)})
             reached |= leaf->Contains(n.x, n.y) && seen[at(n)];
         if (!reached) return false;
     }
@@ -278,8 +313,8 @@ void ProceduralRoom::GenerateCenterObjectOtherRotate(const ObjectRoom& entry) {
     }
 }
 
-void ProceduralRoom::RandomPlacement(const std::vector<const ObjectRoom*>& entries, int count, std::vector<Point>& list,
-                                     bool edge) {
+void ProceduralRoom::RandomPlacement(const std::vector<const ObjectRoom*>& entries, int count,
+                                     std::vector<Point>& list, bool edge) {
     if (entries.empty()) return;
     Random& random = generator->random;
     std::vector<Point> reserved;
@@ -355,7 +390,9 @@ void RoomSetting::ProceduralGenerteRoom(const RoomConfig* roomConfig, Procedural
     if (room.SpawnObjects(room.leaf->roomContainer.roomObjects)) return;
 
     const AssetObjectsRoom& catalogue = gen.catalogue();
-    const auto share = [&](const Count& c) { return int(float(room.pointsEdge.size()) / 100.0f * c.GetCount(gen.random)); };
+    const auto share = [&](const Count& c) {
+        return int(float(room.pointsEdge.size()) / 100.0f * c.GetCount(gen.random));
+    };
     const auto single = [&](const std::string& name, void (ProceduralRoom::*place)(const ObjectRoom&)) {
         if (const ObjectRoom* entry = catalogue.GetEntry(name)) (room.*place)(*entry);
     };
@@ -364,12 +401,15 @@ void RoomSetting::ProceduralGenerteRoom(const RoomConfig* roomConfig, Procedural
     if (config->randomCenterObjects)
         room.GenerateRandomCenterObject(catalogue.GetEntry(config->nameRandomCenterPrefs),
                                         share(config->countProcentCenterObjects));
-    if (config->objectOtherRotate) single(config->nameOtherRotate, &ProceduralRoom::GenerateCenterObjectOtherRotate);
+    if (config->objectOtherRotate)
+        single(config->nameOtherRotate, &ProceduralRoom::GenerateCenterObjectOtherRotate);
     if (config->edgeObjects)
-        room.GenerateRandomEdgeObject(catalogue.GetEntry(config->nameEdgePrefs), share(config->countProcentEdgeObjects));
+        room.GenerateRandomEdgeObject(catalogue.GetEntry(config->nameEdgePrefs),
+                                      share(config->countProcentEdgeObjects));
     if (config->withEnemy) room.GenerateEnemy();
     if (config->lootObjects)
-        room.GenerateRandomEdgeObject(catalogue.GetEntry(config->nameLootPrefs), share(config->countLootObject));
+        room.GenerateRandomEdgeObject(catalogue.GetEntry(config->nameLootPrefs),
+                                      share(config->countLootObject));
     if (config->endRoom) {
         if (!gen.settings->bossFloor)
             single(config->nameCenterPref, &ProceduralRoom::GenerateCenterObject);

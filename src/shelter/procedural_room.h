@@ -44,6 +44,10 @@ public:
     void SetActive(bool value);
     void GenerateEnemyinActive();
     void AddDoor(ProceduralDoor& door);
+    /// Plays the fake opening of every door of the room (the raider boss's trick).
+    void OpenFakeDoors();
+    /// World centres of the room's corridor entries.
+    std::vector<Vec3> GetPointsExit() const;
 
     // Tile lists of a room.
     static std::vector<Point> GetPointsEdge(const Leaf& leaf);
@@ -78,12 +82,13 @@ private:
     GameObject* InstantiateRecord(const ProceduralObject& record, GameObject& parent);
     /// False when covering `tiles` would cut a corridor mouth off, or cover a tile kept free.
     bool KeepsRoomWalkable(const std::vector<Point>& tiles) const;
-    void RandomPlacement(const std::vector<const ObjectRoom*>& entries, int count, std::vector<Point>& list, bool edge);
+    void RandomPlacement(const std::vector<const ObjectRoom*>& entries, int count, std::vector<Point>& list,
+                         bool edge);
     void Block(const std::vector<Point>& tiles);
 
     std::vector<Point> blocked_;
-    std::optional<Point> keepFree_;    // start room: the player's tile
-    std::optional<Point> keepReach_;   // exit room: the way down's tile, reached from a side
+    std::optional<Point> keepFree_;   // start room: the player's tile
+    std::optional<Point> keepReach_;  // exit room: the way down's tile, reached from a side
 };
 
 /// Holds a room's configuration and fills the room from it.

@@ -9,8 +9,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json PointJson(const Point& p) { return Json{{"x", p.x}, {"y", p.y}, {"direction", int(p.direction)}}; }
-Json VectorJson(const BrimVector& v) { return Json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+Json PointJson(const Point& p) {
+    return Json{{"x", p.x}, {"y", p.y}, {"direction", int(p.direction)}};
+}
+Json VectorJson(const BrimVector& v) {
+    return Json{{"x", v.x}, {"y", v.y}, {"z", v.z}};
+}
 
 /// Reads typed fields and remembers the first problem with its path.
 class Reader {
@@ -58,13 +62,16 @@ public:
         }
         return &*it;
     }
-    Direction Dir(const Json& j, const std::string& where) { return Direction(Int(j, "direction", where, -1, 3)); }
+    Direction Dir(const Json& j, const std::string& where) {
+        return Direction(Int(j, "direction", where, -1, 3));
+    }
     BrimVector Vector(const Json& j, const char* key, const std::string& where) {
         const Json* v = Object(j, key, where);
         if (!v) return {};
         const std::string at = where + "." + key;
         constexpr int kLimit = 1 << 24;
-        return {Int(*v, "x", at, -kLimit, kLimit), Int(*v, "y", at, -kLimit, kLimit), Int(*v, "z", at, -kLimit, kLimit)};
+        return {Int(*v, "x", at, -kLimit, kLimit), Int(*v, "y", at, -kLimit, kLimit),
+                Int(*v, "z", at, -kLimit, kLimit)};
     }
 };
 
@@ -113,8 +120,8 @@ Result<RoomContainerList> RoomContainerListFromJson(const Json& json) {
         c.height = uint8_t(read.Int(r, "height", where, 0, 255));
         if (const Json* p = read.Object(r, "position", where)) {
             const std::string at = where + ".position";
-            c.position = Point(read.Int(*p, "x", at, -kIntLimit, kIntLimit), read.Int(*p, "y", at, -kIntLimit, kIntLimit),
-                               read.Dir(*p, at));
+            c.position = Point(read.Int(*p, "x", at, -kIntLimit, kIntLimit),
+                               read.Int(*p, "y", at, -kIntLimit, kIntLimit), read.Dir(*p, at));
         }
         c.indexConfig = uint8_t(read.Int(r, "indexConfig", where, 0, 255));
         c.completly = read.Bool(r, "completly", where);
@@ -123,7 +130,8 @@ Result<RoomContainerList> RoomContainerListFromJson(const Json& json) {
                 const Json& e = (*halls)[h];
                 const std::string at = fmt::format("{}.halls[{}]", where, h);
                 if (!e.is_object()) return Error{at + ": not a record"};
-                c.halls.push_back({read.Int(e, "left", at, -kIntLimit, kIntLimit), read.Int(e, "top", at, -kIntLimit, kIntLimit),
+                c.halls.push_back({read.Int(e, "left", at, -kIntLimit, kIntLimit),
+                                   read.Int(e, "top", at, -kIntLimit, kIntLimit),
                                    read.Int(e, "right", at, -kIntLimit, kIntLimit),
                                    read.Int(e, "bottom", at, -kIntLimit, kIntLimit), read.Dir(e, at)});
             }
@@ -145,7 +153,9 @@ Result<RoomContainerList> RoomContainerListFromJson(const Json& json) {
     return list;
 }
 
-std::vector<uint8_t> ToByteArray(const RoomContainerList& list) { return Json::to_cbor(ToJson(list)); }
+std::vector<uint8_t> ToByteArray(const RoomContainerList& list) {
+    return Json::to_cbor(ToJson(list));
+}
 
 Result<RoomContainerList> RoomContainerListFromBytes(const std::vector<uint8_t>& bytes) {
     Json json;
@@ -161,29 +171,34 @@ Result<void> ValidateRoomContainerList(const RoomContainerList& list, const Layo
     const auto& rooms = list.roomContainers;
     if (rooms.empty()) return Error{"room list: no rooms"};
     if (int(rooms.size()) > limits.maxRooms)
-        return Error{fmt::format("room list: {} rooms, the grid holds at most {}", rooms.size(), limits.maxRooms)};
+        return Error{
+            fmt::format("room list: {} rooms, the grid holds at most {}", rooms.size(), limits.maxRooms)};
     const int extent = limits.gridTiles;
     const auto inside = [extent](int left, int top, int width, int height) {
-        return left >= 0 && top >= 0 && width > 0 && height > 0 && left + width <= extent && top + height <= extent;
+        return left >= 0 && top >= 0 && width > 0 && height > 0 && left + width <= extent &&
+               top + height <= extent;
     };
     const float worldExtent = float(extent * limits.worldUnitsPerTile);
     for (size_t k = 0; k < rooms.size(); ++k) {
         const RoomContainer& c = rooms[k];
         const std::string where = fmt::format("room list: room {}", k);
         if (!inside(c.position.x, c.position.y, c.width, c.height))
-            return Error{fmt::format("{}: {} x {} at ({}, {}) is not inside the {} x {} tile grid", where, c.width,
-                                     c.height, c.position.x, c.position.y, extent, extent)};
+            return Error{fmt::format("{}: {} x {} at ({}, {}) is not inside the {} x {} tile grid", where,
+                                     c.width, c.height, c.position.x, c.position.y, extent, extent)};
+        if (!c.completly) return Error{fmt::format("{}: not marked as a published room", where)};
         if (c.width < 3 || c.height < 3)
-            return Error{fmt::format("{}: {} x {} is too small for walls and a floor", where, c.width, c.height)};
+            return Error{
+                fmt::format("{}: {} x {} is too small for walls and a floor", where, c.width, c.height)};
         if (c.indexConfig >= limits.configCount)
             return Error{fmt::format("{}: configuration {} does not exist ({} known)", where, c.indexConfig,
                                      limits.configCount)};
-        if (c.halls.size() > 4) return Error{fmt::format("{}: {} corridors, a room has at most 4", where, c.halls.size())};
+        if (c.halls.size() > 4)
+            return Error{fmt::format("{}: {} corridors, a room has at most 4", where, c.halls.size())};
         for (size_t h = 0; h < c.halls.size(); ++h) {
             const Rectangle& r = c.halls[h];
             if (!inside(r.left, r.top, r.right, r.bottom) || (r.right != 1 && r.bottom != 1))
-                return Error{fmt::format("{}: corridor {} ({}, {}, {} x {}) is not a strip inside the grid", where, h,
-                                         r.left, r.top, r.right, r.bottom)};
+                return Error{fmt::format("{}: corridor {} ({}, {}, {} x {}) is not a strip inside the grid",
+                                         where, h, r.left, r.top, r.right, r.bottom)};
         }
         for (size_t o = 0; o < c.roomObjects.size(); ++o) {
             const ProceduralObject& obj = c.roomObjects[o];
@@ -195,8 +210,8 @@ Result<void> ValidateRoomContainerList(const RoomContainerList& list, const Layo
                                          limits.variantsPerEntry[obj.index])};
             const Vec3 p = obj.position.ToVector3();
             if (p.x < -worldExtent || p.z < -worldExtent || p.x > 2 * worldExtent || p.z > 2 * worldExtent)
-                return Error{fmt::format("{}: object {} at ({}, {}, {}) lies outside the floor", where, o, obj.position.x,
-                                         obj.position.y, obj.position.z)};
+                return Error{fmt::format("{}: object {} at ({}, {}, {}) lies outside the floor", where, o,
+                                         obj.position.x, obj.position.y, obj.position.z)};
         }
     }
     return Ok();

@@ -1,13 +1,13 @@
 #include "shelter/shelter_content.h"
 
 #include "platform/core/log.h"
+#include "platform/resources/resources.h"
 #include "shelter/piece_mesh.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <fstream>
+#include <filesystem>
 
 namespace hd::shelter {
 namespace {
@@ -17,7 +17,8 @@ using Json = nlohmann::ordered_json;
 /// Reads fields of one JSON record, keeping the first problem with the file and field named.
 class Fields {
 public:
-    Fields(const Json& json, std::string where, std::string& error) : json_(json), where_(std::move(where)), error_(error) {
+    Fields(const Json& json, std::string where, std::string& error)
+        : json_(json), where_(std::move(where)), error_(error) {
         if (!json_.is_object()) Fail("", "is not a record");
     }
 
@@ -64,7 +65,9 @@ public:
         return &json_.at(key);
     }
     void Fail(std::string_view key, std::string_view problem) {
-        if (error_.empty()) error_ = key.empty() ? fmt::format("{} {}", where_, problem) : fmt::format("{}: \"{}\" {}", where_, key, problem);
+        if (error_.empty())
+            error_ = key.empty() ? fmt::format("{} {}", where_, problem)
+                                 : fmt::format("{}: \"{}\" {}", where_, key, problem);
     }
 
 private:
@@ -72,16 +75,6 @@ private:
     std::string where_;
     std::string& error_;
 };
-
-Result<Json> ReadJsonFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return Error{fmt::format("{}: cannot be opened", file.string())};
-    try {
-        return Json::parse(in);
-    } catch (const std::exception& e) {
-        return Error{fmt::format("{}: {}", file.string(), e.what())};
-    }
-}
 
 void LoadMaterials(const Json& json, const std::string& file, ShelterContent& content, std::string& error) {
     if (!json.is_object()) return void(error = file + " is not a record of materials");
@@ -110,7 +103,8 @@ std::vector<BoxPart> ReadBoxes(const Json& list, const std::string& where, const
     return boxes;
 }
 
-std::vector<std::shared_ptr<Material>> Resolve(const std::vector<std::string>& names, const ShelterContent& content) {
+std::vector<std::shared_ptr<Material>> Resolve(const std::vector<std::string>& names,
+                                               const ShelterContent& content) {
     std::vector<std::shared_ptr<Material>> out;
     for (const auto& n : names) out.push_back(content.materials.at(n));
     return out;
@@ -134,7 +128,8 @@ void LoadPieces(const Json& json, const std::string& file, ShelterContent& conte
         }
         if (error.empty() && f.Has("door")) {
             const Json* door = f.Child("door", true);
-            std::vector<BoxPart> parts = door ? ReadBoxes(*door, where + " door", content, error) : std::vector<BoxPart>{};
+            std::vector<BoxPart> parts =
+                door ? ReadBoxes(*door, where + " door", content, error) : std::vector<BoxPart>{};
             if (!error.empty()) return;
             BuiltMesh built = BuildBoxMesh(name + " leaf", parts);
             piece.doorMesh = built.mesh;
@@ -180,13 +175,16 @@ void LoadCatalogue(const Json& json, const std::string& file, ShelterContent& co
             if (other.name == entry.name) f.Fail("name", "is used twice");
         content.catalogue.objectsRoom.push_back(std::move(entry));
     }
-    if (error.empty() && content.catalogue.objectsRoom.size() > 256) error = file + " has more than 256 objects";
+    if (error.empty() && content.catalogue.objectsRoom.size() > 256)
+        error = file + " has more than 256 objects";
     content.catalogue.SetIndexObjects();
 }
 
-void CheckNames(Fields& f, const char* key, const std::vector<std::string>& names, const ShelterContent& content) {
+void CheckNames(Fields& f, const char* key, const std::vector<std::string>& names,
+                const ShelterContent& content) {
     for (const auto& n : names)
-        if (!n.empty() && !content.catalogue.GetEntry(n)) f.Fail(key, fmt::format("names the unknown object \"{}\"", n));
+        if (!n.empty() && !content.catalogue.GetEntry(n))
+            f.Fail(key, fmt::format("names the unknown object \"{}\"", n));
 }
 
 void LoadRooms(const Json& json, const std::string& file, ShelterContent& content, std::string& error) {
@@ -236,15 +234,18 @@ void LoadRooms(const Json& json, const std::string& file, ShelterContent& conten
         needs(c.edgeObjects, "nameEdgePrefs", !c.nameEdgePrefs.empty());
         needs(c.lootObjects, "nameLootPrefs", !c.nameLootPrefs.empty());
         needs(c.garbageObjects, "nameGarbagePrefs", !c.nameGarbagePrefs.empty());
-        // The start room's centre is where the player appears: nothing may be placed there unchecked.
-        if (c.startRoom && (c.centerObject || c.centerObjects || c.objectOtherRotate))
-            f.Fail("startRoom", "cannot also place centre objects, a centre group or a pair (they cover the centre)");
+        // The start room's centre is where the player appears and the exit's centre holds the way
+        // down: nothing may be placed there without the footprint test.
+        if ((c.startRoom || c.endRoom) && (c.centerObject || c.centerObjects || c.objectOtherRotate))
+            f.Fail(c.startRoom ? "startRoom" : "endRoom",
+                   "cannot also place centre objects, a centre group or a pair (they cover the centre)");
         if (!error.empty()) return;
         content.rooms.emplace(name, std::move(c));
     }
 }
 
-const RoomConfig* FindRoom(Fields& f, const char* key, const std::string& name, const ShelterContent& content) {
+const RoomConfig* FindRoom(Fields& f, const char* key, const std::string& name,
+                           const ShelterContent& content) {
     auto it = content.rooms.find(name);
     if (it == content.rooms.end()) {
         f.Fail(key, fmt::format("names the unknown room configuration \"{}\"", name));
@@ -283,8 +284,10 @@ Result<FloorSettings> LoadFloor(const Json& json, const std::string& file, const
     if (const Json* pieces = f.Child("pieces", false)) {
         Fields p(*pieces, file + ".pieces", error);
         s.pieces.planePref = NeedPiece(p, "planePref", p.Get("planePref", std::string()), content);
-        s.pieces.planeOnWallPref = NeedPiece(p, "planeOnWallPref", p.Get("planeOnWallPref", std::string()), content);
-        s.pieces.planeOnAnglePref = NeedPiece(p, "planeOnAnglePref", p.Get("planeOnAnglePref", std::string()), content);
+        s.pieces.planeOnWallPref =
+            NeedPiece(p, "planeOnWallPref", p.Get("planeOnWallPref", std::string()), content);
+        s.pieces.planeOnAnglePref =
+            NeedPiece(p, "planeOnAnglePref", p.Get("planeOnAnglePref", std::string()), content);
         s.pieces.doorPref = NeedPiece(p, "doorPref", p.Get("doorPref", std::string()), content);
         s.pieces.groundPref = NeedPiece(p, "groundPref", p.Get("groundPref", std::string()), content);
         for (const auto& wall : p.Get("wallPrefs", std::vector<std::string>()))
@@ -369,32 +372,44 @@ Result<void> ValidateFloorSettings(const FloorSettings& s) {
         return Error{fmt::format("size {} x {} must be at least 1 x 1", s.size.x, s.size.y)};
     if (s.roomsCount.SmallestInt() < 1 || s.roomsCount.LargestInt() > s.size.x * s.size.y)
         return Error{fmt::format("roomsCount {}..{} must lie within 1..{} (the cells of a {} x {} matrix)",
-                                 s.roomsCount.min, s.roomsCount.max, s.size.x * s.size.y, s.size.x, s.size.y)};
-    if (smallest < 3) return Error{fmt::format("leafSize {}..{} gives rooms under 3 tiles", s.leafSize.min, s.leafSize.max)};
-    if (largest > 255) return Error{fmt::format("leafSize {}..{} gives rooms over 255 tiles", s.leafSize.min, s.leafSize.max)};
+                                 s.roomsCount.min, s.roomsCount.max, s.size.x * s.size.y, s.size.x,
+                                 s.size.y)};
+    if (smallest < 3)
+        return Error{
+            fmt::format("leafSize {}..{} gives rooms under 3 tiles", s.leafSize.min, s.leafSize.max)};
+    if (largest > 255)
+        return Error{
+            fmt::format("leafSize {}..{} gives rooms over 255 tiles", s.leafSize.min, s.leafSize.max)};
     if (int(s.offsetLeafs) < largest + 2)
-        return Error{fmt::format("offsetLeafs {} leaves no corridor between rooms of up to {} tiles (needs at least {})",
-                                 s.offsetLeafs, largest, largest + 2)};
+        return Error{fmt::format(
+            "offsetLeafs {} leaves no corridor between rooms of up to {} tiles (needs at least {})",
+            s.offsetLeafs, largest, largest + 2)};
     if (largest / 2 >= smallest)
-        return Error{fmt::format("leafSize {}..{}: a corridor from the middle of a {}-tile room misses a {}-tile room",
-                                 s.leafSize.min, s.leafSize.max, largest, smallest)};
+        return Error{
+            fmt::format("leafSize {}..{}: a corridor from the middle of a {}-tile room misses a {}-tile room",
+                        s.leafSize.min, s.leafSize.max, largest, smallest)};
     if (s.offsetTile <= 0) return Error{fmt::format("offsetTile {} must be above 0", s.offsetTile)};
     if (s.iteration < 0) return Error{fmt::format("iteration {} cannot be negative", s.iteration)};
     if (s.GridTiles() * int(s.offsetTile) > (1 << 20))
         return Error{fmt::format("the floor of {} x {} cells is too large", s.size.x, s.size.y)};
     if (s.bossFloor && s.boss.empty()) return Error{"bossFloor is set but no boss is named"};
-    if (!s.bossFloor && !s.boss.empty()) return Error{fmt::format("boss \"{}\" is named on a floor without bossFloor", s.boss)};
+    if (!s.bossFloor && !s.boss.empty())
+        return Error{fmt::format("boss \"{}\" is named on a floor without bossFloor", s.boss)};
     if (s.roomConfigs.size() > 255 - kFirstOrdinaryConfig)
-        return Error{fmt::format("{} roomConfigs, at most {}", s.roomConfigs.size(), 255 - kFirstOrdinaryConfig)};
+        return Error{
+            fmt::format("{} roomConfigs, at most {}", s.roomConfigs.size(), 255 - kFirstOrdinaryConfig)};
     for (const EnemyCount& group : s.enemySet)
         if (group.enemy.empty()) return Error{"enemySet holds an empty group"};
     const RoomConfig* special[3] = {s.startRoomConfig, s.bossRoomConfig, s.endRoomConfig};
     for (const RoomConfig* c : special)
         if (!c) return Error{"startRoomConfig, bossRoomConfig and endRoomConfig must be named"};
-    if (!s.startRoomConfig->startRoom) return Error{fmt::format("startRoomConfig \"{}\" is not a start room", s.startRoomConfig->name)};
-    if (!s.endRoomConfig->endRoom) return Error{fmt::format("endRoomConfig \"{}\" is not an exit room", s.endRoomConfig->name)};
+    if (!s.startRoomConfig->startRoom)
+        return Error{fmt::format("startRoomConfig \"{}\" is not a start room", s.startRoomConfig->name)};
+    if (!s.endRoomConfig->endRoom)
+        return Error{fmt::format("endRoomConfig \"{}\" is not an exit room", s.endRoomConfig->name)};
     if (!s.bossFloor && s.endRoomConfig->nameCenterPref.empty())
-        return Error{fmt::format("endRoomConfig \"{}\" names no way down (nameCenterPref)", s.endRoomConfig->name)};
+        return Error{
+            fmt::format("endRoomConfig \"{}\" names no way down (nameCenterPref)", s.endRoomConfig->name)};
     bool anyEnemies = false;
     for (const RoomConfig* c : special) anyEnemies |= c->withEnemy;
     for (const EnviermentRoom& e : s.roomConfigs) {
@@ -407,41 +422,36 @@ Result<void> ValidateFloorSettings(const FloorSettings& s) {
     return Ok();
 }
 
-Result<std::shared_ptr<const ShelterContent>> LoadShelterContent(const std::filesystem::path& folder) {
+Result<std::shared_ptr<const ShelterContent>> LoadShelterContent(std::string_view folder) {
     auto content = std::make_shared<ShelterContent>();
     std::string error;
-    const auto load = [&](const char* fileName, auto reader) {
+    const auto load = [&](const char* name, auto reader) {
         if (!error.empty()) return;
-        const auto path = folder / fileName;
-        auto json = ReadJsonFile(path);
+        const std::string path = fmt::format("{}/{}", folder, name);
+        auto json = resources::LoadJson(path);
         if (!json) return void(error = json.error());
-        reader(*json, path.string(), *content, error);
+        reader(*json, path, *content, error);
     };
-    load("materials.json", LoadMaterials);
-    load("pieces.json", LoadPieces);
-    load("objects.json", LoadCatalogue);
-    load("rooms.json", LoadRooms);
+    load("materials", LoadMaterials);
+    load("pieces", LoadPieces);
+    load("objects", LoadCatalogue);
+    load("rooms", LoadRooms);
     if (!error.empty()) return Error{error};
-    std::error_code ec;
-    std::vector<std::filesystem::path> floorFiles;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "Floors", ec))
-        if (entry.path().extension() == ".json") floorFiles.push_back(entry.path());
-    if (ec) return Error{fmt::format("{}: {}", (folder / "Floors").string(), ec.message())};
-    std::sort(floorFiles.begin(), floorFiles.end());
-    for (const auto& file : floorFiles) {
-        auto json = ReadJsonFile(file);
+    const std::string floors = fmt::format("{}/Floors", folder);
+    for (const std::string& path : resources::List(floors)) {
+        auto json = resources::LoadJson(path);
         if (!json) return Error{json.error()};
-        auto floor = LoadFloor(*json, file.string(), file.stem().string(), *content);
+        const std::string name = std::filesystem::path(path).filename().string();
+        auto floor = LoadFloor(*json, path, name, *content);
         if (!floor) return Error{floor.error()};
-        content->floors.emplace(file.stem().string(), std::move(*floor));
+        content->floors.emplace(name, std::move(*floor));
     }
-    if (content->floors.empty()) return Error{fmt::format("{}: no floor settings", (folder / "Floors").string())};
+    if (content->floors.empty()) return Error{fmt::format("{}: no floor settings", floors)};
     return std::shared_ptr<const ShelterContent>(std::move(content));
 }
 
 Result<std::shared_ptr<const ShelterContent>> DefaultShelterContent() {
-    static const Result<std::shared_ptr<const ShelterContent>> content =
-        LoadShelterContent(std::filesystem::path(HD_CONTENT_DIR) / "Shelter");
+    static const Result<std::shared_ptr<const ShelterContent>> content = LoadShelterContent("Shelter");
     return content;
 }
 

@@ -7,7 +7,6 @@
 #include "shelter/count.h"
 #include "shelter/layout_records.h"
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,7 +29,7 @@ struct Piece {
     std::vector<std::shared_ptr<Material>> materials;
     std::shared_ptr<Mesh> doorMesh;  ///< null unless this is a door piece
     std::vector<std::shared_ptr<Material>> doorMaterials;
-    Vec3 doorSize{0};     ///< extent of the door leaf (for its collider)
+    Vec3 doorSize{0};       ///< extent of the door leaf (for its collider)
     std::string lootTable;  ///< loot containers: the loot table that fills them
     bool light = false;     ///< carries a light source
 };
@@ -41,11 +40,13 @@ struct ObjectRoom {
     int index = 0;
     std::vector<const Piece*> verius;
     bool networkObject = false;
-    int width = 1;   ///< footprint in tiles before rotation
+    int width = 1;  ///< footprint in tiles before rotation
     int height = 1;
 
     bool MayStay(int w, int h) const { return w >= width && h >= height; }
-    const Piece* GetObject(Random& random) const { return verius[size_t(random.Range(0, int(verius.size())))]; }
+    const Piece* GetObject(Random& random) const {
+        return verius[size_t(random.Range(0, int(verius.size())))];
+    }
     const Piece* GetObject(int i) const { return verius.at(size_t(i)); }
     /// A record of this entry with a random variant at the given pose (whole units, whole degrees).
     ProceduralObject GetProceduralObject(Vec3 position, Vec3 eulerDegrees, Random& random) const;
@@ -155,10 +156,10 @@ struct ShelterContent {
     const FloorSettings* Floor(const std::string& name) const;
 };
 
-/// Reads materials.json, pieces.json, objects.json, rooms.json and every Floors/*.json under
-/// `folder`. Any error names the file and the field.
-Result<std::shared_ptr<const ShelterContent>> LoadShelterContent(const std::filesystem::path& folder);
-/// The game's own content (HD_CONTENT_DIR/Shelter), loaded once.
+/// Reads the resources materials, pieces, objects, rooms and every Floors/ entry under the
+/// resource folder `folder` ("Shelter"). Any error names the file and the field.
+Result<std::shared_ptr<const ShelterContent>> LoadShelterContent(std::string_view folder);
+/// The game's content ("Shelter"), loaded once.
 Result<std::shared_ptr<const ShelterContent>> DefaultShelterContent();
 
 /// Checks that rooms fit between cells and every corridor reaches its neighbour, and that the

@@ -11,7 +11,9 @@
 namespace hd::shelter {
 namespace {
 
-Quat Yaw(float degrees) { return math::EulerDegrees({0, degrees, 0}); }
+Quat Yaw(float degrees) {
+    return math::EulerDegrees({0, degrees, 0});
+}
 
 }  // namespace
 
@@ -38,21 +40,24 @@ ProceduralDoor& ProceduralGenerate::CreateDoorLeaf(const Piece& piece, Transform
     return door;
 }
 
-GameObject& ProceduralGenerate::InstantiatePiece(const Piece& piece, Vec3 position, Quat rotation, GameObject& parent) {
+GameObject& ProceduralGenerate::InstantiatePiece(const Piece& piece, Vec3 position, Quat rotation,
+                                                 GameObject& parent) {
     GameObject& o = CreatePieceObject(engine(), piece, position, rotation);
     o.transform().SetParent(&parent.transform(), true);
     if (piece.doorMesh) CreateDoorLeaf(piece, o.transform());
     return o;
 }
 
-ProceduralDoor* ProceduralGenerate::PlaceGroupPiece(const Piece& piece, Vec3 position, Quat rotation, GameObject& group) {
+ProceduralDoor* ProceduralGenerate::PlaceGroupPiece(const Piece& piece, Vec3 position, Quat rotation,
+                                                    GameObject& group) {
     if (!mergeMeshes || piece.layer != kMergeLayer || !piece.mesh) {
         GameObject& o = InstantiatePiece(piece, position, rotation, group);
         return o.GetComponentInChildren<ProceduralDoor>();
     }
     auto* merge = group.GetComponent<AdvancedMergeMesh>();
     if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
-    merge->AddPiece(*piece.mesh, piece.materials, glm::translate(Mat4(1), position) * glm::mat4_cast(rotation));
+    merge->AddPiece(*piece.mesh, piece.materials,
+                    glm::translate(Mat4(1), position) * glm::mat4_cast(rotation));
     if (!piece.doorMesh) return nullptr;
     ProceduralDoor& door = CreateDoorLeaf(piece, group.transform());
     door.transform().SetPositionAndRotation(position, rotation);
@@ -76,7 +81,8 @@ void ProceduralGenerate::CreateSubMeshWithoutCollider(GameObject& group) {
     merge->StartMergeMesh(true, false);
 }
 
-PlaneChoice ProceduralGenerate::GetPlane(int i, int j, int xMin, int yMin, int xMax, int yMax, const Leaf& leaf) const {
+PlaneChoice ProceduralGenerate::GetPlane(int i, int j, int xMin, int yMin, int xMax, int yMax,
+                                         const Leaf& leaf) const {
     const FloorPieces& p = settings->pieces;
     const bool left = i == xMin, right = i == xMax - 1, bottom = j == yMin, top = j == yMax - 1;
     if (leaf.IsStartHall(i, j)) return {p.planePref, 0};
@@ -97,8 +103,9 @@ void ProceduralGenerate::ShowRooms() {
         Leaf& leaf = *leafs[k];
         const Point at = leaf.position();
         const int w = leaf.width(), h = leaf.height();
-        GameObject& room = CreateEmptyObject(
-            fmt::format("Room {}", k), tile * Vec3((w - 1) * 0.5f + float(at.x), 0, (h - 1) * 0.5f + float(at.y)));
+        GameObject& room =
+            CreateEmptyObject(fmt::format("Room {}", k),
+                              tile * Vec3((w - 1) * 0.5f + float(at.x), 0, (h - 1) * 0.5f + float(at.y)));
         leaf.roomGO = room;
 
         GameObject& plane = CreateEmptyObject("Plane", room);
@@ -116,20 +123,23 @@ void ProceduralGenerate::ShowRooms() {
             GameObject& hall = CreateEmptyObject(fmt::format("Hall {}", n), room);
             for (int i = r.left; i < r.left + r.right; ++i)
                 for (int j = r.top; j < r.top + r.bottom; ++j)
-                    PlaceGroupPiece(*settings->pieces.planePref, tile * Vec3(float(i), 0, float(j)), Quat(1, 0, 0, 0), hall);
+                    PlaceGroupPiece(*settings->pieces.planePref, tile * Vec3(float(i), 0, float(j)),
+                                    Quat(1, 0, 0, 0), hall);
             CreateSubMesh(hall, true);
             leaf.hallsGo[n] = hall;
         }
-        CreateWalls(leaf, int(k));
+        CreateWalls(leaf);
     }
 }
 
-void ProceduralGenerate::CreateWalls(Leaf& leaf, int /*roomIndex*/) {
+void ProceduralGenerate::CreateWalls(Leaf& leaf) {
     GameObject& room = *leaf.roomGO;
     GameObject& walls = CreateEmptyObject("Walls", room);
     const float tile = settings->offsetTile, offset = settings->offsetWall;
     const auto& wallPrefs = settings->pieces.wallPrefs;
-    const auto randomWall = [&]() -> const Piece& { return *wallPrefs[size_t(random.Range(0, int(wallPrefs.size())))]; };
+    const auto randomWall = [&]() -> const Piece& {
+        return *wallPrefs[size_t(random.Range(0, int(wallPrefs.size())))];
+    };
     const auto place = [&](int i, int j, Vec3 position, float yaw) {
         if (leaf.IsStartHall(i, j)) {
             // The door leaf moves under the room so the merge of the walls leaves it alone.
@@ -156,11 +166,13 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf, int /*roomIndex*/) {
         if (r.direction == Direction::Up || r.direction == Direction::Down) {
             for (int row = r.top; row < r.top + r.bottom; ++row)
                 for (float side : {-offset, offset})
-                    PlaceGroupPiece(randomWall(), {tile * float(r.left) + side, 0, tile * float(row)}, Yaw(90), walls);
+                    PlaceGroupPiece(randomWall(), {tile * float(r.left) + side, 0, tile * float(row)},
+                                    Yaw(90), walls);
         } else if (r.direction == Direction::Left || r.direction == Direction::Right) {
             for (int column = r.left; column < r.left + r.right; ++column)
                 for (float side : {-offset, offset})
-                    PlaceGroupPiece(randomWall(), {tile * float(column), 0, tile * float(r.top) + side}, Yaw(0), walls);
+                    PlaceGroupPiece(randomWall(), {tile * float(column), 0, tile * float(r.top) + side},
+                                    Yaw(0), walls);
         }
     }
     CreateSubMesh(walls, true);
@@ -188,10 +200,11 @@ void ProceduralGenerate::ShowGround() {
     const float tile = settings->offsetTile;
     for (int i = -kGroundMargin; i < maxX + kGroundMargin; ++i)
         for (int j = -kGroundMargin; j < maxY + kGroundMargin; ++j) {
-            const bool marked = i >= 0 && j >= 0 && i < maxX && j < maxY && wordGrid[size_t(i)][size_t(j)] == 1;
+            const bool marked =
+                i >= 0 && j >= 0 && i < maxX && j < maxY && wordGrid[size_t(i)][size_t(j)] == 1;
             if (!marked)
-                PlaceGroupPiece(*settings->pieces.groundPref, {tile * float(i), kGroundHeight, tile * float(j)},
-                                Quat(1, 0, 0, 0), grounds);
+                PlaceGroupPiece(*settings->pieces.groundPref,
+                                {tile * float(i), kGroundHeight, tile * float(j)}, Quat(1, 0, 0, 0), grounds);
         }
     CreateSubMesh(grounds, true);
 }

@@ -4,7 +4,9 @@
 
 namespace hd::shelter {
 
-void ShelterHost::FloorFailed(std::string_view message) { log::Error("Shelter floor failed: {}", message); }
+void ShelterHost::FloorFailed(std::string_view message) {
+    log::Error("Shelter floor failed: {}", message);
+}
 
 int ShelterHost::SubscribeSpawnPlayer(std::function<void()> handler) {
     const int id = nextHandler_++;
@@ -12,7 +14,9 @@ int ShelterHost::SubscribeSpawnPlayer(std::function<void()> handler) {
     return id;
 }
 
-void ShelterHost::UnsubscribeSpawnPlayer(int id) { spawnHandlers_.erase(id); }
+void ShelterHost::UnsubscribeSpawnPlayer(int id) {
+    spawnHandlers_.erase(id);
+}
 
 void ShelterHost::RaiseSpawnPlayer() {
     // Handlers unsubscribe themselves while the event runs, so walk a copy.

@@ -6,16 +6,27 @@
 
 #include <string>
 
+namespace hd {
+class Registry;
+}
+
 namespace hd::shelter {
 
 /// A loot container placed by a room; the item system fills it from `lootTable`.
 class ShelterContainer : public Component {
 public:
     std::string lootTable;
+    static void Register(Registry& registry);
 };
 
 /// Marks a lamp whose light the renderer adds.
-class ShelterLight : public Component {};
+class ShelterLight : public Component {
+public:
+    static void Register(Registry& registry);
+};
+
+/// Registers the shelter's component types that templates and animation events name.
+void RegisterShelterTypes(Registry& registry);
 
 /// A new object showing `piece` at a world pose, on the piece's layer.
 GameObject& CreatePieceObject(Engine& engine, const Piece& piece, Vec3 position, Quat rotation);

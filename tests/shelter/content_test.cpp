@@ -1,4 +1,5 @@
 #include "platform/core/log.h"
+#include "platform/resources/resources.h"
 #include "shelter_test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,9 @@ TEST(ShelterContentData, ShippedFloorsDifferAndOnlyBossFloorsNameABoss) {
 TEST(ShelterContentData, PiecesSitOnTheLayersTheMergeExpects) {
     auto content = test::Content();
     const FloorSettings& floor = *content->Floor("Shelter1");
-    std::vector<const Piece*> tiles = {floor.pieces.planePref, floor.pieces.planeOnWallPref, floor.pieces.planeOnAnglePref,
-                                       floor.pieces.doorPref, floor.pieces.groundPref};
+    std::vector<const Piece*> tiles = {floor.pieces.planePref, floor.pieces.planeOnWallPref,
+                                       floor.pieces.planeOnAnglePref, floor.pieces.doorPref,
+                                       floor.pieces.groundPref};
     tiles.insert(tiles.end(), floor.pieces.wallPrefs.begin(), floor.pieces.wallPrefs.end());
     for (const Piece* p : tiles) EXPECT_EQ(p->layer, kMergeLayer) << p->name;
     for (const auto& [name, piece] : content->pieces) {
@@ -52,13 +54,44 @@ TEST(ShelterContentData, RoomsMustFitBetweenCellsAndCorridorsMustReachTheirNeigh
         const char* message;
     };
     const Case cases[] = {
-        {"rooms as wide as the spacing", [](FloorSettings& f) { f.leafSize = {5, 15}; f.offsetLeafs = 15; }, "offsetLeafs"},
-        {"spacing one short", [](FloorSettings& f) { f.leafSize = {5, 7}; f.offsetLeafs = 7.9f; }, "needs at least 8"},
-        {"a corridor from a wide room misses a narrow one", [](FloorSettings& f) { f.leafSize = {3, 8}; }, "misses"},
-        {"more seeds than cells", [](FloorSettings& f) { f.roomsCount = {30, 30}; }, "roomsCount"},
-        {"no rooms", [](FloorSettings& f) { f.roomsCount = {0, 0}; }, "roomsCount"},
-        {"tiny rooms", [](FloorSettings& f) { f.leafSize = {2, 3}; }, "under 3"},
-        {"boss floor without a boss", [](FloorSettings& f) { f.bossFloor = true; f.boss.clear(); }, "no boss"},
+        {"rooms as wide as the spacing",
+         [](FloorSettings& f) {
+             f.leafSize = {5, 15};
+             f.offsetLeafs = 15;
+         },
+         "offsetLeafs"},
+        {"spacing one short",
+         [](FloorSettings& f) {
+             f.leafSize = {5, 7};
+             f.offsetLeafs = 7.9f;
+         },
+         "needs at least 8"},
+        {"a corridor from a wide room misses a narrow one",
+         [](FloorSettings& f) {
+             f.leafSize = {3, 8};
+         },
+         "misses"},
+        {"more seeds than cells",
+         [](FloorSettings& f) {
+             f.roomsCount = {30, 30};
+         },
+         "roomsCount"},
+        {"no rooms",
+         [](FloorSettings& f) {
+             f.roomsCount = {0, 0};
+         },
+         "roomsCount"},
+        {"tiny rooms",
+         [](FloorSettings& f) {
+             f.leafSize = {2, 3};
+         },
+         "under 3"},
+        {"boss floor without a boss",
+         [](FloorSettings& f) {
+             f.bossFloor = true;
+             f.boss.clear();
+         },
+         "no boss"},
         {"enemies but no groups", [](FloorSettings& f) { f.enemySet.clear(); }, "enemySet"},
         {"an empty enemy group", [](FloorSettings& f) { f.enemySet.push_back({}); }, "empty group"},
         {"no tile spacing", [](FloorSettings& f) { f.offsetTile = 0; }, "offsetTile"},
@@ -78,11 +111,21 @@ TEST(ShelterContentData, RoomsMustFitBetweenCellsAndCorridorsMustReachTheirNeigh
 class BrokenContent : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("hd_shelter_content_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
+        root = fs::temp_directory_path() / ("hd_shelter_content_" + std::to_string(::getpid()));
+        folder = root / "Shelter";
+        savedRoots = resources::Roots();
+        resources::SetRoots({root});
+    }
+    /// A fresh copy of the shipped files.
+    void Fresh() {
+        fs::remove_all(root);
+        fs::create_directories(root);
         fs::copy(fs::path(HD_CONTENT_DIR) / "Shelter", folder, fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override {
+        resources::SetRoots(savedRoots);
+        fs::remove_all(root);
+    }
     void Replace(const std::string& file, const std::string& from, const std::string& to) {
         std::ifstream in(folder / file);
         std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -91,7 +134,8 @@ protected:
         text.replace(at, from.size(), to);
         std::ofstream(folder / file) << text;
     }
-    fs::path folder;
+    fs::path root, folder;
+    std::vector<fs::path> savedRoots;
 };
 
 TEST_F(BrokenContent, LoadErrorsNameTheFileAndTheField) {
@@ -102,19 +146,25 @@ TEST_F(BrokenContent, LoadErrorsNameTheFileAndTheField) {
         const char* message;
     };
     const Case cases[] = {
-        {"Floors/Shelter1.json", "\"offsetLeafs\": 15", "\"offsetLeafs\": 6", "Shelter1.json: offsetLeafs 6"},
+        {"Floors/Shelter1.json", "\"offsetLeafs\": 15", "\"offsetLeafs\": 6",
+         "Floors/Shelter1: offsetLeafs 6"},
         {"Floors/Shelter2.json", "\"config\": \"Storage\"", "\"config\": \"Cellar\"", "\"Cellar\""},
         {"Floors/Shelter1.json", "\"groundPref\": \"Ground\"", "\"groundPref\": \"Lava\"", "groundPref"},
-        {"rooms.json", "\"nameLootPrefs\": [\n      \"Locker\"", "\"nameLootPrefs\": [\n      \"Lockr\"", "Lockr"},
+        {"rooms.json", "\"nameLootPrefs\": [\n      \"Locker\"", "\"nameLootPrefs\": [\n      \"Lockr\"",
+         "Lockr"},
         {"objects.json", "\"width\": 1", "\"width\": \"wide\"", "whole number"},
-        {"pieces.json", "\"lootTable\": \"ShelterCrate\"", "\"layer\": 12, \"lootTable\": \"ShelterCrate\"", "must be 13"},
-        {"materials.json", "{", "[", "materials.json"},
+        {"pieces.json", "\"lootTable\": \"ShelterCrate\"", "\"layer\": 12, \"lootTable\": \"ShelterCrate\"",
+         "must be 13"},
+        {"materials.json", "{", "[", "Shelter/materials"},
         {"Floors/Shelter3.json", "\"boss\": \"BossRaider\",", "", "no boss"},
+        {"rooms.json", "\"endRoom\": true,",
+         "\"endRoom\": true, \"centerObjects\": true, \"nameCenterPrefs\": \"Table\",",
+         "room Exit: \"endRoom\" cannot also place"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh();
         Replace(c.file, c.from, c.to);
-        auto content = LoadShelterContent(folder);
+        auto content = LoadShelterContent("Shelter");
         ASSERT_FALSE(content.ok()) << c.file << " " << c.to;
         EXPECT_NE(content.error().find(c.message), std::string::npos) << content.error();
     }

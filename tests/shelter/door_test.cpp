@@ -1,3 +1,4 @@
+#include "platform/template/template.h"
 #include "shelter_test_support.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,59 @@ TEST_F(DoorTest, ARoomDoorRegistersWithItsRoomAndMovesUnderIt) {
     door.Close();
     engine.Frame();
     EXPECT_EQ(door.curentStatus, StatusDoor::open);
+}
+
+}  // namespace
+}  // namespace hd::shelter
+
+namespace hd::shelter {
+namespace {
+
+TEST(ShelterRoomDoors, TheBossRoomFakesItsDoorsAndKnowsItsExits) {
+    test::RecordingHost host;
+    Engine engine;
+    ProceduralGenerate& generator = test::RunFloor(engine, "Shelter1", 9, &host);
+    ASSERT_TRUE(generator.ready());
+    ProceduralRoom& room = *generator.rooms.front();
+    ASSERT_FALSE(room.proceduralDoors.empty());
+    std::vector<std::string> triggers;
+    for (ProceduralDoor* door : room.proceduralDoors)
+        door->fireTrigger = [&triggers](std::string_view t) { triggers.emplace_back(t); };
+    room.OpenFakeDoors();
+    EXPECT_EQ(triggers.size(), room.proceduralDoors.size());
+    for (const auto& t : triggers) EXPECT_EQ(t, "Open");
+    // One exit point per corridor entry, at its centre in world units.
+    const auto exits = room.GetPointsExit();
+    ASSERT_EQ(exits.size(), room.leaf->halls().size());
+    for (size_t k = 0; k < exits.size(); ++k) EXPECT_EQ(exits[k], room.leaf->halls()[k].GetCenter() * 5.0f);
+}
+
+}  // namespace
+}  // namespace hd::shelter
+
+namespace hd::shelter {
+namespace {
+
+TEST(ShelterTemplates, ADoorFromATemplateOpensAndClosesByName) {
+    Registry registry;
+    RegisterShelterTypes(registry);
+    auto door = Template::FromJson(nlohmann::ordered_json::parse(R"({
+        "name": "Door leaf",
+        "components": [{"type": "ProceduralDoor", "speed": 2, "loftDoor": true, "curentStatus": "close"}]
+    })"),
+                                   "door test", registry);
+    ASSERT_TRUE(door.ok()) << door.error();
+    Engine engine;
+    auto made = (*door)->Instantiate(engine);
+    ASSERT_TRUE(made.ok()) << made.error();
+    auto* component = (*made)->GetComponent<ProceduralDoor>();
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->speed, 2);
+    EXPECT_EQ(component->curentStatus, StatusDoor::close);
+    ASSERT_TRUE(registry.Invoke(*component, "Open").ok());
+    EXPECT_EQ(component->curentStatus, StatusDoor::open);
+    ASSERT_TRUE(registry.Invoke(*component, "Close").ok());
+    EXPECT_EQ(component->curentStatus, StatusDoor::close);
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace hd::shelter {
@@ -151,7 +157,8 @@ TEST_F(ShelterPeers, ABadPublishedListIsRejectedWithAMessage) {
         ProceduralGenerate& follower = test::RunFloor(engine, "Shelter2", 1, &followerHost, 5);
         EXPECT_FALSE(follower.ready()) << c.name;
         ASSERT_EQ(followerHost.failures.size(), 1u) << c.name;
-        EXPECT_NE(followerHost.failures[0].find(c.message), std::string::npos) << c.name << ": " << followerHost.failures[0];
+        EXPECT_NE(followerHost.failures[0].find(c.message), std::string::npos)
+            << c.name << ": " << followerHost.failures[0];
     }
 }
 
@@ -170,6 +177,35 @@ TEST(ShelterGenerate, AFloorWithoutAPossibleLayoutFailsClearly) {
     ASSERT_TRUE(generator.failure().has_value());
     EXPECT_NE(generator.failure()->find("10000 attempts"), std::string::npos) << *generator.failure();
     EXPECT_EQ(host.failures.size(), 1u);
+}
+
+TEST(ShelterGenerate, AFloorWhoseRoomListRunsDryStillLoads) {
+    struct Case {
+        const char* name;
+        bool once;
+        int weight;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"every weight zero", false, 0, "using \"Storage\""},
+        {"one-time entries only", true, 100, "the room stays empty"},
+    };
+    for (const Case& c : cases) {
+        FloorSettings floor = *test::Content()->Floor("Shelter2");
+        floor.roomConfigs = {{&test::Content()->rooms.at("Storage"), c.weight, c.once}};
+        test::RecordingHost host;
+        Engine engine;
+        log::Capture capture;
+        auto& generator = engine.CreateObject("Generator").AddComponent<ProceduralGenerate>();
+        generator.content = test::Content();
+        generator.settings = &floor;
+        generator.seed = 3;
+        generator.host = &host;
+        for (int frame = 0; frame < 10 && !generator.ready(); ++frame) engine.Frame();
+        ASSERT_TRUE(generator.ready()) << c.name;
+        EXPECT_TRUE(capture.Contains(c.logged)) << c.name;
+        EXPECT_TRUE(ValidateRoomContainerList(generator.PublishedList(), generator.Limits()).ok()) << c.name;
+    }
 }
 
 TEST(ShelterLayoutDump, PrintsThePublishedRoomListAsJson) {
@@ -204,6 +240,35 @@ TEST(ShelterLayoutDump, PrintsThePublishedRoomListAsJson) {
     }
     EXPECT_TRUE(WantsShelterLayoutDump(cases[0].args));
     EXPECT_FALSE(WantsShelterLayoutDump(std::vector<std::string_view>{"--headless"}));
+}
+
+}  // namespace
+}  // namespace hd::shelter
+
+namespace hd::shelter {
+namespace {
+
+std::pair<int, std::string> RunProgram(const std::string& args) {
+    const std::string out = testing::TempDir() + "hd-shelter-dump-" + std::to_string(::getpid());
+    const std::string command =
+        std::string("timeout 60 ") + HD_GAME_PROGRAM + " " + args + " >" + out + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(out.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+TEST(ShelterLayoutDump, TheGameProgramPrintsTheSameLayoutForTheSameSeed) {
+    const auto first = RunProgram("--dump-shelter-layout --seed 77 --floor Shelter2");
+    const auto second = RunProgram("--dump-shelter-layout --seed 77 --floor Shelter2");
+    ASSERT_EQ(first.first, 0);
+    EXPECT_EQ(first.second, second.second) << "byte-identical";
+    auto inProcess = DumpShelterLayout(77, "Shelter2");
+    ASSERT_TRUE(inProcess.ok());
+    EXPECT_EQ(first.second, *inProcess + "\n");
+    EXPECT_EQ(RunProgram("--dump-shelter-layout --seed 77 --floor Cellar").first, 2);
 }
 
 }  // namespace

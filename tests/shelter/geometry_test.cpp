@@ -55,11 +55,11 @@ TEST_F(ShelterGeometry, FloorPiecesFollowThePlaneTable) {
         float yaw;
     };
     const Case cases[] = {
-        {{2, 4}, p.planePref, 0},        // corridor mouth on the top row
-        {{0, 0}, p.planeOnAnglePref, 90},  {{4, 4}, p.planeOnAnglePref, 270},
-        {{4, 0}, p.planeOnAnglePref, 0},   {{0, 4}, p.planeOnAnglePref, 180},
-        {{0, 2}, p.planeOnWallPref, 90},   {{4, 2}, p.planeOnWallPref, 270},
-        {{2, 0}, p.planeOnWallPref, 0},    {{1, 4}, p.planeOnWallPref, 180},
+        {{2, 4}, p.planePref, 0},  // corridor mouth on the top row
+        {{0, 0}, p.planeOnAnglePref, 90}, {{4, 4}, p.planeOnAnglePref, 270},
+        {{4, 0}, p.planeOnAnglePref, 0},  {{0, 4}, p.planeOnAnglePref, 180},
+        {{0, 2}, p.planeOnWallPref, 90},  {{4, 2}, p.planeOnWallPref, 270},
+        {{2, 0}, p.planeOnWallPref, 0},   {{1, 4}, p.planeOnWallPref, 180},
         {{2, 2}, p.planePref, 0},
     };
     for (const Case& c : cases)
@@ -84,12 +84,30 @@ TEST_F(ShelterGeometry, WallsRingTheRoomWithADoorInEveryMouth) {
     for (GameObject* o : Children(Child(*a.roomGO, "Walls"))) {
         const Vec3 at = o->transform().position();
         const bool onCorridor = at.z > 4 * 5 + 2.5f + 0.1f;
-        if (o->name() == generator->settings->pieces.doorPref->name) ++doors;
-        else if (wallNames.count(o->name())) ++(onCorridor ? corridorWalls : roomWalls);
+        if (o->name() == generator->settings->pieces.doorPref->name)
+            ++doors;
+        else if (wallNames.count(o->name()))
+            ++(onCorridor ? corridorWalls : roomWalls);
     }
     EXPECT_EQ(roomWalls, 19);
     EXPECT_EQ(doors, 1);
     EXPECT_EQ(corridorWalls, 2 * 9) << "two walls on each corridor row";
+    // A corner tile gets one piece from each pass: one along the row, one turned along the column.
+    struct Place {
+        Vec3 at;
+        float yaw;
+    };
+    const Place corner[] = {
+        {{0, 0, -2.5f}, 0}, {{-2.5f, 0, 0}, 90}, {{20, 0, 22.5f}, 0}, {{22.5f, 0, 20}, 90}};
+    for (const Place& p : corner) {
+        int found = 0;
+        for (GameObject* o : Children(Child(*a.roomGO, "Walls")))
+            if (glm::distance(o->transform().position(), p.at) < 1e-3f) {
+                ++found;
+                EXPECT_NEAR(o->transform().eulerAngles().y, p.yaw, 1e-2f);
+            }
+        EXPECT_EQ(found, 1) << p.at.x << "," << p.at.z;
+    }
 
     // Each end of the corridor has its own door, moved under its room so the merge keeps it.
     for (const Leaf* leaf : {&a, &r}) {
@@ -148,7 +166,8 @@ TEST_F(ShelterGeometry, EachGroupMergesIntoOneMeshPerMaterial) {
         for (const auto& m : renderer->materials) EXPECT_TRUE(distinct.insert(m.get()).second) << group;
         EXPECT_TRUE(Children(g).empty()) << group << " keeps no pieces";
     }
-    for (GameObject* o : engine.objects()) EXPECT_NE(o->layer(), kMergeLayer) << o->name() << " was not merged";
+    for (GameObject* o : engine.objects())
+        EXPECT_NE(o->layer(), kMergeLayer) << o->name() << " was not merged";
     // Every merged group got its collider, and the doors stayed behind.
     std::set<std::string> owners;
     for (const auto& c : host.colliders) owners.insert(c.owner);

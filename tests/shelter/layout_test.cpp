@@ -86,10 +86,22 @@ TEST(ShelterLayout, CorridorCoversTheGapAndMarksBothMouths) {
         Point mouthA, mouthR;
     };
     const Case cases[] = {
-        {"upward", Leaf(5, 5, {0, 0}), Leaf(6, 5, {0, 15}), Direction::Up, {2, 5, 1, 9, Direction::Up},
-         {2, 14, 1, 1, Direction::Down}, {2, 4}, {2, 15}},
-        {"rightward", Leaf(5, 6, {0, 0}), Leaf(5, 5, {15, 0}), Direction::Right, {5, 3, 9, 1, Direction::Right},
-         {14, 3, 1, 1, Direction::Left}, {4, 3}, {15, 3}},
+        {"upward",
+         Leaf(5, 5, {0, 0}),
+         Leaf(6, 5, {0, 15}),
+         Direction::Up,
+         {2, 5, 1, 9, Direction::Up},
+         {2, 14, 1, 1, Direction::Down},
+         {2, 4},
+         {2, 15}},
+        {"rightward",
+         Leaf(5, 6, {0, 0}),
+         Leaf(5, 5, {15, 0}),
+         Direction::Right,
+         {5, 3, 9, 1, Direction::Right},
+         {14, 3, 1, 1, Direction::Left},
+         {4, 3},
+         {15, 3}},
     };
     for (Case c : cases) {
         c.a.CreateHall(c.r, c.direction);
@@ -109,7 +121,8 @@ TEST(ShelterLayout, CorridorCoversTheGapAndMarksBothMouths) {
             const Point mouth = leaf == &c.a ? c.mouthA : c.mouthR;
             for (int i = leaf->position().x; i < leaf->position().x + leaf->width(); ++i)
                 for (int j = leaf->position().y; j < leaf->position().y + leaf->height(); ++j)
-                    EXPECT_EQ(leaf->IsStartHall(i, j), Point(i, j) == mouth) << c.name << " tile " << i << "," << j;
+                    EXPECT_EQ(leaf->IsStartHall(i, j), Point(i, j) == mouth)
+                        << c.name << " tile " << i << "," << j;
         }
     }
 }
@@ -133,6 +146,22 @@ TEST(ShelterLayout, DiagonalNeighboursAreNotJoined) {
     d.CalculateLeafs(Count{5, 5});
     d.CalculateHalls();
     for (const auto& leaf : d.GetLeafs()) EXPECT_TRUE(leaf->halls().empty());
+}
+
+TEST(ShelterLayout, AGroupTheStartCannotReachIsBuiltAndJoinedOnlyWithinItself) {
+    Random random(3);
+    Dungeon d = HandMadeGrid({{1, 1}, {1, 2}, {4, 4}, {5, 4}}, random);
+    d.CalculateLeafs(Count{5, 5});
+    d.CalculateHalls();
+    ASSERT_EQ(d.GetLeafs().size(), 4u);
+    const Leaf &near = *d.grid(1, 1).leaf, &above = *d.grid(1, 2).leaf;
+    const Leaf &far = *d.grid(4, 4).leaf, &right = *d.grid(5, 4).leaf;
+    EXPECT_EQ(near.halls().size(), 1u);
+    EXPECT_EQ(above.halls().size(), 1u) << "the entry piece only";
+    ASSERT_EQ(far.halls().size(), 1u);
+    EXPECT_EQ(far.halls()[0].direction, Direction::Right);
+    EXPECT_EQ(right.halls().size(), 1u);
+    EXPECT_EQ(d.FindWay({1, 1})[4][4], -1);
 }
 
 // Every generated layout of every shipped floor keeps the layout's promises.
@@ -186,7 +215,8 @@ TEST(ShelterLayout, GeneratedLayoutsKeepTheirInvariants) {
                 for (const Rectangle& hall : leafs[i]->halls()) {
                     if (hall.right == 1 && hall.bottom == 1) continue;  // entry piece
                     const bool up = hall.direction == Direction::Up;
-                    const int ei = up ? hall.left : hall.left + hall.right, ej = up ? hall.top + hall.bottom : hall.top;
+                    const int ei = up ? hall.left : hall.left + hall.right,
+                              ej = up ? hall.top + hall.bottom : hall.top;
                     const Leaf* target = nullptr;
                     for (const auto& other : leafs)
                         if (other->Contains(up ? ei : ei + 1, up ? ej + 1 : ej)) target = other.get();

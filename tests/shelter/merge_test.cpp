@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace hd::shelter {
 namespace {
 
@@ -15,7 +17,8 @@ protected:
         return m;
     }
     /// A unit cube piece under `parent` with one sub-mesh per material given.
-    GameObject& Piece(GameObject& parent, Vec3 at, std::vector<std::shared_ptr<Material>> materials, int layer = kMergeLayer) {
+    GameObject& Piece(GameObject& parent, Vec3 at, std::vector<std::shared_ptr<Material>> materials,
+                      int layer = kMergeLayer) {
         std::vector<BoxPart> boxes;
         for (size_t k = 0; k < materials.size(); ++k)
             boxes.push_back({Vec3(1), Vec3(float(k) * 2, 0.5f, 0), "m" + std::to_string(k)});
@@ -29,7 +32,9 @@ protected:
     }
     AdvancedMergeMesh& Merge(GameObject& group, bool destroyAll = true, bool collider = true) {
         auto& merge = group.AddComponent<AdvancedMergeMesh>();
-        merge.addMeshCollider = [this](GameObject&, std::shared_ptr<Mesh> mesh) { colliders.push_back(mesh); };
+        merge.addMeshCollider = [this](GameObject&, std::shared_ptr<Mesh> mesh) {
+            colliders.push_back(mesh);
+        };
         merge.StartMergeMesh(destroyAll, collider);
         engine.Frame();
         return merge;
@@ -135,14 +140,50 @@ TEST_F(MeshMerge, MergedCollidersStillBlockARay) {
     const Leaf& room = *generator.leafs.front();
     const float tile = generator.settings->offsetTile;
     // Walls: a ray along the floor from the room's centre toward its bottom wall, at chest height.
-    const Vec3 centre = tile * Vec3(float(room.CenterTile().x), 0, float(room.CenterTile().y)) + Vec3(0.3f, 1.5f, 0);
+    const Vec3 centre =
+        tile * Vec3(float(room.CenterTile().x), 0, float(room.CenterTile().y)) + Vec3(0.3f, 1.5f, 0);
     bool wallHit = false, floorHit = false;
     for (const auto& c : host.colliders) {
-        wallHit |= c.owner == "Walls" && test::RayHitsMesh(*c.mesh, c.toWorld, centre, {0, 0, -1}, tile * float(room.height()));
+        wallHit |= c.owner == "Walls" &&
+                   test::RayHitsMesh(*c.mesh, c.toWorld, centre, {0, 0, -1}, tile * float(room.height()));
         floorHit |= c.owner == "Plane" && test::RayHitsMesh(*c.mesh, c.toWorld, centre, {0, -1, 0}, 3);
     }
     EXPECT_TRUE(wallHit);
     EXPECT_TRUE(floorHit);
+}
+
+}  // namespace
+}  // namespace hd::shelter
+
+namespace hd::shelter {
+namespace {
+
+// The room contents merge like the geometry: "Models" with a collider, "Garbage" without.
+TEST(FloorMerge, RoomContentsBecomeOneMeshPerMaterial) {
+    test::RecordingHost host;
+    Engine engine;
+    ProceduralGenerate& generator = test::RunFloor(engine, "Shelter2", 12, &host);
+    ASSERT_TRUE(generator.ready());
+    std::map<std::string, int> collidersByGroup;
+    for (const auto& c : host.colliders) ++collidersByGroup[c.owner];
+    int garbageGroups = 0;
+    for (ProceduralRoom* room : generator.rooms) {
+        std::vector<GameObject*> groups{room->Models.get()};
+        if (Transform* garbage = room->Content->transform().Find("Garbage"))
+            groups.push_back(&garbage->gameObject());
+        for (GameObject* group : groups) {
+            auto* filter = group->GetComponent<MeshFilter>();
+            auto* renderer = group->GetComponent<MeshRenderer>();
+            ASSERT_TRUE(filter && renderer && filter->mesh) << group->name();
+            EXPECT_EQ(filter->mesh->subMeshes.size(), renderer->materials.size()) << group->name();
+            for (Transform* child : group->transform().children())
+                EXPECT_NE(child->gameObject().layer(), kMergeLayer) << child->gameObject().name();
+        }
+        garbageGroups += int(groups.size()) - 1;
+    }
+    EXPECT_GT(garbageGroups, 0);
+    EXPECT_EQ(collidersByGroup["Models"], int(generator.rooms.size()));
+    EXPECT_EQ(collidersByGroup.count("Garbage"), 0u) << "garbage is merged without a collider";
 }
 
 }  // namespace

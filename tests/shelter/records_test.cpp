@@ -64,8 +64,8 @@ TEST(ShelterRecords, JsonAndBytesRoundTrip) {
     const auto& room = json["roomContainers"][0];
     std::vector<std::string> keys;
     for (const auto& [key, value] : room.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "position", "indexConfig", "completly", "halls",
-                                              "roomObjects"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "position", "indexConfig", "completly",
+                                              "halls", "roomObjects"}));
     EXPECT_EQ(room["halls"][0]["direction"], 0);
 }
 
@@ -77,22 +77,39 @@ TEST(ShelterRecords, ReceivedListsAreCheckedBeforeUse) {
     };
     const Case cases[] = {
         {"no rooms", [](RoomContainerList& l) { l.roomContainers.clear(); }, "no rooms"},
+        {"not published", [](RoomContainerList& l) { l.roomContainers[1].completly = false; }, "not marked"},
         {"more rooms than cells",
          [](RoomContainerList& l) { l.roomContainers.resize(65, l.roomContainers[0]); }, "at most 64"},
-        {"room outside the grid", [](RoomContainerList& l) { l.roomContainers[0].position = {118, 30}; }, "not inside"},
-        {"negative position", [](RoomContainerList& l) { l.roomContainers[0].position = {-1, 30}; }, "not inside"},
+        {"room outside the grid",
+         [](RoomContainerList& l) {
+             l.roomContainers[0].position = {118, 30};
+         },
+         "not inside"},
+        {"negative position",
+         [](RoomContainerList& l) {
+             l.roomContainers[0].position = {-1, 30};
+         },
+         "not inside"},
         {"zero width", [](RoomContainerList& l) { l.roomContainers[0].width = 0; }, "not inside"},
         {"room too small", [](RoomContainerList& l) { l.roomContainers[0].height = 2; }, "too small"},
-        {"unknown configuration", [](RoomContainerList& l) { l.roomContainers[0].indexConfig = 8; }, "configuration 8"},
-        {"corridor outside the grid",
-         [](RoomContainerList& l) { l.roomContainers[0].halls[0].bottom = 200; }, "corridor 0"},
-        {"corridor without area", [](RoomContainerList& l) { l.roomContainers[0].halls[1].right = 0; }, "corridor 1"},
+        {"unknown configuration", [](RoomContainerList& l) { l.roomContainers[0].indexConfig = 8; },
+         "configuration 8"},
+        {"corridor outside the grid", [](RoomContainerList& l) { l.roomContainers[0].halls[0].bottom = 200; },
+         "corridor 0"},
+        {"corridor without area", [](RoomContainerList& l) { l.roomContainers[0].halls[1].right = 0; },
+         "corridor 1"},
         {"too many corridors",
-         [](RoomContainerList& l) { l.roomContainers[1].halls.resize(5, l.roomContainers[1].halls[0]); }, "at most 4"},
-        {"unknown catalogue entry", [](RoomContainerList& l) { l.roomContainers[0].roomObjects[0].index = 4; }, "entry 4"},
-        {"unknown variant", [](RoomContainerList& l) { l.roomContainers[0].roomObjects[0].verius = 2; }, "variant 2"},
+         [](RoomContainerList& l) { l.roomContainers[1].halls.resize(5, l.roomContainers[1].halls[0]); },
+         "at most 4"},
+        {"unknown catalogue entry",
+         [](RoomContainerList& l) { l.roomContainers[0].roomObjects[0].index = 4; }, "entry 4"},
+        {"unknown variant", [](RoomContainerList& l) { l.roomContainers[0].roomObjects[0].verius = 2; },
+         "variant 2"},
         {"object far outside the floor",
-         [](RoomContainerList& l) { l.roomContainers[0].roomObjects[0].position = {100000, 0, 5}; }, "outside the floor"},
+         [](RoomContainerList& l) {
+             l.roomContainers[0].roomObjects[0].position = {100000, 0, 5};
+         },
+         "outside the floor"},
     };
     ASSERT_TRUE(ValidateRoomContainerList(SampleList(), SampleLimits()).ok());
     for (const Case& c : cases) {

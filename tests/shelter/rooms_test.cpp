@@ -30,7 +30,8 @@ protected:
 };
 
 TEST_F(RoomConfigChoice, AOneTimeEntryIsDrawnAtMostOnce) {
-    const std::vector<EnviermentRoom> entries = {{Config("Armory"), 100, true}, {Config("Storage"), 100, false}};
+    const std::vector<EnviermentRoom> entries = {{Config("Armory"), 100, true},
+                                                 {Config("Storage"), 100, false}};
     int armories = 0;
     for (int k = 0; k < 60; ++k) armories += Draw(entries) == 0;
     EXPECT_EQ(armories, 1) << "drawn once, then never again";
@@ -53,8 +54,13 @@ TEST_F(RoomConfigChoice, NothingLeftToDrawFallsBackAndSaysSo) {
     };
     const Case cases[] = {
         {"all weights zero: first entry that is not one-time",
-         {{Config("Armory"), 0, true}, {Config("Storage"), 0, false}}, 1, 1},
-        {"one-time entries used up: an empty room", {{Config("Armory"), 100, true}, {Config("Office"), 50, true}}, 3, 2},
+         {{Config("Armory"), 0, true}, {Config("Storage"), 0, false}},
+         1,
+         1},
+        {"one-time entries used up: an empty room",
+         {{Config("Armory"), 100, true}, {Config("Office"), 50, true}},
+         3,
+         2},
         {"no entries at all: an empty room", {}, 1, 0},
     };
     for (const Case& c : cases) {
@@ -74,7 +80,9 @@ TEST(ShelterRoomTiles, FootprintsAreTestedAgainstTheFreeTiles) {
     std::vector<Point> block;
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j) block.emplace_back(i, j);
-    const auto indexOf = [&](Point p) { return int(std::find(block.begin(), block.end(), p) - block.begin()); };
+    const auto indexOf = [&](Point p) {
+        return int(std::find(block.begin(), block.end(), p) - block.begin());
+    };
     struct Case {
         Point at;
         int width, height, yaw;
@@ -107,11 +115,12 @@ TEST(ShelterRoomTiles, EdgeTilesFaceIntoTheRoomAndSkipTheMouths) {
     EXPECT_EQ(edge.count({2, 4}), 0u) << "the mouth stays free";
     EXPECT_EQ(edge.size(), 15u);
     const std::pair<Point, Direction> cases[] = {
-        {{0, 0}, Direction::Up},   {{0, 4}, Direction::Up},    {{0, 2}, Direction::Up},
+        {{0, 0}, Direction::Up},    {{0, 4}, Direction::Up},    {{0, 2}, Direction::Up},
         {{1, 0}, Direction::Right}, {{4, 0}, Direction::Right}, {{4, 2}, Direction::Down},
         {{4, 4}, Direction::Down},  {{1, 4}, Direction::Left},  {{3, 4}, Direction::Left},
     };
-    for (const auto& [tile, direction] : cases) EXPECT_EQ(edge[std::make_pair(tile.x, tile.y)], direction) << tile.x << "," << tile.y;
+    for (const auto& [tile, direction] : cases)
+        EXPECT_EQ(edge[std::make_pair(tile.x, tile.y)], direction) << tile.x << "," << tile.y;
     EXPECT_EQ(ProceduralRoom::GetPointsCenter(room).size(), 9u);
 }
 
@@ -135,8 +144,10 @@ bool Reachable(const Leaf& leaf, const std::set<std::pair<int, int>>& blocked, P
         const Point p = queue.front();
         queue.pop_front();
         if (p == to) return true;
-        for (const Point n : {Point(p.x + 1, p.y), Point(p.x - 1, p.y), Point(p.x, p.y + 1), Point(p.x, p.y - 1)})
-            if (leaf.Contains(n.x, n.y) && !blocked.count({n.x, n.y}) && seen.insert({n.x, n.y}).second) queue.push_back(n);
+        for (const Point n :
+             {Point(p.x + 1, p.y), Point(p.x - 1, p.y), Point(p.x, p.y + 1), Point(p.x, p.y - 1)})
+            if (leaf.Contains(n.x, n.y) && !blocked.count({n.x, n.y}) && seen.insert({n.x, n.y}).second)
+                queue.push_back(n);
     }
     return false;
 }
@@ -152,7 +163,8 @@ TEST(ShelterRoomContents, RoomsStayWalkableOnEveryShippedFloor) {
             ProceduralGenerate& generator = test::RunFloor(engine, name, seed, &host);
             ASSERT_TRUE(generator.ready()) << name;
             for (ProceduralRoom* room : generator.rooms) {
-                const std::string at = name + " seed " + std::to_string(seed) + " " + room->gameObject().name();
+                const std::string at =
+                    name + " seed " + std::to_string(seed) + " " + room->gameObject().name();
                 const RoomConfig* config = room->config;
                 std::set<std::string> garbage;
                 if (config) garbage.insert(config->nameGarbagePrefs.begin(), config->nameGarbagePrefs.end());
@@ -164,14 +176,16 @@ TEST(ShelterRoomContents, RoomsStayWalkableOnEveryShippedFloor) {
                     if (config && config->endRoom && entry.name == config->nameCenterPref)
                         wayDown = Point(record.position.x / 5, record.position.z / 5);
                     for (const Point& t : Footprint(record, entry)) {
-                        EXPECT_TRUE(room->leaf->Contains(t.x, t.y)) << at << ": " << entry.name << " pokes out";
+                        EXPECT_TRUE(room->leaf->Contains(t.x, t.y))
+                            << at << ": " << entry.name << " pokes out";
                         blocked.insert({t.x, t.y});
                     }
                 }
                 const auto mouths = room->Mouths();
                 for (const Point& m : mouths) {
                     EXPECT_FALSE(blocked.count({m.x, m.y})) << at;
-                    EXPECT_TRUE(Reachable(*room->leaf, blocked, mouths.front(), m)) << at << ": mouth cut off";
+                    EXPECT_TRUE(Reachable(*room->leaf, blocked, mouths.front(), m))
+                        << at << ": mouth cut off";
                 }
                 const Point centre = room->leaf->CenterTile();
                 if (config && config->startRoom) {

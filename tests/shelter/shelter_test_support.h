@@ -77,19 +77,21 @@ public:
 };
 
 /// Creates a generator for `floor` and runs frames until it is ready or failed.
-inline ProceduralGenerate& RunFloor(Engine& engine, const std::string& floor, uint64_t seed, ShelterHost* host,
-                                    int maxFrames = 20) {
+inline ProceduralGenerate& RunFloor(Engine& engine, const std::string& floor, uint64_t seed,
+                                    ShelterHost* host, int maxFrames = 20) {
     auto& generator = engine.CreateObject("Generator").AddComponent<ProceduralGenerate>();
     generator.content = Content();
     generator.settings = generator.content->Floor(floor);
     generator.seed = seed;
     generator.host = host;
-    for (int frame = 0; frame < maxFrames && !generator.ready() && !generator.failure(); ++frame) engine.Frame();
+    for (int frame = 0; frame < maxFrames && !generator.ready() && !generator.failure(); ++frame)
+        engine.Frame();
     return generator;
 }
 
 /// True when the ray from `origin` (world) along `direction` hits a triangle of `mesh` within `maxDistance`.
-inline bool RayHitsMesh(const Mesh& mesh, const Mat4& toWorld, Vec3 origin, Vec3 direction, float maxDistance) {
+inline bool RayHitsMesh(const Mesh& mesh, const Mat4& toWorld, Vec3 origin, Vec3 direction,
+                        float maxDistance) {
     const auto world = [&](uint32_t i) { return Vec3(toWorld * Vec4(mesh.vertices[i], 1)); };
     for (const auto& indices : mesh.subMeshes)
         for (size_t k = 0; k + 2 < indices.size(); k += 3) {

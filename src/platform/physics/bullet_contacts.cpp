@@ -4,7 +4,18 @@
 #include <algorithm>
 
 namespace hd::physics_detail {
+
+enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
+
+struct World::Event {
+    uint64_t key = 0;
+    EventKind kind = EventKind::TriggerEnter;
+    Ref<Collider> a, b;
+    Collision forA, forB;  // collision events only
+};
+
 namespace {
+using Event = World::Event;
 
 // Points closer than this count as touching (resting contacts hover around zero).
 constexpr float kTouchDistance = 0.01f;
@@ -14,19 +25,11 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return (uint64_t(a) << 32) | b;
 }
 
-enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
-
-struct Event {
-    uint64_t key = 0;
-    EventKind kind = EventKind::TriggerEnter;
-    Ref<Collider> a, b;
-    Collision forA, forB;  // collision events only
-};
-
 /// The objects told about a collider's contacts: its own and its body's, once each.
 std::vector<GameObject*> Receivers(Collider& collider) {
     std::vector<GameObject*> out{&collider.gameObject()};
-    if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != out[0]) out.push_back(&rb->gameObject());
+    if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != out[0])
+        out.push_back(&rb->gameObject());
     return out;
 }
 
@@ -57,7 +60,9 @@ Collision MakeCollision(Collider& self, Collider& other) {
     return c;
 }
 
-void Dispatch(std::vector<Event>& events) {
+}  // namespace
+
+void World::Dispatch(std::vector<Event>& events) {
     std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
         return x.key != y.key ? x.key < y.key : x.kind < y.kind;
     });
@@ -65,15 +70,25 @@ void Dispatch(std::vector<Event>& events) {
         Collider* a = e.a.get();
         Collider* b = e.b.get();
         if (!a || !b) continue;
-        if (e.kind != EventKind::TriggerExit && (!a->isActiveAndEnabled() || !b->isActiveAndEnabled())) continue;
+        if (e.kind != EventKind::TriggerExit && (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()))
+            continue;
         switch (e.kind) {
             case EventKind::TriggerEnter:
-                Deliver(*a, [&](Component& c) { if (e.b) c.OnTriggerEnter(*e.b); });
-                Deliver(*b, [&](Component& c) { if (e.a) c.OnTriggerEnter(*e.a); });
+                if (auto it = pairs.find(e.key); it != pairs.end()) it->second.announced = true;
+                Deliver(*a, [&](Component& c) {
+                    if (e.b) c.OnTriggerEnter(*e.b);
+                });
+                Deliver(*b, [&](Component& c) {
+                    if (e.a) c.OnTriggerEnter(*e.a);
+                });
                 break;
             case EventKind::TriggerExit:
-                Deliver(*a, [&](Component& c) { if (e.b) c.OnTriggerExit(*e.b); });
-                Deliver(*b, [&](Component& c) { if (e.a) c.OnTriggerExit(*e.a); });
+                Deliver(*a, [&](Component& c) {
+                    if (e.b) c.OnTriggerExit(*e.b);
+                });
+                Deliver(*b, [&](Component& c) {
+                    if (e.a) c.OnTriggerExit(*e.a);
+                });
                 break;
             case EventKind::CollisionEnter:
                 Deliver(*a, [&](Component& c) { c.OnCollisionEnter(e.forA); });
@@ -83,8 +98,6 @@ void Dispatch(std::vector<Event>& events) {
     }
 }
 
-}  // namespace
-
 Side World::SideOf(const btCollisionObject* object, int childIndex) const {
     Side side;
     if (object->getUserIndex() == kBodyObject) {
@@ -93,7 +106,8 @@ Side World::SideOf(const btCollisionObject* object, int childIndex) const {
         side.dynamic = !body->kinematic;
         side.layer = body->component->gameObject().layer();
         if (!body->solids.empty() && childIndex >= -1) {
-            const size_t i = childIndex >= 0 && size_t(childIndex) < body->solids.size() ? size_t(childIndex) : 0;
+            const size_t i =
+                childIndex >= 0 && size_t(childIndex) < body->solids.size() ? size_t(childIndex) : 0;
             side.collider = body->solids[i];
             if (childIndex >= 0) side.layer = side.collider->component->gameObject().layer();
         }
@@ -102,7 +116,7 @@ Side World::SideOf(const btCollisionObject* object, int childIndex) const {
         side.collider = collider;
         side.body = collider->body;
         side.trigger = collider->trigger;
-        side.layer = collider->component->gameObject().layer();
+        side.layer = collider->object->layer();
     }
     return side;
 }
@@ -156,7 +170,8 @@ void World::GatherAndDispatch() {
             }
             // Bullet's normal points from body 1 toward body 0.
             const Vec3 normal = FromBt(point.m_normalWorldOnB);
-            const Vec3 where = (FromBt(point.getPositionWorldOnA()) + FromBt(point.getPositionWorldOnB())) * 0.5f;
+            const Vec3 where =
+                (FromBt(point.getPositionWorldOnA()) + FromBt(point.getPositionWorldOnB())) * 0.5f;
             const bool aIsBody0 = e.a.get() == s0.collider->component;
             e.forA.contacts.push_back({where, aIsBody0 ? normal : -normal, point.getDistance()});
             e.forB.contacts.push_back({where, aIsBody0 ? -normal : normal, point.getDistance()});
@@ -166,7 +181,10 @@ void World::GatherAndDispatch() {
     std::vector<Event> events;
     for (auto& [key, state] : pairs) {
         auto it = now.find(key);
-        if (state.trigger && (it == now.end() || !it->second.trigger))
+        const bool stays = it != now.end() && it->second.trigger == state.trigger;
+        if (stays)
+            it->second.announced = state.announced;
+        else if (state.trigger && state.announced)
             events.push_back({key, EventKind::TriggerExit, state.a, state.b, {}, {}});
     }
     for (auto& [key, state] : now) {
@@ -184,7 +202,7 @@ std::vector<PairState> World::TakePairsOf(const ColliderEntry& c) {
     std::vector<std::pair<uint64_t, PairState>> left;
     for (auto it = pairs.begin(); it != pairs.end();) {
         if (it->second.a == c.component || it->second.b == c.component) {
-            if (it->second.trigger) left.emplace_back(it->first, it->second);
+            if (it->second.trigger && it->second.announced) left.emplace_back(it->first, it->second);
             it = pairs.erase(it);
         } else {
             ++it;
@@ -198,7 +216,8 @@ std::vector<PairState> World::TakePairsOf(const ColliderEntry& c) {
 
 void World::NotifyExits(const std::vector<PairState>& left) {
     std::vector<Event> events;
-    for (const PairState& state : left) events.push_back({0, EventKind::TriggerExit, state.a, state.b, {}, {}});
+    for (const PairState& state : left)
+        events.push_back({0, EventKind::TriggerExit, state.a, state.b, {}, {}});
     Dispatch(events);
 }
 

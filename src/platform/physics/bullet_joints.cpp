@@ -79,6 +79,7 @@ void World::RebuildJoints() {
         if (!a || !a->inWorld || (other && (!b || !b->inWorld)) || a == b) continue;
         btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
         j.constraint = MakeConstraint(joint, *a->body, bodyB);
+        joint.SetBreakForce(joint.breakForce());  // data may give a negative or NaN force
         const float force = joint.breakForce();
         j.constraint->setBreakingImpulseThreshold(std::isfinite(force) ? force * lastStep : SIMD_INFINITY);
         world.addConstraint(j.constraint.get(), !joint.enableCollision());
@@ -142,8 +143,8 @@ void Joint::SetAnchor(Vec3 anchor) {
 void Joint::SetBreakForce(float force) {
     breakForce_ = std::isnan(force) ? kUnlimitedDistance : std::max(0.0f, force);
     if (entry_ && entry_->constraint)
-        entry_->constraint->setBreakingImpulseThreshold(std::isfinite(breakForce_) ? breakForce_ * world_->detail().lastStep
-                                                                                   : SIMD_INFINITY);
+        entry_->constraint->setBreakingImpulseThreshold(
+            std::isfinite(breakForce_) ? breakForce_ * world_->detail().lastStep : SIMD_INFINITY);
 }
 
 void Joint::SetEnableCollision(bool enable) {

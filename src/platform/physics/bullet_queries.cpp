@@ -20,15 +20,16 @@ struct QueryFilter {
 
     bool Object(const btCollisionObject* object) const {
         if (object->getUserIndex() == kColliderObject) {
-            const Side side = world.SideOf(object, -1);
-            return layers::Contains(mask, side.layer) && (triggers || !side.trigger);
+            const auto* c = static_cast<const ColliderEntry*>(object->getUserPointer());
+            return layers::Contains(mask, c->object->layer()) && (triggers || !c->trigger);
         }
         return object->getUserIndex() == kBodyObject;  // its colliders are checked one by one
     }
     /// The collider hit, or null when it is filtered out.
     ColliderEntry* Accept(const btCollisionObject* object, int childIndex) const {
         const Side side = world.SideOf(object, childIndex);
-        if (!side.collider || !layers::Contains(mask, side.layer) || (side.trigger && !triggers)) return nullptr;
+        if (!side.collider || !layers::Contains(mask, side.layer) || (side.trigger && !triggers))
+            return nullptr;
         return side.collider;
     }
 };
@@ -38,43 +39,51 @@ int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) {
     return info && info->m_shapePart == -1 ? info->m_triangleIndex : 0;
 }
 
-RaycastHit MakeHit(ColliderEntry& c, Vec3 point, Vec3 normal, float distance) {
+RaycastHit MakeHit(const ColliderEntry& c, Vec3 point, Vec3 normal, float distance) {
     RaycastHit hit;
     hit.point = point;
     hit.normal = glm::length(normal) > 0 ? glm::normalize(normal) : normal;
     hit.distance = distance;
     hit.collider = c.component;
-    hit.rigidbody = c.component->attachedRigidbody();
+    hit.rigidbody = c.body ? c.body->component : nullptr;
     return hit;
 }
 
+/// A ray hit before it is turned into a RaycastHit (only the ones reported are).
+struct RayCandidate {
+    ColliderEntry* collider;
+    float fraction;
+    btVector3 normal;
+};
+
 struct RayCollector final : btCollisionWorld::RayResultCallback {
-    RayCollector(QueryFilter f, Vec3 origin, Vec3 dir, float length, bool all)
-        : filter(f), origin(origin), dir(dir), length(length), all(all) {}
+    RayCollector(QueryFilter f, bool all) : filter(f), all(all) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.Object(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         ColliderEntry* c = filter.Accept(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
         if (!c) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        const float distance = r.m_hitFraction * length;
-        RaycastHit hit = MakeHit(*c, origin + dir * distance, FromBt(n), distance);
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         m_collisionObject = r.m_collisionObject;
         if (all) {
-            hits.push_back(hit);
+            found.push_back({c, r.m_hitFraction, n});
             return m_closestHitFraction;
         }
         m_closestHitFraction = r.m_hitFraction;
-        hits.assign(1, hit);
+        best = {c, r.m_hitFraction, n};
         return r.m_hitFraction;
     }
+    RaycastHit Hit(const RayCandidate& h, Vec3 origin, Vec3 dir, float length) const {
+        const float distance = h.fraction * length;
+        return MakeHit(*h.collider, origin + dir * distance, FromBt(h.normal), distance);
+    }
     QueryFilter filter;
-    Vec3 origin, dir;
-    float length;
     bool all;
-    std::vector<RaycastHit> hits;
+    RayCandidate best{nullptr, 1, {}};
+    std::vector<RayCandidate> found;
 };
 
 struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
@@ -119,11 +128,14 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     std::vector<Collider*> found;
 };
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 /// Unit direction and clamped length of a cast, or nothing for a cast that cannot hit.
 std::optional<std::pair<Vec3, float>> CastLine(Vec3 origin, Vec3 direction, float maxDistance) {
-    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || maxDistance <= 0) return std::nullopt;
+    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || maxDistance <= 0)
+        return std::nullopt;
     const float len = glm::length(direction);
     if (len < 1e-8f) return std::nullopt;
     return std::make_pair(direction / len, std::min(maxDistance, kRayCap));
@@ -163,31 +175,35 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
 
 using namespace physics_detail;
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                                                QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                LayerMask mask, QueryTriggers triggers) {
     auto line = CastLine(origin, direction, maxDistance);
     if (!line) return std::nullopt;
     world_->Flush();
-    RayCollector collector({*world_, mask, QueryTriggersOn(triggers)}, origin, line->first, line->second, false);
+    RayCollector collector({*world_, mask, QueryTriggersOn(triggers)}, false);
     world_->world.rayTest(ToBt(origin), ToBt(origin + line->first * line->second), collector);
-    if (collector.hits.empty()) return std::nullopt;
-    return collector.hits.front();
+    if (!collector.best.collider) return std::nullopt;
+    return collector.Hit(collector.best, origin, line->first, line->second);
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                                                 QueryTriggers triggers) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 LayerMask mask, QueryTriggers triggers) {
     auto line = CastLine(origin, direction, maxDistance);
     if (!line) return {};
     world_->Flush();
-    RayCollector collector({*world_, mask, QueryTriggersOn(triggers)}, origin, line->first, line->second, true);
+    RayCollector collector({*world_, mask, QueryTriggersOn(triggers)}, true);
     world_->world.rayTest(ToBt(origin), ToBt(origin + line->first * line->second), collector);
-    std::stable_sort(collector.hits.begin(), collector.hits.end(),
+    std::vector<RaycastHit> hits;
+    for (const RayCandidate& h : collector.found)
+        hits.push_back(collector.Hit(h, origin, line->first, line->second));
+    std::stable_sort(hits.begin(), hits.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return std::move(collector.hits);
+    return hits;
 }
 
-std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                                   LayerMask mask, QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction,
+                                                   float maxDistance, LayerMask mask,
+                                                   QueryTriggers triggers) {
     auto line = CastLine(origin, direction, maxDistance);
     if (!line || !(radius > 0)) return std::nullopt;
     world_->Flush();
@@ -199,7 +215,8 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
     return collector.hit;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask mask,
+                                                   QueryTriggers triggers) {
     if (!Finite(center) || !(radius > 0) || !std::isfinite(radius)) return {};
     world_->Flush();
     btSphereShape sphere(radius);
@@ -211,6 +228,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, La
     return std::move(collector.found);
 }
 
-Transform& RaycastHit::transform() const { return collider->transform(); }
+Transform& RaycastHit::transform() const {
+    return collider->transform();
+}
 
 }  // namespace hd

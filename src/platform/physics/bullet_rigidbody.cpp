@@ -10,7 +10,9 @@ using physics_detail::ToBt;
 
 namespace {
 // Per-second drag as Bullet's damping fraction.
-float Damping(float drag) { return drag > 0 ? 1 - std::exp(-drag) : 0; }
+float Damping(float drag) {
+    return drag > 0 ? 1 - std::exp(-drag) : 0;
+}
 
 Vec3 Factor(uint32_t constraints, uint32_t x, uint32_t y, uint32_t z) {
     return {constraints & x ? 0.0f : 1.0f, constraints & y ? 0.0f : 1.0f, constraints & z ? 0.0f : 1.0f};
@@ -27,6 +29,11 @@ void Rigidbody::OnEnable() {
         log::Error("Rigidbody on \"{}\": the engine has no PhysicsWorld", gameObject().name());
         return;
     }
+    // Settings may come straight from data; keep them in range.
+    SetMass(mass_);
+    drag_ = std::max(drag_, 0.0f);
+    angularDrag_ = std::max(angularDrag_, 0.0f);
+    constraints_ &= kFreezeAll;
     world_->Add(*this);
 }
 
@@ -51,8 +58,20 @@ void Rigidbody::ApplyToEntry() {
     body.setDamping(Damping(drag_), Damping(angularDrag_));
     body.setLinearFactor(ToBt(Factor(constraints_, kFreezePositionX, kFreezePositionY, kFreezePositionZ)));
     body.setAngularFactor(ToBt(Factor(constraints_, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ)));
-    if (constraints_ & kFreezePosition) body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
-    if (constraints_ & kFreezeRotation) body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+    if (constraints_ & kFreezePosition)
+        body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+    if (constraints_ & kFreezeRotation)
+        body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+    // Sweep a sphere a little smaller than the body once it moves more than that per step.
+    float sweep = 0;
+    if (continuous_ && entry_->compound->getNumChildShapes() > 0) {
+        btVector3 min, max;
+        entry_->compound->getAabb(btTransform::getIdentity(), min, max);
+        const btVector3 half = (max - min) * 0.5f;
+        sweep = std::max(half[half.minAxis()], 0.01f);
+    }
+    body.setCcdMotionThreshold(sweep);
+    body.setCcdSweptSphereRadius(sweep * 0.9f);
     if (!kinematic_) body.activate(true);
 }
 
@@ -77,6 +96,11 @@ void Rigidbody::SetUseGravity(bool useGravity) {
 
 void Rigidbody::SetConstraints(uint32_t constraints) {
     constraints_ = constraints & kFreezeAll;
+    ApplyToEntry();
+}
+
+void Rigidbody::SetContinuousCollision(bool continuous) {
+    continuous_ = continuous;
     ApplyToEntry();
 }
 
@@ -105,9 +129,13 @@ void Rigidbody::ResetCenterOfMass() {
     Changed();
 }
 
-Vec3 Rigidbody::worldCenterOfMass() const { return transform().TransformPoint(centerOfMass()); }
+Vec3 Rigidbody::worldCenterOfMass() const {
+    return transform().TransformPoint(centerOfMass());
+}
 
-Vec3 Rigidbody::velocity() const { return entry_ ? FromBt(entry_->body->getLinearVelocity()) : velocity_; }
+Vec3 Rigidbody::velocity() const {
+    return entry_ ? FromBt(entry_->body->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::SetVelocity(Vec3 v) {
     velocity_ = v;
@@ -131,13 +159,25 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 worldPoint) const {
     return velocity() + glm::cross(angularVelocity(), worldPoint - worldCenterOfMass());
 }
 
-Vec3 Rigidbody::position() const { return transform().position(); }
-Quat Rigidbody::rotation() const { return transform().rotation(); }
-void Rigidbody::SetPosition(Vec3 p) { transform().SetPosition(p); }
-void Rigidbody::SetRotation(Quat q) { transform().SetRotation(q); }
+Vec3 Rigidbody::position() const {
+    return transform().position();
+}
+Quat Rigidbody::rotation() const {
+    return transform().rotation();
+}
+void Rigidbody::SetPosition(Vec3 p) {
+    transform().SetPosition(p);
+}
+void Rigidbody::SetRotation(Quat q) {
+    transform().SetRotation(q);
+}
 // The next step reads the Transform: a kinematic body sweeps there, a dynamic one jumps.
-void Rigidbody::MovePosition(Vec3 p) { SetPosition(p); }
-void Rigidbody::MoveRotation(Quat q) { SetRotation(q); }
+void Rigidbody::MovePosition(Vec3 p) {
+    SetPosition(p);
+}
+void Rigidbody::MoveRotation(Quat q) {
+    SetRotation(q);
+}
 
 void Rigidbody::ApplyImpulse(Vec3 impulse, std::optional<Vec3> worldPoint) {
     btRigidBody& body = *entry_->body;
@@ -152,10 +192,18 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     if (!entry_ || kinematic_) return;
     btRigidBody& body = *entry_->body;
     switch (mode) {
-        case ForceMode::Force: body.applyCentralForce(ToBt(force)); break;
-        case ForceMode::Acceleration: body.applyCentralForce(ToBt(force * mass_)); break;
-        case ForceMode::Impulse: ApplyImpulse(force, std::nullopt); break;
-        case ForceMode::VelocityChange: ApplyImpulse(force * mass_, std::nullopt); break;
+        case ForceMode::Force:
+            body.applyCentralForce(ToBt(force));
+            break;
+        case ForceMode::Acceleration:
+            body.applyCentralForce(ToBt(force * mass_));
+            break;
+        case ForceMode::Impulse:
+            ApplyImpulse(force, std::nullopt);
+            break;
+        case ForceMode::VelocityChange:
+            ApplyImpulse(force * mass_, std::nullopt);
+            break;
     }
     body.activate(true);
 }
@@ -169,10 +217,18 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     btRigidBody& body = *entry_->body;
     const btMatrix3x3 inertia = body.getInvInertiaTensorWorld().inverse();
     switch (mode) {
-        case ForceMode::Force: body.applyTorque(ToBt(torque)); break;
-        case ForceMode::Acceleration: body.applyTorque(inertia * ToBt(torque)); break;
-        case ForceMode::Impulse: body.applyTorqueImpulse(ToBt(torque)); break;
-        case ForceMode::VelocityChange: body.applyTorqueImpulse(inertia * ToBt(torque)); break;
+        case ForceMode::Force:
+            body.applyTorque(ToBt(torque));
+            break;
+        case ForceMode::Acceleration:
+            body.applyTorque(inertia * ToBt(torque));
+            break;
+        case ForceMode::Impulse:
+            body.applyTorqueImpulse(ToBt(torque));
+            break;
+        case ForceMode::VelocityChange:
+            body.applyTorqueImpulse(inertia * ToBt(torque));
+            break;
     }
     body.activate(true);
 }
@@ -182,15 +238,24 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     btRigidBody& body = *entry_->body;
     const btVector3 arm = ToBt(worldPoint) - body.getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: body.applyForce(ToBt(force), arm); break;
-        case ForceMode::Acceleration: body.applyForce(ToBt(force * mass_), arm); break;
-        case ForceMode::Impulse: ApplyImpulse(force, worldPoint); break;
-        case ForceMode::VelocityChange: ApplyImpulse(force * mass_, worldPoint); break;
+        case ForceMode::Force:
+            body.applyForce(ToBt(force), arm);
+            break;
+        case ForceMode::Acceleration:
+            body.applyForce(ToBt(force * mass_), arm);
+            break;
+        case ForceMode::Impulse:
+            ApplyImpulse(force, worldPoint);
+            break;
+        case ForceMode::VelocityChange:
+            ApplyImpulse(force * mass_, worldPoint);
+            break;
     }
     body.activate(true);
 }
 
-void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
+void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier,
+                                  ForceMode mode) {
     if (!entry_ || kinematic_) return;
     const Vec3 center = FromBt(entry_->body->getCenterOfMassPosition());
     const float distance = glm::length(center - position);
@@ -201,7 +266,9 @@ void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, floa
     AddForce(away * force * falloff, mode);
 }
 
-bool Rigidbody::IsSleeping() const { return entry_ && !kinematic_ && !entry_->body->isActive(); }
+bool Rigidbody::IsSleeping() const {
+    return entry_ && !kinematic_ && !entry_->body->isActive();
+}
 
 void Rigidbody::WakeUp() {
     if (entry_) entry_->body->activate(true);

@@ -22,9 +22,12 @@ std::unique_ptr<btCollisionShape> Capsule(float radius, float height, int axis) 
     radius = std::max(radius, kMinExtent);
     const float cylinder = std::max(0.0f, height - 2 * radius);
     switch (axis) {
-        case 0: return std::make_unique<btCapsuleShapeX>(radius, cylinder);
-        case 2: return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
-        default: return std::make_unique<btCapsuleShape>(radius, cylinder);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        default:
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
     }
 }
 
@@ -39,9 +42,10 @@ bool MeshShape(const MeshCollider& collider, Vec3 scale, bool convexOnly, ShapeD
     for (Vec3 v : mesh->vertices) out.vertices.push_back(ToBt(v * scale));
     for (const auto& sub : mesh->subMeshes)
         for (size_t i = 0; i + 2 < sub.size(); i += 3) {
-            if (sub[i] >= out.vertices.size() || sub[i + 1] >= out.vertices.size() || sub[i + 2] >= out.vertices.size()) {
-                log::Error("MeshCollider on \"{}\": mesh \"{}\" has a triangle index past its {} vertices", name,
-                           mesh->name, out.vertices.size());
+            if (sub[i] >= out.vertices.size() || sub[i + 1] >= out.vertices.size() ||
+                sub[i + 2] >= out.vertices.size()) {
+                log::Error("MeshCollider on \"{}\": mesh \"{}\" has a triangle index past its {} vertices",
+                           name, mesh->name, out.vertices.size());
                 return false;
             }
             for (int k = 0; k < 3; ++k) out.indices.push_back(int(sub[i + k]));
@@ -77,9 +81,15 @@ ShapeData World::BuildShape(const Collider& collider, bool convexOnly) const {
     if (auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
         out.shape = Box(glm::abs(box->size()) * scale * 0.5f);
     } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
-        out.shape = std::make_unique<btSphereShape>(std::max(std::abs(sphere->radius()) * maxScale, kMinExtent));
+        out.shape =
+            std::make_unique<btSphereShape>(std::max(std::abs(sphere->radius()) * maxScale, kMinExtent));
     } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
-        const int axis = capsule->direction();
+        int axis = capsule->direction();
+        if (axis < 0 || axis > 2) {
+            log::Error("CapsuleCollider on \"{}\": direction {} is not an axis (0, 1 or 2); using 1",
+                       collider.gameObject().name(), axis);
+            axis = 1;
+        }
         const int u = (axis + 1) % 3, v = (axis + 2) % 3;
         out.shape = Capsule(std::abs(capsule->radius()) * std::max(scale[u], scale[v]),
                             std::abs(capsule->height()) * scale[axis], axis);

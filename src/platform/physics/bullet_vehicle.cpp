@@ -52,8 +52,9 @@ void World::RebuildVehicles() {
             const WheelCollider& c = *w->component;
             const btVector3 connection = toBody * ToBt(c.transform().TransformPoint(c.center()));
             const float suspension = std::max(c.suspensionDistance(), 0.01f);
-            btWheelInfo& info = v->vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), suspension,
-                                                     std::max(c.radius(), 0.01f), v->tuning, false);
+            btWheelInfo& info =
+                v->vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), suspension,
+                                     std::max(c.radius(), 0.01f), v->tuning, false);
             info.m_suspensionStiffness = c.spring() / mass;
             info.m_wheelsDampingCompression = c.damper() / mass;
             info.m_wheelsDampingRelaxation = c.damper() / mass;
@@ -92,7 +93,9 @@ void World::ReadWheels(float dt) {
         for (WheelEntry* w : v.wheels) {
             const btWheelInfo& info = v.vehicle->getWheelInfo(w->wheelIndex);
             w->rpm = info.m_deltaRotation / dt / kTwoPi * 60;
-            w->ground = size_t(w->wheelIndex) < v.raycaster->hits.size() ? v.raycaster->hits[size_t(w->wheelIndex)] : nullptr;
+            w->ground = size_t(w->wheelIndex) < v.raycaster->hits.size()
+                            ? v.raycaster->hits[size_t(w->wheelIndex)]
+                            : nullptr;
         }
     }
 }
@@ -157,7 +160,9 @@ void WheelCollider::SetCenter(Vec3 center) {
     Changed();
 }
 
-float WheelCollider::rpm() const { return entry_ && Info(entry_) ? entry_->rpm : 0; }
+float WheelCollider::rpm() const {
+    return entry_ && Info(entry_) ? entry_->rpm : 0;
+}
 
 bool WheelCollider::isGrounded() const {
     const btWheelInfo* info = Info(entry_);

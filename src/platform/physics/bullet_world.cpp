@@ -1,7 +1,7 @@
 // PhysicsWorld: registration of components, rebuilding Bullet objects when they change,
 // reading and writing poses, and the fixed step.
-#include "platform/core/log.h"
 #include "platform/physics/detail/bullet_world.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,9 +70,22 @@ btTransform World::ColliderFrame(const ColliderEntry& c) const {
     return ToBt(t.TransformPoint(c.component->center()), t.rotation());
 }
 
+void World::WakeTouching(const btCollisionObject* object) {
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
+        if (m.getNumContacts() == 0) continue;
+        if (m.getBody0() == object) const_cast<btCollisionObject*>(m.getBody1())->activate();
+        if (m.getBody1() == object) const_cast<btCollisionObject*>(m.getBody0())->activate();
+    }
+}
+
 void World::RemoveOwnObject(ColliderEntry& c) {
     if (!c.own) return;
-    if (c.inWorld) world.removeCollisionObject(c.own.get());
+    if (c.inWorld) {
+        WakeTouching(c.own.get());  // what rested on it must fall
+        world.removeCollisionObject(c.own.get());
+    }
     c.inWorld = false;
     c.own.reset();
 }
@@ -84,7 +97,8 @@ void World::AddOwnObject(ColliderEntry& c) {
     c.own->setUserPointer(&c);
     c.own->setUserIndex(kColliderObject);
     if (c.trigger) {
-        c.own->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+        c.own->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                 btCollisionObject::CF_KINEMATIC_OBJECT);
         c.own->setActivationState(DISABLE_DEACTIVATION);
     } else {
         c.own->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -100,6 +114,11 @@ void World::DetachCollider(ColliderEntry& c) {
         auto& solids = c.body->solids;
         if (std::find(solids.begin(), solids.end(), &c) != solids.end()) {
             EraseValue(solids, &c);
+            // Out of the compound now, so it never points at a freed shape; the body is rebuilt
+            // before the next step or query.
+            c.body->compound->removeChildShape(c.shape.shape.get());
+            if (c.body->body->getCollisionShape() == c.shape.shape.get())
+                c.body->body->setCollisionShape(c.body->compound.get());
             MarkDirty(*c.body);
         }
     }
@@ -129,7 +148,10 @@ void World::RebuildCollider(ColliderEntry& c) {
 
 void World::RebuildBody(BodyEntry& b) {
     Rigidbody& rb = *b.component;
-    if (b.inWorld) world.removeRigidBody(b.body.get());
+    if (b.inWorld) {
+        WakeTouching(b.body.get());
+        world.removeRigidBody(b.body.get());
+    }
     b.inWorld = false;
     DropVehicle(b);
 
@@ -149,7 +171,16 @@ void World::RebuildBody(BodyEntry& b) {
         b.solids[i]->childIndex = int(i);
         b.solids[i]->seenVersion = b.solids[i]->component->transform().version();
     }
-    b.body->setCollisionShape(compound.get());
+    // One convex collider centred on the body is used as it is: cheaper, and Bullet sweeps
+    // only convex bodies for continuous detection.
+    btCollisionShape* shape = compound.get();
+    if (b.solids.size() == 1 && &b.solids[0]->component->gameObject() == &rb.gameObject() &&
+        b.solids[0]->shape.shape->isConvex()) {
+        const btTransform& child = compound->getChildTransform(0);
+        if (child.getOrigin().length2() < 1e-10f && std::abs(child.getRotation().w()) > 1 - 1e-6f)
+            shape = b.solids[0]->shape.shape.get();
+    }
+    b.body->setCollisionShape(shape);
     b.compound = std::move(compound);
 
     b.kinematic = rb.isKinematic();
@@ -213,17 +244,29 @@ void World::Flush() {
     if (wheelsDirty) RebuildVehicles();
 }
 
-void World::ReadPoses(float dt, bool forStep) {
+void World::Readd(ColliderEntry& c) {
+    if (!c.own || !c.inWorld) return;
+    WakeTouching(c.own.get());
+    world.removeCollisionObject(c.own.get());
+    world.addCollisionObject(c.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+}
+
+void World::Readd(BodyEntry& b) {
+    if (!b.inWorld) return;
+    world.removeRigidBody(b.body.get());
+    world.addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    if (!b.component->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
+    if (!b.kinematic) b.body->activate(true);
+}
+
+void World::ReadPoses(bool forStep) {
     for (auto& bp : bodies) {
         BodyEntry& b = *bp;
         if (!b.inWorld) continue;
         const Transform& t = b.component->transform();
         if (b.component->gameObject().layer() != b.seenLayer) {
-            // Re-adding refreshes the broadphase pairs under the new layer.
             b.seenLayer = b.component->gameObject().layer();
-            world.removeRigidBody(b.body.get());
-            world.addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-            if (!b.component->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
+            Readd(b);
         }
         if (t.version() != b.writtenVersion) {
             const btTransform frame = BodyFrame(b);
@@ -234,6 +277,8 @@ void World::ReadPoses(float dt, bool forStep) {
                 b.body->activate(true);
             }
             b.writtenVersion = t.version();
+            for (ColliderEntry* s : b.solids)
+                if (glm::abs(s->component->transform().lossyScale()) != s->shape.scale) MarkDirty(*s);
         }
         const GameObject& owner = b.component->gameObject();
         bool childMoved = false;
@@ -241,11 +286,13 @@ void World::ReadPoses(float dt, bool forStep) {
             const Transform& st = s->component->transform();
             if (&s->component->gameObject() == &owner || st.version() == s->seenVersion) continue;
             s->seenVersion = st.version();
-            if (glm::abs(st.lossyScale()) != s->shape.scale || s->component->attachedRigidbody() != b.component) {
+            if (glm::abs(st.lossyScale()) != s->shape.scale ||
+                s->component->attachedRigidbody() != b.component) {
                 MarkDirty(*s);
                 continue;
             }
-            b.compound->updateChildTransform(s->childIndex, BodyFrame(b).inverse() * ColliderFrame(*s), false);
+            b.compound->updateChildTransform(s->childIndex, BodyFrame(b).inverse() * ColliderFrame(*s),
+                                             false);
             childMoved = true;
         }
         if (childMoved) b.compound->recalculateLocalAabb();
@@ -254,7 +301,6 @@ void World::ReadPoses(float dt, bool forStep) {
             b.preAngular = FromBt(b.body->getAngularVelocity());
         }
     }
-    (void)dt;
     for (auto& cp : colliders) {
         ColliderEntry& c = *cp;
         if (!c.own || !c.inWorld) continue;
@@ -267,28 +313,37 @@ void World::ReadPoses(float dt, bool forStep) {
                 MarkDirty(c);
                 continue;
             }
+            if (!c.trigger) WakeTouching(c.own.get());
             c.own->setWorldTransform(ColliderFrame(c));
             world.updateSingleAabb(c.own.get());
         }
         if (component.gameObject().layer() != c.seenLayer) {
             c.seenLayer = component.gameObject().layer();
-            world.removeCollisionObject(c.own.get());
-            world.addCollisionObject(c.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+            Readd(c);
         }
     }
 }
 
 void World::WritePoses() {
+    // Parents before children: writing a parent moves its children's Transforms.
+    std::vector<std::pair<int, BodyEntry*>> moved;
     for (auto& bp : bodies) {
         BodyEntry& b = *bp;
         if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
-        Transform& t = b.component->transform();
-        const btTransform& frame = b.body->getWorldTransform();
-        const Quat rotation = FromBt(frame.getRotation());
-        const Vec3 origin = FromBt(frame.getOrigin()) - rotation * (t.lossyScale() * b.com);
-        t.SetPositionAndRotation(origin, rotation);
-        b.writtenVersion = t.version();
+        int depth = 0;
+        for (const Transform* p = b.component->transform().parent(); p; p = p->parent()) ++depth;
+        moved.emplace_back(depth, &b);
     }
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, b] : moved) {
+        Transform& t = b->component->transform();
+        const btTransform& frame = b->body->getWorldTransform();
+        const Quat rotation = FromBt(frame.getRotation());
+        const Vec3 origin = FromBt(frame.getOrigin()) - rotation * (t.lossyScale() * b->com);
+        t.SetPositionAndRotation(origin, rotation);
+    }
+    for (auto& [depth, b] : moved) b->writtenVersion = b->component->transform().version();
 }
 
 }  // namespace physics_detail
@@ -297,13 +352,17 @@ using physics_detail::BodyEntry;
 using physics_detail::ColliderEntry;
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
-    : engine_(engine), world_(std::make_unique<physics_detail::World>(engine)) {}
+    : world_(std::make_unique<physics_detail::World>(engine)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-Vec3 PhysicsWorld::gravity() const { return physics_detail::FromBt(world_->world.getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return physics_detail::FromBt(world_->world.getGravity());
+}
 
-void PhysicsWorld::SetGravity(Vec3 gravity) { world_->world.setGravity(physics_detail::ToBt(gravity)); }
+void PhysicsWorld::SetGravity(Vec3 gravity) {
+    world_->world.setGravity(physics_detail::ToBt(gravity));
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a >= layers::kCount || b < 0 || b >= layers::kCount) {
@@ -319,8 +378,8 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     set(a, b);
     set(b, a);
     // Pairs already found under the old matrix are dropped and found again.
-    for (auto& c : world_->colliders) world_->MarkDirty(*c);
-    for (auto& body : world_->bodies) world_->MarkDirty(*body);
+    for (auto& c : world_->colliders) world_->Readd(*c);
+    for (auto& body : world_->bodies) world_->Readd(*body);
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -329,12 +388,13 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 }
 
 bool PhysicsWorld::QueryTriggersOn(QueryTriggers triggers) const {
-    return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
+    return triggers == QueryTriggers::Collide ||
+           (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
 }
 
 void PhysicsWorld::SyncTransforms() {
     world_->Flush();
-    world_->ReadPoses(0, false);
+    world_->ReadPoses(false);
     world_->Flush();
 }
 
@@ -342,7 +402,7 @@ void PhysicsWorld::FixedStep(float dt) {
     auto& w = *world_;
     w.lastStep = dt;
     w.Flush();
-    w.ReadPoses(dt, true);
+    w.ReadPoses(true);
     w.Flush();
     w.DriveVehicles();
     for (auto& j : w.joints)
@@ -386,7 +446,10 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     rb.angularVelocity_ = physics_detail::FromBt(b->body->getAngularVelocity());
     w.DropJointsOf(*b);
     w.DropVehicle(*b);
-    if (b->inWorld) w.world.removeRigidBody(b->body.get());
+    if (b->inWorld) {
+        w.WakeTouching(b->body.get());
+        w.world.removeRigidBody(b->body.get());
+    }
     for (auto& c : w.colliders)
         if (c->body == b) {
             if (!c->own) c->childIndex = -1;
@@ -404,6 +467,7 @@ void PhysicsWorld::Add(Collider& collider) {
     auto& w = *world_;
     auto entry = std::make_unique<ColliderEntry>();
     entry->component = &collider;
+    entry->object = &collider.gameObject();
     entry->id = w.nextColliderId++;
     entry->index = w.colliders.size();
     entry->dirty = false;

@@ -36,9 +36,21 @@ void Collider::SetCenter(Vec3 center) {
     ShapeChanged();
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+    return gameObject().GetComponentInParent<Rigidbody>();
+}
 
-Vec3 Collider::worldCenter() const { return transform().TransformPoint(center_); }
+Vec3 Collider::worldCenter() const {
+    return transform().TransformPoint(center_);
+}
+
+Bounds Collider::bounds() const {
+    const Vec3 centre = worldCenter();
+    if (!entry_ || !entry_->shape.shape) return Bounds{centre, centre};
+    btVector3 min, max;
+    entry_->shape.shape->getAabb(physics_detail::ToBt(centre, transform().rotation()), min, max);
+    return Bounds{physics_detail::FromBt(min), physics_detail::FromBt(max)};
+}
 
 void BoxCollider::SetSize(Vec3 size) {
     size_ = size;
@@ -62,7 +74,8 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::SetDirection(int axis) {
     if (axis < 0 || axis > 2) {
-        log::Error("CapsuleCollider on \"{}\": direction {} is not an axis (0, 1 or 2)", gameObject().name(), axis);
+        log::Error("CapsuleCollider on \"{}\": direction {} is not an axis (0, 1 or 2)", gameObject().name(),
+                   axis);
         return;
     }
     direction_ = axis;

@@ -3,21 +3,25 @@
 // and a disabled collider (or one on an inactive object) leaves the world at once.
 #include "platform/core/object.h"
 #include "platform/physics/physics_types.h"
+#include "platform/render/mesh.h"
 
 #include <memory>
 
 namespace hd {
 
 class PhysicsWorld;
-struct Mesh;
+class Registry;
 namespace physics_detail {
 struct ColliderEntry;
 struct World;
-}
+}  // namespace physics_detail
 
 class Collider : public Component {
 public:
     ~Collider() override;
+
+    /// Lists the settings templates may give (see RegisterPhysicsTypes).
+    static void Register(Registry& registry);
 
     bool isTrigger() const { return trigger_; }
     /// A trigger reports bodies entering and leaving it and stops nothing.
@@ -32,6 +36,8 @@ public:
 
     /// World-space centre of the shape.
     Vec3 worldCenter() const;
+    /// World-space box around the shape as built (empty, at the centre, before it joins a world).
+    Bounds bounds() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -56,6 +62,7 @@ public:
     void SetSize(Vec3 size);
 
 private:
+    friend class Collider;
     Vec3 size_{1};
 };
 
@@ -65,6 +72,7 @@ public:
     void SetRadius(float radius);
 
 private:
+    friend class Collider;
     float radius_ = 0.5f;
 };
 
@@ -79,6 +87,7 @@ public:
     void SetDirection(int axis);
 
 private:
+    friend class Collider;
     float radius_ = 0.5f;
     float height_ = 2;
     int direction_ = 1;
@@ -94,6 +103,7 @@ public:
     std::shared_ptr<Mesh> sharedMesh() const;
 
 private:
+    friend class Collider;
     std::shared_ptr<Mesh> mesh_;
 };
 

@@ -7,14 +7,18 @@
 namespace hd {
 
 class PhysicsWorld;
+class Registry;
 namespace physics_detail {
 struct JointEntry;
 struct World;
-}
+}  // namespace physics_detail
 
 class Joint : public Component {
 public:
     ~Joint() override;
+
+    /// Lists the settings templates may give (see RegisterPhysicsTypes).
+    static void Register(Registry& registry);
 
     Rigidbody* connectedBody() const { return connected_.get(); }
     /// Null ties the body to its current place in the world.
@@ -69,6 +73,7 @@ public:
     void SetAxis(Vec3 axis);
 
 private:
+    friend class Joint;
     Vec3 axis_{1, 0, 0};
 };
 
@@ -85,6 +90,7 @@ public:
     void SetTwistLimit(float degrees);
 
 private:
+    friend class Joint;
     Vec3 axis_{1, 0, 0};
     float swingLimit_ = 40;
     float twistLimit_ = 20;

@@ -8,3 +8,10 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
+
+namespace hd {
+class Registry;
+/// Registers Rigidbody, the colliders, the joints and WheelCollider with their settings, so
+/// templates can build them ("type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true).
+void RegisterPhysicsTypes(Registry& registry);
+}  // namespace hd

@@ -23,8 +23,12 @@ inline constexpr int kCount = 32;
 inline constexpr int kIgnoreRaycast = 2;
 inline constexpr LayerMask kAll = ~LayerMask(0);
 inline constexpr LayerMask kDefaultRaycast = kAll & ~(LayerMask(1) << kIgnoreRaycast);
-constexpr LayerMask Mask(int layer) { return LayerMask(1) << layer; }
-constexpr bool Contains(LayerMask mask, int layer) { return (mask >> layer) & 1u; }
+constexpr LayerMask Mask(int layer) {
+    return LayerMask(1) << layer;
+}
+constexpr bool Contains(LayerMask mask, int layer) {
+    return (mask >> layer) & 1u;
+}
 }  // namespace layers
 
 /// Rays and casts of unlimited length stop here (world units).
@@ -66,15 +70,15 @@ struct RaycastHit {
 
 struct ContactPoint {
     Vec3 point{0};
-    Vec3 normal{0};    ///< points from the other collider toward this one
+    Vec3 normal{0};  ///< points from the other collider toward this one
     float separation = 0;
 };
 
 /// What a body or collider is told on its first contact with another.
 /// The data is transient: do not keep the reference past the callback.
 struct Collision {
-    Collider* collider = nullptr;    ///< the other collider
-    Rigidbody* rigidbody = nullptr;  ///< the other collider's body, or null
+    Collider* collider = nullptr;      ///< the other collider
+    Rigidbody* rigidbody = nullptr;    ///< the other collider's body, or null
     GameObject* gameObject = nullptr;  ///< the other collider's object
     Collider* thisCollider = nullptr;
     /// Velocity of the other side minus this side just before they touched.

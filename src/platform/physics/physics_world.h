@@ -83,7 +83,6 @@ private:
     void Remove(WheelCollider& wheel);
     bool QueryTriggersOn(QueryTriggers triggers) const;
 
-    Engine& engine_;
     std::unique_ptr<physics_detail::World> world_;
     bool queriesHitTriggers_ = true;
 };

@@ -9,14 +9,18 @@
 namespace hd {
 
 class PhysicsWorld;
+class Registry;
 namespace physics_detail {
 struct BodyEntry;
 struct World;
-}
+}  // namespace physics_detail
 
 class Rigidbody : public Component {
 public:
     ~Rigidbody() override;
+
+    /// Lists the settings templates may give (see RegisterPhysicsTypes).
+    static void Register(Registry& registry);
 
     float mass() const { return mass_; }
     /// Kilograms; values below 1e-4 are raised to it.
@@ -37,6 +41,11 @@ public:
     void SetDrag(float drag);
     float angularDrag() const { return angularDrag_; }
     void SetAngularDrag(float angularDrag);
+
+    /// Continuous detection sweeps fast bodies (bullets, grenades) so they cannot pass
+    /// through thin solids between two steps.
+    bool continuousCollision() const { return continuous_; }
+    void SetContinuousCollision(bool continuous);
 
     /// Centre of mass in the object's local space. By default the mean of the colliders' centres.
     Vec3 centerOfMass() const;
@@ -94,6 +103,7 @@ private:
     uint32_t constraints_ = kConstraintsNone;
     float drag_ = 0;
     float angularDrag_ = 0.05f;
+    bool continuous_ = false;
     std::optional<Vec3> centerOfMass_;
     Vec3 velocity_{0};
     Vec3 angularVelocity_{0};

@@ -9,10 +9,11 @@
 namespace hd {
 
 class PhysicsWorld;
+class Registry;
 namespace physics_detail {
 struct WheelEntry;
 struct World;
-}
+}  // namespace physics_detail
 
 struct WheelHit {
     Vec3 point{0};
@@ -23,6 +24,9 @@ struct WheelHit {
 class WheelCollider : public Component {
 public:
     ~WheelCollider() override;
+
+    /// Lists the settings templates may give (see RegisterPhysicsTypes).
+    static void Register(Registry& registry);
 
     float radius() const { return radius_; }
     void SetRadius(float radius);

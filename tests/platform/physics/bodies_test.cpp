@@ -48,8 +48,13 @@ TEST_P(RestTest, FallsAndRestsOnGround) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RestTest,
     ::testing::Values(
-        RestCase{"SphereOnBox", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.5f); }, 0.5f, false},
-        RestCase{"BoxOnBox", [](GameObject& o) { o.AddComponent<BoxCollider>().SetSize({1, 2, 1}); }, 1.0f, false},
+        RestCase{"SphereOnBox", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.5f); }, 0.5f,
+                 false},
+        RestCase{"BoxOnBox",
+                 [](GameObject& o) {
+                     o.AddComponent<BoxCollider>().SetSize({1, 2, 1});
+                 },
+                 1.0f, false},
         RestCase{"CapsuleOnBox",
                  [](GameObject& o) {
                      auto& c = o.AddComponent<CapsuleCollider>();
@@ -79,6 +84,44 @@ TEST_F(PhysicsTest, ColliderOnChildMovesWithParentBody) {
     EXPECT_NEAR(root.transform().position().y, 1.5f, 0.05f);
 }
 
+struct SupportCase {
+    const char* name;
+    std::function<void(BoxCollider&)> takeAway;
+};
+
+class SupportTest : public PhysicsTest, public ::testing::WithParamInterface<SupportCase> {};
+
+TEST_P(SupportTest, SleepingBodyFallsWhenItsSupportGoes) {
+    BoxCollider& ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    Box("Floor", {0, -5.5f, 0}, {10, 1, 10});
+    Rigidbody& ball = Ball("Ball", {0, 0.5f, 0});
+    Steps(200);
+    ASSERT_TRUE(ball.IsSleeping());
+    GetParam().takeAway(ground);
+    Steps(100);
+    EXPECT_NEAR(ball.transform().position().y, -4.5f, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SupportTest,
+    ::testing::Values(SupportCase{"Destroyed", [](BoxCollider& g) { g.engine().Destroy(g.gameObject()); }},
+                      SupportCase{"Disabled", [](BoxCollider& g) { g.SetEnabled(false); }},
+                      SupportCase{"MadeTrigger", [](BoxCollider& g) { g.SetIsTrigger(true); }},
+                      SupportCase{"MovedAway",
+                                  [](BoxCollider& g) {
+                                      g.transform().SetPosition({30, 0, 0});
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ScalingABodyScalesItsShape) {
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    Rigidbody& ball = Ball("Ball", {0, 0.5f, 0});
+    Steps(20);
+    ball.transform().SetLocalScale(Vec3(3));
+    Steps(100);
+    EXPECT_NEAR(ball.transform().position().y, 1.5f, 0.05f);
+}
+
 TEST_F(PhysicsTest, GravityCanBeSwitchedOffAndOn) {
     Rigidbody& ball = Ball("Ball", {0, 5, 0});
     ball.SetUseGravity(false);
@@ -101,7 +144,7 @@ TEST_F(PhysicsTest, KinematicBodyFollowsTransformAndPushesDynamicBodies) {
         Steps(1);
     }
     EXPECT_NEAR(pusher.transform().position().x, 1.9f, 1e-4f);  // kinematic bodies never move their Transform
-    EXPECT_GT(ball.transform().position().x, 2.0f);              // pushed ahead of the box
+    EXPECT_GT(ball.transform().position().x, 2.0f);             // pushed ahead of the box
 }
 
 TEST_F(PhysicsTest, MovingTheTransformTeleportsADynamicBody) {
@@ -137,7 +180,8 @@ TEST_P(ConstraintTest, FrozenAxesStayStill) {
     const Vec3 p = ball.transform().position();
     for (int axis = 0; axis < 3; ++axis) {
         if (c.rotationChecked) {
-            EXPECT_EQ(std::abs(ball.angularVelocity()[axis]) > 1e-3f, c.expectMoved[axis] > 0) << "axis " << axis;
+            EXPECT_EQ(std::abs(ball.angularVelocity()[axis]) > 1e-3f, c.expectMoved[axis] > 0)
+                << "axis " << axis;
         } else {
             EXPECT_EQ(std::abs(p[axis]) > 1e-3f, c.expectMoved[axis] > 0) << "axis " << axis;
         }
@@ -146,12 +190,13 @@ TEST_P(ConstraintTest, FrozenAxesStayStill) {
 
 INSTANTIATE_TEST_SUITE_P(
     Axes, ConstraintTest,
-    ::testing::Values(ConstraintCase{"FreeMoves", kConstraintsNone, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, false},
-                      ConstraintCase{"FreezeY", kFreezePositionY, {1, 1, 1}, {0, 0, 0}, {1, 0, 1}, false},
-                      ConstraintCase{"FreezePosition", kFreezePosition, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, false},
-                      ConstraintCase{"FreezeRotationXZ", kFreezeRotationX | kFreezeRotationZ, {0, 0, 0},
-                                     {1, 1, 1}, {0, 1, 0}, true},
-                      ConstraintCase{"FreezeAll", kFreezeAll, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, true}),
+    ::testing::Values(
+        ConstraintCase{"FreeMoves", kConstraintsNone, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, false},
+        ConstraintCase{"FreezeY", kFreezePositionY, {1, 1, 1}, {0, 0, 0}, {1, 0, 1}, false},
+        ConstraintCase{"FreezePosition", kFreezePosition, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, false},
+        ConstraintCase{
+            "FreezeRotationXZ", kFreezeRotationX | kFreezeRotationZ, {0, 0, 0}, {1, 1, 1}, {0, 1, 0}, true},
+        ConstraintCase{"FreezeAll", kFreezeAll, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ForceCase {
@@ -216,7 +261,8 @@ TEST_F(PhysicsTest, ExplosionPushesBodiesAwayStrongerNearTheCentre) {
             EXPECT_LT(glm::length(v), 1e-4f) << "outside the radius";
             continue;
         }
-        EXPECT_GT(glm::dot(v, glm::normalize(b.at - centre)), 0.99f * glm::length(v)) << "pushed straight away";
+        EXPECT_GT(glm::dot(v, glm::normalize(b.at - centre)), 0.99f * glm::length(v))
+            << "pushed straight away";
     }
     EXPECT_GT(glm::length(balls[0].body->velocity()), glm::length(balls[1].body->velocity()));
     EXPECT_GT(glm::length(balls[2].body->velocity()), glm::length(balls[3].body->velocity()));

@@ -77,6 +77,40 @@ TEST_F(PhysicsTest, FixedJointCarriesTheConnectedBody) {
     EXPECT_NEAR(glm::length(b.transform().position() - a.transform().position()), 1, 0.02f);
 }
 
+TEST_F(PhysicsTest, RagdollLimbsGoLimpTogetherWhenNoLongerKinematic) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& torso = Object("Torso", {0, 2, 0}, 9);
+    GameObject& arm = Object("Arm", {0.7f, 2, 0}, 9);
+    arm.transform().SetParent(&torso.transform());
+    auto& armBody = arm.AddComponent<Rigidbody>();  // the child's body first, the harder order
+    auto& torsoBody = torso.AddComponent<Rigidbody>();
+    torso.AddComponent<BoxCollider>().SetSize({0.6f, 1, 0.3f});
+    arm.AddComponent<CapsuleCollider>().SetDirection(0);
+    auto& shoulder = arm.AddComponent<CharacterJoint>();
+    shoulder.SetConnectedBody(&torsoBody);
+    shoulder.SetAnchor({-0.4f, 0, 0});
+    for (Rigidbody* part : {&torsoBody, &armBody}) {
+        part->SetIsKinematic(true);
+        part->SetMass(0.5f);
+    }
+    Steps(20);
+    EXPECT_NEAR(arm.transform().position().y, 2, 1e-4f) << "kinematic parts hold their pose";
+    const float reach = glm::length(arm.transform().position() - torso.transform().position());
+    for (Rigidbody* part : {&torsoBody, &armBody}) {
+        part->SetIsKinematic(false);
+        part->gameObject().SetLayer(18);
+    }
+    Steps(10);
+    EXPECT_NEAR(2 - arm.transform().position().y, 2 - torso.transform().position().y, 0.05f)
+        << "the arm falls with the torso, not twice as fast";
+    EXPECT_NEAR(glm::length(arm.transform().position() - torso.transform().position()), reach, 0.05f);
+    Steps(100);
+    EXPECT_LT(torso.transform().position().y, 0.6f) << "fell to the ground";
+    EXPECT_LT(arm.transform().position().y, 0.6f);
+    EXPECT_NEAR(glm::length(arm.transform().position() - torso.transform().position()), reach, 0.1f)
+        << "the shoulder holds";
+}
+
 TEST_F(PhysicsTest, JointWithoutABodyIsReported) {
     log::Capture capture;
     Object("Hinge", {0, 0, 0}).AddComponent<HingeJoint>();

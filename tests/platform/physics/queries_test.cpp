@@ -31,7 +31,9 @@ struct MaskCase {
 
 class RayMaskTest : public QueryTest, public ::testing::WithParamInterface<MaskCase> {};
 
-TEST_P(RayMaskTest, HitsFirstColliderOnAMaskedLayer) { EXPECT_EQ(FirstHit(GetParam().mask), GetParam().expected); }
+TEST_P(RayMaskTest, HitsFirstColliderOnAMaskedLayer) {
+    EXPECT_EQ(FirstHit(GetParam().mask), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, RayMaskTest,
@@ -85,7 +87,8 @@ TEST_F(QueryTest, BadInputFindsNothing) {
 }
 
 TEST_F(QueryTest, SphereCastStopsWhereTheSphereTouches) {
-    auto hit = world->SphereCast({0, 0, 0}, 0.5f, {1, 0, 0}, kUnlimitedDistance, layers::kAll, QueryTriggers::Ignore);
+    auto hit = world->SphereCast({0, 0, 0}, 0.5f, {1, 0, 0}, kUnlimitedDistance, layers::kAll,
+                                 QueryTriggers::Ignore);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider->gameObject().name(), "Wall0");
     EXPECT_NEAR(hit->distance, 1.25f, 0.02f);
@@ -104,7 +107,8 @@ TEST_F(QueryTest, OverlapSphereFindsTouchingCollidersOnMaskedLayers) {
         return out;
     };
     EXPECT_THAT(names(world->OverlapSphere({3, 0, 0}, 1.1f)), ::testing::ElementsAre("Wall0", "Wall2"));
-    EXPECT_THAT(names(world->OverlapSphere({3, 0, 0}, 1.1f, layers::Mask(2))), ::testing::ElementsAre("Wall2"));
+    EXPECT_THAT(names(world->OverlapSphere({3, 0, 0}, 1.1f, layers::Mask(2))),
+                ::testing::ElementsAre("Wall2"));
     EXPECT_THAT(names(world->OverlapSphere({1, 0, 0}, 0.3f, layers::kAll, QueryTriggers::Ignore)),
                 ::testing::ElementsAre());
     EXPECT_THAT(names(world->OverlapSphere({1, 0, 0}, 0.3f)), ::testing::ElementsAre("Volume"));
@@ -129,6 +133,19 @@ TEST_F(PhysicsTest, RaysTellWhichColliderOfABodyTheyHit) {
     // Each child keeps its own layer for masks.
     EXPECT_FALSE(world->Raycast({-5, 2, 0}, {1, 0, 0}, 20, layers::Mask(10)));
     EXPECT_TRUE(world->Raycast({-5, 0, 0}, {1, 0, 0}, 20, layers::Mask(10)));
+}
+
+TEST_F(PhysicsTest, ColliderBoundsCoverTheScaledTurnedShape) {
+    BoxCollider& box = Box("Crate", {1, 2, 3}, {2, 1, 4});
+    box.transform().SetLocalScale({2, 1, 1});
+    box.transform().SetEulerAngles({0, 90, 0});  // the 4-long side now runs along X
+    world->SyncTransforms();
+    const Bounds b = box.bounds();
+    EXPECT_NEAR(b.size().x, 4, 0.1f);
+    EXPECT_NEAR(b.size().y, 1, 0.1f);
+    EXPECT_NEAR(b.size().z, 4, 0.1f);
+    EXPECT_NEAR(b.center().x, 1, 1e-3f);
+    EXPECT_NEAR(b.center().z, 3, 1e-3f);
 }
 
 TEST_F(PhysicsTest, QueriesSeeCollidersAddedThisFrameAndMovedOnSync) {

@@ -157,19 +157,39 @@ TEST_F(TriggerTest, DestroyedObjectsGetNoMoreCallbacks) {
 }
 
 TEST_F(TriggerTest, ChildCollidersReportToTheirBodysObjectToo) {
-    Zone({0, 0, 0}, {3, 3, 3});
+    Zone({0, 0, 0}, {3, 1, 3});
     GameObject& root = Object("Root", {5, 0, 0});
     root.AddComponent<Rigidbody>().SetUseGravity(false);
     auto& rootLog = Record(root);
+    GameObject& head = Object("Head", {5, 2, 0});
+    head.transform().SetParent(&root.transform());
+    head.AddComponent<SphereCollider>();
+    auto& headLog = Record(head);
     GameObject& hand = Object("Hand", {5, 0, 0});
     hand.transform().SetParent(&root.transform());
     hand.AddComponent<SphereCollider>();
     auto& handLog = Record(hand);
     Steps(1);
-    root.transform().SetPosition({0, 0, 0});
+    root.transform().SetPosition({0, 0, 0});  // the hand goes into the zone, the head stays above it
     Steps(2);
     EXPECT_THAT(rootLog.events, ElementsAre("enter:Zone"));
     EXPECT_THAT(handLog.events, ElementsAre("enter:Zone"));
+    EXPECT_TRUE(headLog.events.empty());
+}
+
+TEST_F(TriggerTest, CollisionNamesTheChildColliderThatTouched) {
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject& root = Object("Root", {0, 3, 0});
+    root.AddComponent<Rigidbody>();
+    auto& rootLog = Record(root);
+    for (auto [name, y] : {std::pair{"Top", 3.0f}, std::pair{"Bottom", 1.5f}}) {
+        GameObject& part = Object(name, {0, y, 0});
+        part.transform().SetParent(&root.transform());
+        part.AddComponent<BoxCollider>();
+    }
+    Steps(100);
+    ASSERT_EQ(rootLog.collisions.size(), 1u);
+    EXPECT_EQ(rootLog.collisions[0].thisCollider->gameObject().name(), "Bottom");
 }
 
 struct LayerCase {
@@ -195,16 +215,19 @@ TEST_P(LayerMatrixTest, IgnoredLayersPassThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, LayerMatrixTest,
-                         ::testing::Values(LayerCase{"IgnoredPair", 8, 9, true}, LayerCase{"IgnoredPairSwapped", 9, 8, true},
-                                           LayerCase{"SameLayer", 9, 9, false}, LayerCase{"OtherLayers", 8, 10, false}),
+                         ::testing::Values(LayerCase{"IgnoredPair", 8, 9, true},
+                                           LayerCase{"IgnoredPairSwapped", 9, 8, true},
+                                           LayerCase{"SameLayer", 9, 9, false},
+                                           LayerCase{"OtherLayers", 8, 10, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TriggerTest, LayerChangeAtRunTimeTakesEffect) {
     world->IgnoreLayerCollision(0, 18);
     Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
     Rigidbody& ball = Ball("Ball", {0, 1, 0});
-    Steps(30);
+    Steps(200);
     EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+    EXPECT_TRUE(ball.IsSleeping());
     ball.gameObject().SetLayer(18);
     Steps(30);
     EXPECT_LT(ball.transform().position().y, -1);
@@ -224,6 +247,45 @@ TEST_F(TriggerTest, SolidDoorBlocksAndOpenDoorLetsThrough) {
     Steps(60);
     EXPECT_GT(ball.transform().position().x, 0);
     EXPECT_EQ(log.Count("hit:Door"), 1);
+}
+
+TEST_F(TriggerTest, FrozenWeaponOnAMovingHandReportsContactsAndStaysInHand) {
+    GameObject& hand = Object("Hand", {0, 1, -2});
+    GameObject& blade = Object("Blade", {0, 1, -1.5f});
+    blade.transform().SetParent(&hand.transform());
+    auto& bladeBody = blade.AddComponent<Rigidbody>();
+    bladeBody.SetConstraints(kFreezeAll);
+    bladeBody.SetUseGravity(false);
+    blade.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 1});
+    auto& bladeLog = Record(blade);
+
+    GameObject& limb = Object("Limb", {0, 1, 1}, 9);
+    limb.AddComponent<Rigidbody>().SetIsKinematic(true);
+    limb.AddComponent<BoxCollider>();
+    auto& limbLog = Record(limb);
+
+    for (int i = 1; i <= 20; ++i) {
+        hand.transform().SetPosition({0, 1, -2 + 0.1f * i});
+        Steps(1);
+        EXPECT_NEAR(blade.transform().localPosition().z, 0.5f, 1e-4f)
+            << "the blade stays where the hand holds it";
+    }
+    EXPECT_EQ(bladeLog.Count("hit:Limb"), 1);
+    EXPECT_EQ(limbLog.Count("hit:Blade"), 1);
+    EXPECT_NEAR(limb.transform().position().z, 1, 1e-5f) << "kinematic limbs are not pushed";
+}
+
+TEST_F(TriggerTest, FastContinuousBodyHitsAThinWall) {
+    Box("Wall", {0, 0, 0}, {0.1f, 4, 4});
+    Rigidbody& shot = Ball("Shot", {-5, 0, 0}, 0.05f, 0.1f);
+    shot.SetUseGravity(false);
+    shot.SetContinuousCollision(true);
+    auto& log = Record(shot.gameObject());
+    Steps(1);
+    shot.SetVelocity({150, 0, 0});  // three units a step, thirty wall widths
+    Steps(10);
+    EXPECT_LT(shot.transform().position().x, 0);
+    EXPECT_EQ(log.Count("hit:Wall"), 1);
 }
 
 TEST_F(TriggerTest, CollisionEnterReportsContactAndImpactVelocityOnce) {

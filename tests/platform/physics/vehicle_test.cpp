@@ -13,7 +13,8 @@ protected:
         body->SetMass(200);
         body->SetCenterOfMass({0, -0.4f, 0});  // low, so hard braking does not tip it over
         car.AddComponent<BoxCollider>().SetSize({1.6f, 0.5f, 3.6f});
-        const Vec3 corners[] = {{-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, -1.4f}, {0.8f, -0.2f, -1.4f}};
+        const Vec3 corners[] = {
+            {-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, -1.4f}, {0.8f, -0.2f, -1.4f}};
         for (Vec3 corner : corners) {
             GameObject& w = Object("Wheel", car.transform().TransformPoint(corner));
             w.transform().SetParent(&car.transform());

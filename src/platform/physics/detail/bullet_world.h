@@ -7,8 +7,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/mesh.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <memory>
 #include <unordered_map>
@@ -16,11 +16,21 @@
 
 namespace hd::physics_detail {
 
-inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform ToBt(Vec3 p, Quat q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
 
 /// Removes an entry that knows its own slot, moving the last one into it.
 template <typename T>
@@ -47,14 +57,15 @@ struct ShapeData {
 
 struct ColliderEntry {
     Collider* component = nullptr;
+    const GameObject* object = nullptr;  // the component's, read by every query's filter
     uint32_t id = 0;
-    size_t index = 0;              // slot in World::colliders
-    BodyEntry* body = nullptr;     // body it moves with, or null
+    size_t index = 0;           // slot in World::colliders
+    BodyEntry* body = nullptr;  // body it moves with, or null
     ShapeData shape;
     std::unique_ptr<btCollisionObject> own;  // static or trigger object; null inside a body
-    bool trigger = false;          // as built
-    int childIndex = -1;           // index in the body's compound
-    bool dirty = false;            // queued for rebuild
+    bool trigger = false;                    // as built
+    int childIndex = -1;                     // index in the body's compound
+    bool dirty = false;                      // queued for rebuild
     bool inWorld = false;
     uint64_t seenVersion = 0;
     int seenLayer = 0;
@@ -66,11 +77,11 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderEntry*> solids;  // compound children in order
-    Vec3 com{0};                   // centre of mass in use, object-local
-    bool dirty = false;            // queued for rebuild
+    Vec3 com{0};                         // centre of mass in use, object-local
+    bool dirty = false;                  // queued for rebuild
     bool inWorld = false;
-    bool kinematic = false;        // as built
-    uint64_t writtenVersion = 0;   // Transform version right after the body wrote it
+    bool kinematic = false;       // as built
+    uint64_t writtenVersion = 0;  // Transform version right after the body wrote it
     int seenLayer = 0;
     Vec3 preVelocity{0}, preAngular{0};  // before the current step, for impact speeds
     std::unique_ptr<VehicleEntry> vehicle;
@@ -88,8 +99,8 @@ struct JointEntry {
 struct WheelEntry {
     WheelCollider* component = nullptr;
     size_t index = 0;
-    BodyEntry* body = nullptr;     // vehicle body it belongs to
-    int wheelIndex = -1;           // in the vehicle
+    BodyEntry* body = nullptr;  // vehicle body it belongs to
+    int wheelIndex = -1;        // in the vehicle
     float rpm = 0;
     Collider* ground = nullptr;
 };
@@ -137,6 +148,7 @@ struct PairFilter final : btOverlapFilterCallback {
 struct PairState {
     Ref<Collider> a, b;
     bool trigger = false;
+    bool announced = false;  // enter was delivered, so a leave will be
 };
 
 struct World {
@@ -177,8 +189,14 @@ struct World {
     void RebuildBody(BodyEntry& b);
     void DetachCollider(ColliderEntry& c);
     void RemoveOwnObject(ColliderEntry& c);
+    /// Wakes every body in contact with `object` (it moves or leaves).
+    void WakeTouching(const btCollisionObject* object);
     void AddOwnObject(ColliderEntry& c);
-    void ReadPoses(float dt, bool forStep);
+    /// Puts an object back into the broadphase so its pairs are filtered afresh.
+    void Readd(ColliderEntry& c);
+    void Readd(BodyEntry& b);
+    /// Takes moved Transforms into the simulation; `forStep` also records pre-step velocities.
+    void ReadPoses(bool forStep);
     void WritePoses();
     btTransform BodyFrame(const BodyEntry& b) const;
     btTransform ColliderFrame(const ColliderEntry& c) const;
@@ -188,6 +206,8 @@ struct World {
 
     // Contacts (bullet_contacts.cpp)
     void GatherAndDispatch();
+    struct Event;
+    void Dispatch(std::vector<Event>& events);
     /// Forgets every pair of a collider that leaves the world; returns the trigger pairs.
     std::vector<PairState> TakePairsOf(const ColliderEntry& c);
     /// Tells both sides of each pair that they no longer touch.
