@@ -1,5 +1,8 @@
 #include "app/game/game_app.h"
 
+#include "app/game/game_setup.h"
+#include "platform/render/renderer.h"
+
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -20,10 +23,6 @@ void OnStopSignal(int) { stopSignal = true; }
 uint64_t ChooseSeed(uint64_t requested) {
     if (requested != 0) return requested;
     return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
-}
-
-void RegisterLevels(Engine& engine) {
-    engine.scenes().Register("LoadingScene", [](Engine&) { log::Info("Level \"LoadingScene\" loaded"); });
 }
 
 }  // namespace
@@ -51,8 +50,13 @@ int RunGame(const GameOptions& options) {
               options.headless ? "headless" : "windowed", engineOptions.seed, options.profile.string());
 
     engine.AddSystem<PrefsFlushSystem>();
-    RegisterLevels(engine);
-    engine.scenes().LoadScene("LoadingScene");
+    auto renderer = SetUpGame(engine, options);
+    if (!renderer) {
+        log::Error("The game cannot start: {}", renderer.error());
+        SetPrefs(nullptr);
+        log::CloseFile();
+        return 1;
+    }
 
     // Ctrl+C and a polite kill end the run through the normal quit path, so settings are flushed.
     std::signal(SIGINT, OnStopSignal);
@@ -64,11 +68,20 @@ int RunGame(const GameOptions& options) {
         engine.Frame();
         ++frames;
     }
+    int status = 0;
+    if (!options.screenshot.empty()) {
+        if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
+            log::Info("Screenshot written to {}", options.screenshot.string());
+        } else {
+            log::Error("{}", saved.error());
+            status = 1;
+        }
+    }
     engine.Quit();
     log::Info("Hollowdeep quit after {} frames", frames);
     SetPrefs(nullptr);
     log::CloseFile();
-    return 0;
+    return status;
 }
 
 }  // namespace hd::app

@@ -38,6 +38,22 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             options.help = true;
         } else if (flag == "--version") {
             options.version = true;
+        } else if (flag == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (flag == "--touch") {
+            options.touch = true;
+        } else if (flag == "--width" || flag == "--height") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            auto n = ParseNumber<int>(flag, *text);
+            if (!n) return Error{n.error()};
+            if (*n < 64 || *n > 16384) return Error{flag + " must be between 64 and 16384"};
+            (flag == "--width" ? options.width : options.height) = *n;
+        } else if (flag == "--screenshot") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->empty()) return Error{"--screenshot needs a file"};
+            options.screenshot = *text;
         } else if (flag == "--check-content") {
             options.checkContent = true;
         } else if (flag == "--content") {
@@ -68,6 +84,7 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (options.profile.empty()) options.profile = DefaultProfileDir();
+    if (!options.screenshot.empty() && options.headless) return Error{"--screenshot needs a window; leave out --headless"};
     return options;
 }
 
@@ -78,6 +95,10 @@ const char* UsageText() {
            "  --seed S          seed of the random source\n"
            "  --profile DIR     folder for settings, saves and the log\n"
            "                    (default $XDG_DATA_HOME/hollowdeep or ~/.local/share/hollowdeep)\n"
+           "  --width W, --height H  window size in pixels (default 1280 x 720)\n"
+           "  --fullscreen      fill the screen\n"
+           "  --touch           touch controls: on-screen sticks and buttons\n"
+           "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --content DIR     read game content from DIR instead of the built-in folder\n"
            "  --check-content   check the game content, print every error, exit 1 if any\n"
            "  --dump-shelter-layout --seed S [--floor NAME]\n"

@@ -16,6 +16,11 @@ struct GameOptions {
     uint64_t seed = 0;              ///< 0: seeded from the clock
     std::filesystem::path profile;  ///< folder of prefs, saves and the log
     std::filesystem::path content;  ///< content folder instead of the built-in one
+    std::filesystem::path screenshot;  ///< PNG of the last frame, written before quitting
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool touch = false;  ///< touch controls (on-screen sticks and buttons)
     bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;

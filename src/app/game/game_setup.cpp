@@ -1,0 +1,94 @@
+#include "app/game/game_setup.h"
+
+#include "app/game/shelter_levels.h"
+#include "core/core.h"
+#include "core/game_manager.h"
+#include "core/install_game.h"
+#include "items/catalogue.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+#include "platform/template/template.h"
+#include "player/player.h"
+#include "player/player_character.h"
+#include "shelter/shelter.h"
+#include "ui/controls/controls.h"
+#include "ui/hud/game_ui.h"
+
+namespace hd::app {
+namespace {
+
+// The first level of a new game until the open world exists.
+constexpr const char* kStartScene = "Shelter1";
+
+/// The intro story is not built yet: it ends at once and the game moves on.
+class IntroStandIn : public Component {
+public:
+    void Start() override { StartRoutine(End()); }
+
+private:
+    Routine End() {
+        co_await Wait::Frame();
+        if (GameManager* gm = Core::gameManager.get()) gm->MoveToTutorial();
+    }
+};
+
+void RegisterTypesOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterPhysicsTypes(Registry::Default());
+    shelter::RegisterShelterTypes(Registry::Default());
+    Player::RegisterAnimationEvents();
+}
+
+void CreateItemCatalogue(Engine& engine) {
+    GameObject& object = engine.CreateObject("InventoryScript");
+    engine.DontDestroyOnLoad(object);
+    auto& catalogue = object.AddComponent<InventoryScript>();
+    if (auto loaded = catalogue.Load(); !loaded) log::Error("The item catalogue cannot be read:\n{}", loaded.error());
+}
+
+void RegisterLevels(Engine& engine) {
+    if (auto shelters = RegisterShelterLevels(engine); !shelters) log::Error("{}", shelters.error());
+    for (const char* hud : {"UIGamePC", "UIGameMobile"})
+        engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
+    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<IntroStandIn>(); });
+}
+
+}  // namespace
+
+Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
+    RegisterTypesOnce();
+    engine.AddSystem<PhysicsWorld>(engine);
+
+    RendererOptions view;
+    view.headless = options.headless;
+    view.width = options.width;
+    view.height = options.height;
+    view.fullscreen = options.fullscreen;
+    auto renderer = Renderer::Create(engine, view);
+    if (!renderer) return Error{renderer.error()};
+    JoystickManager::UsePlatformInput(engine.FindSystem<Input>());
+
+    RegisterLevels(engine);
+    hd::GameOptions game;
+    game.Scenes = {kStartScene};
+    game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
+    game.createCatalogues = CreateItemCatalogue;
+    core::InstallGame(engine, game);
+    if (GameManager* gm = Core::gameManager.get()) {
+        gm->playerFactory = [](Engine& e, Vec3 position, bool) -> LocalPlayer* {
+            auto player = CreatePlayerCharacter(e, position);
+            if (!player) {
+                log::Error("The player character cannot be made: {}", player.error());
+                return nullptr;
+            }
+            return *player;
+        };
+    }
+    return *renderer;
+}
+
+}  // namespace hd::app

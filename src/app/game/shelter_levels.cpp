@@ -1,0 +1,94 @@
+#include "app/game/shelter_levels.h"
+
+#include "core/core.h"
+#include "core/event_manager.h"
+#include "core/game_manager.h"
+#include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh.h"
+#include "shelter/shelter.h"
+
+namespace hd::app {
+namespace {
+
+using shelter::ProceduralDoor;
+using shelter::ProceduralGenerate;
+
+/// What a shelter floor needs of the running game.
+class GameShelterHost final : public shelter::ShelterHost {
+public:
+    void ShowStatusLoading(std::string_view key) override { log::Info("Loading: {}", key); }
+    void SetLoading(bool loading) override { Core::loading = loading; }
+    void FloorFailed(std::string_view message) override { log::Error("The shelter floor cannot be built: {}", message); }
+
+    int SubscribeSpawnPlayer(std::function<void()> handler) override {
+        return EventManager::_OnSpawnPlayer.Add(std::move(handler));
+    }
+    void UnsubscribeSpawnPlayer(int id) override { EventManager::_OnSpawnPlayer.Remove(id); }
+    void RaiseSpawnPlayer() override { EventManager::OnSpawnPlayer(); }
+    void SpawnPlayer(Vec3 position, Quat rotation) override {
+        if (GameManager* gm = Core::gameManager.get()) gm->SpawnPlayer(position, rotation);
+    }
+    const Transform* LocalPlayer() override { return Core::player ? &Core::player->transform() : nullptr; }
+
+    void AddMeshCollider(GameObject& object, std::shared_ptr<Mesh> mesh) override {
+        object.AddComponent<MeshCollider>().SetMesh(std::move(mesh));
+    }
+    void AddRoomTrigger(GameObject& room, Vec3 size, Vec3 center) override {
+        // Room volumes are on layer 2, which rays ignore; a kinematic body lets them see the player.
+        room.SetLayer(2);
+        auto& body = room.AddComponent<Rigidbody>();
+        body.SetIsKinematic(true);
+        auto& box = room.AddComponent<BoxCollider>();
+        box.SetSize(size);
+        box.SetCenter(center);
+        box.SetIsTrigger(true);
+    }
+    void SetupDoor(ProceduralDoor& door, Vec3 size) override {
+        auto& box = door.gameObject().AddComponent<BoxCollider>();
+        box.SetSize({size.x, 3, 0.3f});
+        box.SetCenter({0, 1.5f, 0});
+        Ref<BoxCollider> collider = &box;
+        door.setColliderTrigger = [collider](bool isTrigger) {
+            if (collider) collider->SetIsTrigger(isTrigger);
+        };
+    }
+    void BuildNavigation(GameObject& generator) override {
+        // The floor's rooms are objects of their own; all their geometry shapes the walkable
+        // surface (the player does not exist yet).
+        Engine& engine = generator.engine();
+        for (MeshRenderer* renderer : engine.FindComponents<MeshRenderer>()) renderer->navigationInput = true;
+        NavigationSystem& navigation = NavigationSystem::Of(engine);
+        auto built = navigation.Build(navigation.CollectGeometry(), {}, generator.name());
+        if (!built) log::Error("Navigation of the shelter floor: {}", built.error());
+    }
+};
+
+GameShelterHost& Host() {
+    static GameShelterHost host;
+    return host;
+}
+
+}  // namespace
+
+Result<void> RegisterShelterLevels(Engine& engine) {
+    auto content = shelter::DefaultShelterContent();
+    if (!content) return Error{content.error()};
+    for (const auto& [name, floor] : (*content)->floors) {
+        const shelter::FloorSettings* settings = &floor;
+        std::shared_ptr<const shelter::ShelterContent> shared = *content;
+        engine.scenes().Register(name, [shared, settings](Engine& e) {
+            GameObject& object = e.CreateObject("ProceduralGenerate");
+            auto& generator = object.AddComponent<ProceduralGenerate>();
+            generator.content = shared;
+            generator.settings = settings;
+            generator.host = &Host();
+            generator.seed = uint64_t(e.random().Range(1, 1 << 30));
+        });
+    }
+    return Ok();
+}
+
+}  // namespace hd::app

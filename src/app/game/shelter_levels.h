@@ -1,0 +1,12 @@
+#pragma once
+// Shelter floors as levels of the game: one level per floor of the shelter content, whose
+// generator is given colliders, navigation and the player spawn of the running game.
+#include "platform/core/engine.h"
+#include "platform/core/result.h"
+
+namespace hd::app {
+
+/// Registers a level for every shelter floor ("Shelter1", ...). Errors name the content file.
+Result<void> RegisterShelterLevels(Engine& engine);
+
+}  // namespace hd::app
