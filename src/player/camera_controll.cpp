@@ -36,8 +36,12 @@ void CameraControll::Place() {
     const Quat q = math::EulerDegrees(rotation);
     Transform& cam = mainCamera ? mainCamera->transform() : transform();
     const Vec3 focus = _motorPosition + _motorRotation * pivot;
-    cam.SetPosition(focus + q * offset + offsetDirection);
-    cam.LookAt(focus + q * math::Forward);
+    const Vec3 position = focus + q * offset + offsetDirection;
+    cam.SetPosition(position);
+    // The camera looks along the view rotation: from its place above and behind, that axis
+    // meets the ground at the followed point. (Aiming at the pivot plus that axis would look
+    // up past the player.)
+    cam.LookAt(position + q * math::Forward);
 }
 
 Quat CameraControll::ScreenSpace() const { return math::EulerDegrees({0, rotation.y, 0}); }

@@ -34,6 +34,7 @@ public:
     const Transform* LocalPlayer() override { return Core::player ? &Core::player->transform() : nullptr; }
 
     void AddMeshCollider(GameObject& object, std::shared_ptr<Mesh> mesh) override {
+        if (!mesh || mesh->triangleCount() == 0) return;  // a group that merged to nothing
         object.AddComponent<MeshCollider>().SetMesh(std::move(mesh));
     }
     void AddRoomTrigger(GameObject& room, Vec3 size, Vec3 center) override {
