@@ -6,7 +6,6 @@
 #include "core/player_information_static.h"
 #include "core/setting.h"
 #include "core/sound_manager.h"
-#include "platform/prefs/prefs.h"
 
 #include <cstdlib>
 
@@ -140,9 +139,6 @@ void GameManager::SaveOnLeaving() {
     }
     if (!sceneObject)
         if (BrimSocialPlatforms* social = Core::social.get()) social->SaveData();
-    // Settings and the other preferences are written with the store, whether or not the
-    // game was saved.
-    if (auto flushed = Prefs().Flush(); !flushed) log::Error("Preferences not written: {}", flushed.error());
 }
 
 void GameManager::OnApplicationPause(bool paused) {
