@@ -1,6 +1,7 @@
 #include "core/install_game.h"
 
 #include "core/core.h"
+#include "core/core_templates.h"
 #include "core/event_manager.h"
 #include "core/game_manager.h"
 #include "core/level_contracts.h"
@@ -8,6 +9,7 @@
 #include "core/player_information_static.h"
 #include "core/seved_object_inventory.h"
 #include "platform/audio/audio.h"
+#include "platform/template/template.h"
 
 namespace hd::core {
 
@@ -36,6 +38,7 @@ void ClearRunState() {
 
 void InstallGame(Engine& engine, const GameOptions& options) {
     ClearRunState();
+    RegisterCoreTemplates(Registry::Default());
     InstallAudio(engine);
     RegisterPlaceholderLevels(engine.scenes());
     engine.scenes().Register("LoadingScene", [options](Engine& e) {

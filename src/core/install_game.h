@@ -8,7 +8,8 @@ class Engine;
 
 namespace hd::core {
 
-/// Starts a run on `engine`: clears the game's static state, adds the audio system,
+/// Starts a run on `engine`: clears the game's static state, registers the core's template
+/// components in the default registry, adds the audio system,
 /// registers "LoadingScene" and a placeholder for each level not registered yet ("Store",
 /// "OpenWorld", "Tutorial", "UIGamePC", "UIGameMobile"), then loads "LoadingScene", which
 /// creates the game manager at once. The saved game loads in the first frame and the game

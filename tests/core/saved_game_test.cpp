@@ -1,7 +1,9 @@
 #include "core/core.h"
+#include "core/core_templates.h"
 #include "core/player_information_static.h"
 #include "core/saved_game.h"
 #include "core/seved_object_inventory.h"
+#include "platform/template/template.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,28 @@ TEST_F(SavedContainerTest, PlayerSnapshotAndRestore) {
     EXPECT_EQ(other.abilityLevels[11], 2);
     EXPECT_EQ(other.nickName.rfind("Player", 0), 0u);
     EXPECT_EQ(other.indexMap, -1) << "world fields load only after the intro";
+}
+
+TEST_F(SavedContainerTest, ALevelTemplatePlacesASavedContainerThatRestoresItself) {
+    PlayerInformationStatic::gameState->AddObjectStatic({"2_17", "12/30/2026", {FastItem(3, 2, 1, 100, 42)}});
+    Registry registry;
+    RegisterCoreTemplates(registry);
+    auto crate = Template::FromJson(
+        Json::parse(R"({"name": "Crate", "components": [{"type": "SevedObjectInventory", "idObject": "2_17",
+                        "updateTime": true}]})"),
+        "crate test", registry);
+    ASSERT_TRUE(crate) << crate.error();
+    auto object = (*crate)->Instantiate(engine);
+    ASSERT_TRUE(object) << object.error();
+    engine.Frame();  // Start restores it
+    auto* container = (*object)->GetComponent<SevedObjectInventory>();
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->initGenerate);
+    EXPECT_EQ(container->items, std::vector<FastItem>{FastItem(3, 2, 1, 100, 42)});
+    EXPECT_EQ(SevedObjectInventory::sevedObjects, std::vector<SevedObjectInventory*>{container});
+    engine.Destroy(**object);
+    engine.Frame();
+    EXPECT_TRUE(SevedObjectInventory::sevedObjects.empty());
 }
 
 }  // namespace
