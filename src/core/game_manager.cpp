@@ -64,6 +64,12 @@ void GameManager::Awake() {
 
 void GameManager::SetLocalization(const std::string& name) { LocalizationManager::SetLanguage(name); }
 
+void GameManager::SpawnOnlineGameConntroller() {
+    OnlineManager* online = Core::online.get();
+    if (online && online->inRoom() && online->isMasterClient())
+        online->InstantiateRoomObject("OnlineGameController", Vec3(0), Quat(1, 0, 0, 0));
+}
+
 void GameManager::LoadScene(const std::string& name) {
     OnlineManager* online = Core::online.get();
     if (!online || !online->inRoom()) {

@@ -4,7 +4,6 @@
 #include "core/game_manager.h"
 #include "core/game_services.h"
 #include "core/seved_object_inventory.h"
-#include "persistence/json_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,16 +142,14 @@ void PlayerInformationStatic::Unbreakable(float seconds) { StartRoutine(ImmuneFo
 
 // --- saving and loading ----------------------------------------------------------------
 
-namespace {
-JsonCore::JsonController Controller() {
-    return JsonCore::JsonController(PlayerInformationStatic::key, JsonCore::AES::Settings().password);
+JsonCore::JsonController PlayerInformationStatic::GetJsonController() {
+    return JsonCore::JsonController(key, JsonCore::AES::Settings().password);
 }
-}  // namespace
 
 void PlayerInformationStatic::LoadFile() {
     PlayerInformationStatic* record = Core::pis.get();
     if (!record) return;
-    gameState = std::make_unique<GameState>(Controller().Load<GameState>([record] {
+    gameState = std::make_unique<GameState>(GetJsonController().Load<GameState>([record] {
         record->NewGame();
         return GameState::Create(false);
     }));
@@ -165,7 +162,7 @@ void PlayerInformationStatic::SaveLocal() {
     SevedObjectInventory::SaveObjects();
     // Monuments add themselves here once the open world has them.
     gameState->Update();
-    if (auto saved = Controller().Save(*gameState); !saved) log::Error("Save failed: {}", saved.error());
+    if (auto saved = GetJsonController().Save(*gameState); !saved) log::Error("Save failed: {}", saved.error());
 }
 
 }  // namespace hd

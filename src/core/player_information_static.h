@@ -4,6 +4,7 @@
 // food, water, maximum health and experience are protected numbers (masked in memory).
 #include "core/fast_item.h"
 #include "core/saved_game.h"
+#include "persistence/json_controller.h"
 #include "persistence/safe_number.h"
 #include "platform/core/engine.h"
 
@@ -90,6 +91,8 @@ public:
     /// The local player cannot be hurt for `seconds`.
     void Unbreakable(float seconds);
 
+    /// The saved game's front end: preference `key`, the configured save password.
+    static JsonCore::JsonController GetJsonController();
     static void LoadLocal() { LoadFile(); }
     /// Reads the device copy (a new game when nothing readable is stored) and restores it.
     static void LoadFile();

@@ -20,10 +20,11 @@ public:
     void LoadLevelForRoom(const std::string& level) override { roomLoads.push_back(level); }
     void SetRoomVisible(bool visible) override { this->visible = visible; }
     void AddDictionaryWaitScene(const std::string& level) override { waits.push_back(level); }
+    void InstantiateRoomObject(const std::string& name, Vec3, Quat) override { created.push_back(name); }
 
     bool master = false;
     bool visible = true;
-    std::vector<std::string> roomLoads, waits;
+    std::vector<std::string> roomLoads, waits, created;
 };
 
 FakeHud& AddHud(Engine& engine) {
@@ -149,12 +150,16 @@ TEST_F(GameFlowTest, InARoomALevelRequestWaitsForTheOthers) {
     Core::gameManager->LoadScene("Tutorial");  // the waiting panel is up: ignored
     EXPECT_EQ(Core::gameManager->WaitScene, "OpenWorld");
     EXPECT_EQ(room->waits.size(), 2u);
+    Core::gameManager->SpawnOnlineGameConntroller();  // a client creates no room objects
+    EXPECT_TRUE(room->created.empty());
 
     // The master moves the whole room through the network's level load.
     room->master = true;
     Core::gameManager->MoveToScene("OpenWorld");
     EXPECT_FALSE(room->visible);
     EXPECT_EQ(room->roomLoads, std::vector<std::string>{"LoadingScene"});
+    Core::gameManager->SpawnOnlineGameConntroller();
+    EXPECT_EQ(room->created, std::vector<std::string>{"OnlineGameController"});
 }
 
 TEST_F(GameFlowTest, LanguageAndStoredSettingsAtStartUp) {
