@@ -91,6 +91,15 @@ TEST(FastItemRecord, EqualityIdentityAndTheEmptyItem) {
     EXPECT_NE(a, b);  // same kind, other identity: a different entry
     EXPECT_EQ(FastItem(1, 2, 4, 0, 8).GetHashCode(), 1 ^ 2 ^ 4 ^ 0 ^ 8);
     EXPECT_EQ(FastItem(0, 0, 0, 1.0f, 0).GetHashCode(), 0x3F800000);
+
+    FastItem coins(61, kCoinType, 1, 100, 1), bread(12, 2, 1, 100, 2);
+    for (int draw = 0; draw < 50; ++draw) {
+        coins.SetRandomCountCoint(10, 13);
+        EXPECT_GE(coins.count, 10);
+        EXPECT_LT(coins.count, 13);
+    }
+    bread.SetRandomCountCoint(10, 13);
+    EXPECT_EQ(bread.count, 1);
 }
 
 TEST(GameStateRecords, StoredContainersAndMonumentsAreKeptOncePerId) {
