@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/game_services.h"
 #include "core/localization.h"
+#include "core/object_names.h"
 #include "core/player_information_static.h"
 #include "core/setting.h"
 #include "core/sound_manager.h"
@@ -21,12 +22,6 @@ std::string DeviceLanguage(const std::string& configured) {
         if (value && *value) return std::string(value).rfind("ru", 0) == 0 ? "Russian" : "English";
     }
     return "English";
-}
-
-void RemoveClone(GameObject& object) {
-    std::string name = object.name();
-    for (size_t at; (at = name.find("(Clone)")) != std::string::npos;) name.erase(at, 7);
-    object.SetName(name);
 }
 
 GameObject& CreateService(Engine& engine, const char* name) {
@@ -48,7 +43,7 @@ void GameManager::Awake() {
     if (options_.createCatalogues) options_.createCatalogues(engine);
     Core::gameManager = this;
     Core::pis = &PlayerInformationStatic::Create(engine);
-    RemoveClone(gameObject());
+    RemoveCloneSuffix(gameObject());
     InstallAudio(engine);
     Core::sound = &SoundManager::Create(engine);
     GameObject& online = CreateService(engine, "OnlineManager");

@@ -8,7 +8,6 @@
 #include "core/localization.h"
 #include "core/player_information_static.h"
 #include "core/seved_object_inventory.h"
-#include "platform/audio/audio.h"
 #include "platform/template/template.h"
 
 namespace hd::core {
@@ -39,7 +38,6 @@ void ClearRunState() {
 void InstallGame(Engine& engine, const GameOptions& options) {
     ClearRunState();
     RegisterCoreTemplates(Registry::Default());
-    InstallAudio(engine);
     RegisterPlaceholderLevels(engine.scenes());
     engine.scenes().Register("LoadingScene", [options](Engine& e) {
         e.CreateObject("Loading").AddComponent<Loading>(options);
