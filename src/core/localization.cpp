@@ -61,16 +61,10 @@ std::string HideQuotedCommas(std::string_view text) {
     return out;
 }
 
-// "^" separates lines inside a cell: every part that differs from the last is followed by
-// a line break.
+// "^" separates the lines of a cell; each one becomes a line break, so "a^b^a" is three lines.
 std::string JoinCaretLines(const std::string& cell) {
-    if (cell.find('^') == std::string::npos) return cell;
-    const std::vector<std::string> parts = Split(cell, '^');
-    std::string out;
-    for (const std::string& part : parts) {
-        out += part;
-        if (part != parts.back()) out += '\n';
-    }
+    std::string out = cell;
+    std::replace(out.begin(), out.end(), '^', '\n');
     return out;
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <cmath>
 
 namespace hd {
@@ -94,6 +97,23 @@ TEST_F(AudioTest, DisablingOrDestroyingTheSourceStopsEverything) {
     engine.Destroy(source.gameObject());
     engine.Frame();
     EXPECT_TRUE(audio.voices().empty());
+}
+
+TEST(SdlAudioOutput, MixesVoicesOnTheDummyDevice) {
+    // SDL's dummy driver runs the mixing callback on its own thread without sound hardware.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto output = MakeSdlAudioOutput();
+    ASSERT_NE(output, nullptr);
+    output->Play(1, synth::Tone("a", 440, 0.05f), 0.5f, false);
+    output->Play(2, synth::Noise("b", 0.2f, 3), 1, true);
+    output->Play(3, std::make_shared<AudioClip>(), 1, true);  // an empty clip is skipped
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    output->SetVolume(2, 0.1f);
+    output->Stop(2);
+    output->Stop(99);  // unknown voice
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    output.reset();
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST_F(AudioTest, PlayWithoutClipAndNullOneShotPlayNothing) {
