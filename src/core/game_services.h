@@ -70,6 +70,7 @@ public:
 
 private:
     void OnProcessAuthentication(bool success);
+    bool UsesCloud() const;
 
     std::unique_ptr<GameServicesProvider> provider_ = std::make_unique<DeviceOnlyServices>();
 };
