@@ -10,6 +10,7 @@ namespace hd {
 
 LocalizationManager::Table LocalizationManager::dictionary_;
 std::string LocalizationManager::language_ = "English";
+bool LocalizationManager::missingLogged_ = false;
 GameEvent<> LocalizationManager::LocalizationChanged;
 
 namespace {
@@ -80,7 +81,8 @@ void LocalizationManager::Read(std::string_view path) {
     if (!dictionary_.empty()) return;
     auto text = resources::LoadText(path);
     if (!text) {
-        log::Error("Localization: {}", text.error());
+        if (!missingLogged_) log::Error("Localization: {}", text.error());
+        missingLogged_ = true;
         return;
     }
     ReadText(*text);
@@ -113,6 +115,7 @@ void LocalizationManager::ReadText(std::string_view text) {
 
 void LocalizationManager::Clear() {
     dictionary_.clear();
+    missingLogged_ = false;
     language_ = "English";
 }
 

@@ -1,6 +1,7 @@
 #include "core/localization.h"
 
 #include "core/localized_text.h"
+#include "platform/core/log.h"
 #include "platform/core/engine.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,16 @@ TEST_F(LocalizationTest, LanguageByIndexAndTheChangeEvent) {
     LocalizationManager::AutoLanguage();
     EXPECT_EQ(changes, 4);
     EXPECT_EQ(LocalizationManager::Language(), "English");
+}
+
+TEST_F(LocalizationTest, MissingTableIsReportedOnceAndKeysShow) {
+    log::Capture capture;
+    LocalizationManager::Read("NoSuchTable");
+    LocalizationManager::Read("NoSuchTable");
+    EXPECT_EQ(LocalizationManager::Localize("Menu.Play"), "Menu.Play");
+    const std::string text = capture.Text();
+    EXPECT_NE(text.find("NoSuchTable"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Localization:"), text.rfind("Localization:")) << "logged more than once:\n" << text;
 }
 
 TEST_F(LocalizationTest, FormattedTextFillsPlaceholders) {
