@@ -52,7 +52,6 @@ public:
     bool UseCloudSave = true;
 
     void SetProvider(std::unique_ptr<GameServicesProvider> provider);
-    GameServicesProvider& provider() const { return *provider_; }
     bool Authenticated() const { return provider_->IsAuthenticated(); }
     GameServicesIds ids;
 
