@@ -4,6 +4,7 @@
 // tests for null. Entries are weak handles, so a destroyed object reads as null.
 #include "core/level_contracts.h"
 #include "core/online_manager.h"
+#include "persistence/byte_array.h"
 
 namespace hd {
 
@@ -11,11 +12,13 @@ class GameManager;
 class PlayerInformationStatic;
 class SoundManager;
 class BrimSocialPlatforms;
+namespace shelter {
+class AssetObjectsRoom;
+class ProceduralGenerate;
+}  // namespace shelter
 // Built by later subsystems; they set their entry when created.
 class AssetBundleEnemy;
-class AssetObjectsRoom;
 class InventoryScript;
-class ProceduralGenerate;
 class OnlineGameController;
 class TutorialController;
 class ProceduralOpenWorld;
@@ -25,11 +28,12 @@ class BuildingSystem;
 struct Core {
     static inline Ref<GameManager> gameManager;
     static inline Ref<AssetBundleEnemy> enemies;
-    static inline Ref<AssetObjectsRoom> assetObjectsRoom;
+    /// The room-object catalogue: a plain table owned by the shelter content.
+    static inline const shelter::AssetObjectsRoom* assetObjectsRoom = nullptr;
     static inline Ref<InventoryScript> inventory;
     static inline Ref<LocalPlayer> player;
     static inline Ref<PlayerInformationStatic> pis;
-    static inline Ref<ProceduralGenerate> proceduralGenerate;
+    static inline Ref<shelter::ProceduralGenerate> proceduralGenerate;
     static inline Ref<GameHud> hud;
     static inline Ref<SoundManager> sound;
     static inline Ref<OnlineManager> online;
@@ -45,6 +49,17 @@ struct Core {
 
     /// Empties every entry (a fresh engine in the same process).
     static void Clear();
+
+    /// The byte form of a record (network payloads); no record gives no bytes.
+    template <Record T>
+    static Bytes ToByteArray(const T* record) {
+        return hd::ToByteArray(record);
+    }
+    /// The record held in bytes made by ToByteArray from the same type.
+    template <Record T>
+    static Result<T> FromByteArray(ByteView bytes) {
+        return hd::FromByteArray<T>(bytes);
+    }
 };
 
 }  // namespace hd

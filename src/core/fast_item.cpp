@@ -1,10 +1,9 @@
 #include "core/fast_item.h"
 
-#include "platform/core/random.h"
+#include "core/fresh_random.h"
 
 #include <bit>
 #include <cstdint>
-#include <random>
 
 namespace hd {
 
@@ -18,20 +17,16 @@ FastItem::FastItem(int index, int type, int count, float status)
 FastItem::FastItem(int index, int type, int count, float status, int identification)
     : index(index), type(type), count(count), status(status), identification(identification) {}
 
-namespace {
-int FreshDraw(int min, int max) {
-    std::random_device device;
-    Random random((uint64_t(device()) << 32) | device());
-    return random.Range(min, max);
-}
-}  // namespace
-
-int FastItem::GetRandomID() { return FreshDraw(1, 999999); }
+int FastItem::GetRandomID() { return FreshRandom(1, 999999); }
 
 FastItem FastItem::CloneWithOtherId() const {
     FastItem copy = *this;
-    copy.identification = FreshDraw(1, 999);
+    copy.identification = FreshRandom(1, 999);
     return copy;
+}
+
+void FastItem::SetRandomCountCoint(int min, int max) {
+    if (type == kCoinType) count = FreshRandom(min, max);
 }
 
 int FastItem::GetHashCode() const {

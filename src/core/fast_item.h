@@ -1,11 +1,14 @@
 #pragma once
 // The item instance record held by inventories, slots, containers, saved games and network
 // messages: which kind (catalogue position and type) and what differs between copies.
-#include "core/json_record.h"
+#include "persistence/record.h"
 
 #include <cstddef>
 
 namespace hd {
+
+/// The `TypeItem` value of money, the only kind whose stack size is drawn.
+inline constexpr int kCoinType = 5;
 
 struct FastItem {
     int index = -1;           ///< catalogue position of the kind; -1 for the empty item
@@ -29,6 +32,8 @@ struct FastItem {
     /// Same values with a new identity in 1..998.
     FastItem CloneWithOtherId() const;
     bool IsNone() const { return *this == none; }
+    /// A coin stack gets a uniform count in [min, max); other kinds are left alone.
+    void SetRandomCountCoint(int min, int max);
 
     /// All five fields equal; `status` compared exactly.
     bool operator==(const FastItem&) const = default;
@@ -37,9 +42,9 @@ struct FastItem {
 
     /// A uniform whole number in [1, 999999) from a freshly seeded generator.
     static int GetRandomID();
-};
 
-HD_JSON_RECORD(FastItem, index, type, count, status, identification)
+    HD_RECORD(FastItem, index, type, count, status, identification)
+};
 
 }  // namespace hd
 

@@ -18,6 +18,8 @@ public:
     virtual void SetHealth(float health) = 0;
     /// Immune to damage while set.
     bool unbreakable = false;
+    /// The rotation the character turns to when it starts.
+    Quat startRotation{1, 0, 0, 0};
 };
 
 /// The in-game HUD as the level flow sees it.
@@ -31,6 +33,8 @@ public:
     virtual void StartWaiting() = 0;
     /// Shows the level-up display.
     virtual void ShowLevelUp(int level) = 0;
+    /// The intro has just ended: the next HUD shows its end-of-tutorial message.
+    static inline bool endTutorial = false;
 };
 
 }  // namespace hd

@@ -10,13 +10,22 @@ namespace hd {
 
 LocalizationManager::Table LocalizationManager::dictionary_;
 std::string LocalizationManager::language_ = "English";
+bool LocalizationManager::missingLogged_ = false;
 GameEvent<> LocalizationManager::LocalizationChanged;
 
 namespace {
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    if (text.find(from) == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size()) {
+        out.append(text, start, at - start);
+        out.append(to);
+    }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
 }
 
 std::vector<std::string> Split(std::string_view line, char separator) {
@@ -53,16 +62,10 @@ std::string HideQuotedCommas(std::string_view text) {
     return out;
 }
 
-// "^" separates lines inside a cell: every part that differs from the last is followed by
-// a line break.
+// "^" separates the lines of a cell; each one becomes a line break, so "a^b^a" is three lines.
 std::string JoinCaretLines(const std::string& cell) {
-    if (cell.find('^') == std::string::npos) return cell;
-    const std::vector<std::string> parts = Split(cell, '^');
-    std::string out;
-    for (const std::string& part : parts) {
-        out += part;
-        if (part != parts.back()) out += '\n';
-    }
+    std::string out = cell;
+    std::replace(out.begin(), out.end(), '^', '\n');
     return out;
 }
 
@@ -78,7 +81,8 @@ void LocalizationManager::Read(std::string_view path) {
     if (!dictionary_.empty()) return;
     auto text = resources::LoadText(path);
     if (!text) {
-        log::Error("Localization: {}", text.error());
+        if (!missingLogged_) log::Error("Localization: {}", text.error());
+        missingLogged_ = true;
         return;
     }
     ReadText(*text);
@@ -111,6 +115,7 @@ void LocalizationManager::ReadText(std::string_view text) {
 
 void LocalizationManager::Clear() {
     dictionary_.clear();
+    missingLogged_ = false;
     language_ = "English";
 }
 

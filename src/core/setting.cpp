@@ -4,7 +4,7 @@
 #include "core/localization.h"
 #include "core/sound_manager.h"
 #include "platform/core/log.h"
-#include "platform/prefs/prefs.h"
+#include "persistence/json_controller.h"
 
 namespace hd {
 
@@ -22,18 +22,17 @@ void Setting::ApplySetting() const {
         soundManager->SetSoundVolume(sound);
         soundManager->SetMusicVolume(music);
     }
-    Prefs().SetString(kKey, nlohmann::ordered_json(*this).dump(2));
+    JsonCore::JsonController::SaveClass(kKey, *this);
 }
 
 std::optional<Setting> Setting::Stored() {
     if (!Prefs().HasKey(kKey)) return std::nullopt;
-    const std::string text = Prefs().GetString(kKey);
-    try {
-        return nlohmann::ordered_json::parse(text).get<Setting>();
-    } catch (const nlohmann::json::exception& e) {
-        log::Error("Preference \"{}\" is unreadable ({}); using default settings", kKey, e.what());
+    auto stored = JsonCore::JsonController::LoadClass<Setting>(kKey);
+    if (!stored) {
+        log::Error("{}; using default settings", stored.error());
         return std::nullopt;
     }
+    return *stored;
 }
 
 Setting Setting::LoadAndApply() {

@@ -1,7 +1,7 @@
 #pragma once
 // The player's settings (language, graphics quality, music and sound volume), stored as
 // indented JSON under the preference "Setting", and the settings screen's logic.
-#include "core/json_record.h"
+#include "persistence/record.h"
 
 #include <optional>
 #include <string>
@@ -14,14 +14,14 @@ void SetQualityLevel(int level);
 
 struct Setting {
     int language = 0;
-    int quality = 0;
+    int quality = QualityLevel();
     float music = 0.5f;
     float sound = 1.0f;
 
     static constexpr const char* kKey = "Setting";
 
     Setting() = default;
-    explicit Setting(int language) : language(language), quality(QualityLevel()) {}
+    explicit Setting(int language) : language(language) {}
     Setting(int language, int quality, float music, float sound)
         : language(language), quality(quality), music(music), sound(sound) {}
 
@@ -32,9 +32,9 @@ struct Setting {
     static std::optional<Setting> Stored();
     /// Start-up: the stored record, or a default one for the current language; applied.
     static Setting LoadAndApply();
-};
 
-HD_JSON_RECORD(Setting, language, quality, music, sound)
+    HD_RECORD(Setting, language, quality, music, sound)
+};
 
 /// The settings screen's values; the widgets come with the HUD.
 class SettingMenu {

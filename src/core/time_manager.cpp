@@ -32,14 +32,12 @@ std::optional<int> NameIndex(const std::array<std::string_view, N>& names, std::
 
 }  // namespace
 
-DateTime TimeManager::MinValue() { return sys_days{year{1} / January / 1}; }
-
 void TimeManager::Reset() {
-    DataNet = MinValue();
-    DataLocal = MinValue();
+    DataNet = MinDateTime();
+    DataLocal = MinDateTime();
 }
 
-std::optional<DateTime> TimeManager::ParseHttpDate(std::string_view text) {
+std::optional<sys_seconds> TimeManager::ParseHttpDate(std::string_view text) {
     // Exactly "ddd, dd MMM yyyy HH:mm:ss GMT": 29 characters.
     static constexpr std::array<std::string_view, 7> days{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr std::array<std::string_view, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -59,11 +57,11 @@ std::optional<DateTime> TimeManager::ParseHttpDate(std::string_view text) {
     return sys_days{date} + hours{*h} + minutes{*m} + seconds{*s};
 }
 
-DateTime TimeManager::UtcToLocal(DateTime utc) {
+DateTime TimeManager::UtcToLocal(sys_seconds utc) {
     const std::time_t t = utc.time_since_epoch().count();
     std::tm local{};
-    if (!localtime_r(&t, &local)) return utc;
-    return utc + seconds{local.tm_gmtoff};
+    const long offset = localtime_r(&t, &local) ? local.tm_gmtoff : 0;
+    return DateTime{utc.time_since_epoch() + seconds{offset}};
 }
 
 DateTime TimeManager::GetLocalTime() { return UtcToLocal(time_point_cast<seconds>(system_clock::now())); }

@@ -1,5 +1,9 @@
 #include "core/localization.h"
 
+#include "core/localized_text.h"
+#include "platform/core/log.h"
+#include "platform/core/engine.h"
+
 #include <gtest/gtest.h>
 
 namespace hd {
@@ -23,7 +27,8 @@ TEST_F(LocalizationTest, CellRulesOfTheTextFormat) {
         {"quoted cell keeps its comma", "Menu.Hi,\"Hello, friend\",Privet", "Hello, friend", "Privet"},
         {"quoted cells in two columns", "Menu.Two,\"a,b\",\"c,d,e\"", "a,b", "c,d,e"},
         {"two carets make three lines", "Menu.Lines,one^two^three,x", "one\ntwo\nthree", "x"},
-        {"a part equal to the last gets no break", "Menu.Same,end^mid^end,x", "endmid\nend", "x"},
+        {"a part equal to the last still breaks", "Menu.Same,end^mid^end,x", "end\nmid\nend", "x"},
+        {"empty parts are empty lines", "Menu.Blank,a^^,x", "a\n\n", "x"},
         {"[Newline] becomes a line break", "Menu.Break,first[Newline]second,x", "first\nsecond", "x"},
         {"[Newline] in a quoted cell", "Menu.Quoted,\"a,[Newline]b\",x", "a,\nb", "x"},
         {"empty cell", "Menu.Empty,,x", "", "x"},
@@ -69,6 +74,16 @@ TEST_F(LocalizationTest, LanguageByIndexAndTheChangeEvent) {
     EXPECT_EQ(LocalizationManager::Language(), "English");
 }
 
+TEST_F(LocalizationTest, MissingTableIsReportedOnceAndKeysShow) {
+    log::Capture capture;
+    LocalizationManager::Read("NoSuchTable");
+    LocalizationManager::Read("NoSuchTable");
+    EXPECT_EQ(LocalizationManager::Localize("Menu.Play"), "Menu.Play");
+    const std::string text = capture.Text();
+    EXPECT_NE(text.find("NoSuchTable"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Localization:"), text.rfind("Localization:")) << "logged more than once:\n" << text;
+}
+
 TEST_F(LocalizationTest, FormattedTextFillsPlaceholders) {
     LocalizationManager::ReadText("Key,English\nGift,Day {0}: {1} coins {2}\n");
     EXPECT_EQ(LocalizationManager::Localize("Gift", {"3", "50"}), "Day 3: 50 coins {2}");
@@ -87,6 +102,33 @@ TEST_F(LocalizationTest, FirstLookupReadsTheGameTable) {
             EXPECT_FALSE(table.at(key).empty()) << key;
         }
     }
+}
+
+TEST_F(LocalizationTest, LocalizedComponentsFollowTheLanguageUntilDestroyed) {
+    LocalizationManager::ReadText("Key,English,Russian\nTitle,Settings,Nastroyki\nLow,Low,Nizko\nHigh,High,Vysoko\n");
+    Engine engine;
+    GameObject& panel = engine.CreateObject("Panel");
+    auto& label = panel.AddComponent<LocalizedText>();
+    label.LocalizationKey = "Title";
+    std::vector<std::string> shown;
+    label.onText = [&](const std::string& text) { shown.push_back(text); };
+    auto& dropdown = panel.AddComponent<LocalizedDropdown>();
+    dropdown.LocalizationKeys = {"Low", "High"};
+    dropdown.value = 1;
+    engine.Frame();
+    EXPECT_EQ(label.text, "Settings");
+    EXPECT_EQ(dropdown.options, (std::vector<std::string>{"Low", "High"}));
+    EXPECT_EQ(dropdown.caption, "High");
+
+    LocalizationManager::SetLanguage("Russian");
+    EXPECT_EQ(label.text, "Nastroyki");
+    EXPECT_EQ(dropdown.caption, "Vysoko");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Settings", "Nastroyki"}));
+
+    engine.Destroy(panel);
+    engine.Frame();
+    EXPECT_EQ(LocalizationManager::LocalizationChanged.size(), 0u);
+    LocalizationManager::AutoLanguage();  // no listener left to call
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using namespace std::chrono;
 using test::HttpResponder;
 
 TEST(NetworkClockHeader, ParsesOnlyTheExactForm) {
-    const DateTime expected = sys_days{year{2026} / December / 22} + hours{9} + minutes{5} + seconds{7};
+    const sys_seconds expected = sys_days{year{2026} / December / 22} + hours{9} + minutes{5} + seconds{7};
     struct Case {
         const char* text;
         bool ok;
@@ -51,9 +51,9 @@ protected:
 TEST_F(NetworkClock, TakesTheServerDateInLocalTime) {
     HttpResponder server(HttpResponder::Reply("200 OK", "Date: Tue, 22 Dec 2026 09:05:07 GMT\r\n"));
     ASSERT_TRUE(TimeManager::GetDateTime({server.url(), 2}));
-    const DateTime utc = sys_days{year{2026} / December / 22} + hours{9} + minutes{5} + seconds{7};
+    const sys_seconds utc = sys_days{year{2026} / December / 22} + hours{9} + minutes{5} + seconds{7};
     EXPECT_EQ(TimeManager::DataNet, TimeManager::UtcToLocal(utc));
-    EXPECT_GT(TimeManager::DataLocal, TimeManager::MinValue());
+    EXPECT_GT(TimeManager::DataLocal, MinDateTime());
 }
 
 TEST_F(NetworkClock, FailuresKeepTheInitialValuesAndAreLogged) {
@@ -75,8 +75,8 @@ TEST_F(NetworkClock, FailuresKeepTheInitialValuesAndAreLogged) {
         SCOPED_TRACE(c.what);
         log::Capture capture;
         EXPECT_FALSE(TimeManager::GetDateTime({c.url, 0.3}));
-        EXPECT_EQ(TimeManager::DataNet, TimeManager::MinValue());
-        EXPECT_EQ(TimeManager::DataLocal, TimeManager::MinValue());
+        EXPECT_EQ(TimeManager::DataNet, MinDateTime());
+        EXPECT_EQ(TimeManager::DataLocal, MinDateTime());
         EXPECT_TRUE(capture.Contains(c.logged)) << capture.Text();
     }
 }

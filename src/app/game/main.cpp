@@ -3,14 +3,21 @@
 #include "app/game/options.h"
 #include "items/content_check.h"
 #include "platform/resources/resources.h"
+#include "shelter/layout_dump.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // A tool mode: print a shelter floor's layout and leave without starting the game.
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    if (hd::shelter::WantsShelterLayoutDump(views))
+        return hd::shelter::RunShelterLayoutDump(views, std::cout, std::cerr);
     auto options = hd::app::ParseOptions(args);
     if (!options) {
         std::fprintf(stderr, "hollowdeep: %s\n%s", options.error().c_str(), hd::app::UsageText());

@@ -80,6 +80,8 @@ const char* UsageText() {
            "                    (default $XDG_DATA_HOME/hollowdeep or ~/.local/share/hollowdeep)\n"
            "  --content DIR     read game content from DIR instead of the built-in folder\n"
            "  --check-content   check the game content, print every error, exit 1 if any\n"
+           "  --dump-shelter-layout --seed S [--floor NAME]\n"
+           "                    print a shelter floor's published layout as JSON and exit\n"
            "  --version         print the version\n"
            "  --help            print this help\n";
 }
