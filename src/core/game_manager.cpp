@@ -43,6 +43,7 @@ void GameManager::Awake() {
     if (options_.createCatalogues) options_.createCatalogues(engine);
     Core::gameManager = this;
     Core::pis = &PlayerInformationStatic::Create(engine);
+    if (options_.completePlayerRecord) options_.completePlayerRecord(*Core::pis);
     RemoveCloneSuffix(gameObject());
     InstallAudio(engine);
     Core::sound = &SoundManager::Create(engine);

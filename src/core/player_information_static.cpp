@@ -10,10 +10,34 @@
 
 namespace hd {
 
-void PlayerItems::Reset() {
-    items.clear();
-    blueprints.clear();
-    equipment.assign(equipmentLength, FastItem::none);
+void StoredPlayerItems::ResetItems() {
+    items_.clear();
+    blueprints_.clear();
+    equipment_.assign(equipmentLength, FastItem::none);
+}
+
+void PlayerInformationStatic::SetInventory(PlayerItems* items) {
+    PlayerItems* next = items ? items : &storedItems_;
+    if (next == inventory) return;
+    next->Items() = inventory->Items();
+    next->Blueprints() = inventory->Blueprints();
+    next->Equipment() = inventory->Equipment();
+    inventory = next;
+}
+
+void PlayerInformationStatic::Awake() {
+    abilities.healthUpAbility.target = this;
+    SetPlayerAbilities(&abilities);
+}
+
+void PlayerInformationStatic::OnDestroy() {
+    if (&PlayerAbilities() == &abilities) SetPlayerAbilities(nullptr);
+}
+
+void PlayerInformationStatic::ApplyMaxHealth(float value, bool healFully) {
+    maxHealth = value;
+    if (healFully) health = value;
+    Clamp();
 }
 
 PlayerInformationStatic& PlayerInformationStatic::Create(Engine& engine) {
@@ -77,8 +101,8 @@ void PlayerInformationStatic::Reset() {
     timeAlive = 0;
     countItems = 0;
     countScore = 0;
-    // The starting outfit (catalogue item 26) is given by the inventory once it exists.
-    inventory.Reset();
+    // The inventory component also gives the starting outfit (catalogue item 26).
+    inventory->ResetItems();
     if (BrimSocialPlatforms* social = Core::social.get()) social->SaveData();
     playerPositionOnWorld = BrimVector();
 }
@@ -126,8 +150,8 @@ void PlayerInformationStatic::SetFood(float delta) { food = std::clamp(food.Valu
 void PlayerInformationStatic::SetWater(float delta) { water = std::clamp(water.Value() + delta, 0.f, 100.f); }
 
 void PlayerInformationStatic::SetAbilities(const std::vector<int>& levels) {
-    // Levels beyond the twelve abilities are ignored.
-    for (size_t i = 0; i < levels.size() && i < abilityLevels.size(); ++i) abilityLevels[i] = levels[i];
+    // Levels beyond the twelve abilities are ignored; each ability re-applies its effect.
+    abilities.SetAbilities(levels);
 }
 
 namespace {

@@ -208,11 +208,11 @@ TEST_F(SavedContainerTest, NothingRestoresBeforeAGameIsLoaded) {
 
 TEST_F(SavedContainerTest, PlayerSnapshotAndRestore) {
     const FastItem axe(4, 1, 1, 60, 11), coat(9, 4, 1, 80, 12), lost(5, 1, 1, 70, 13);
-    record.inventory.items = {axe, coat};
-    record.inventory.equipment[0] = axe;
-    record.inventory.equipment[4] = coat;
+    record.inventory->Items() = {axe, coat};
+    record.inventory->Equipment()[0] = axe;
+    record.inventory->Equipment()[4] = coat;
     record.level = 3;
-    record.abilityLevels[11] = 2;
+    record.abilities.damageMeleeeUpAbility.curent = 2;
     PlayerStatic saved = PlayerStatic::From(record);
     EXPECT_EQ(saved.scene, "Store");  // no level yet
     EXPECT_EQ(saved.abilities.size(), 12u);
@@ -223,12 +223,12 @@ TEST_F(SavedContainerTest, PlayerSnapshotAndRestore) {
     saved.indexMap = 3;
     PlayerInformationStatic& other = PlayerInformationStatic::Create(engine);
     saved.Load(other);
-    EXPECT_EQ(other.inventory.equipment[0], axe);
-    EXPECT_EQ(other.inventory.equipment[1], FastItem::none);
-    EXPECT_EQ(other.inventory.equipment[4], coat);
+    EXPECT_EQ(other.inventory->Equipment()[0], axe);
+    EXPECT_EQ(other.inventory->Equipment()[1], FastItem::none);
+    EXPECT_EQ(other.inventory->Equipment()[4], coat);
     EXPECT_EQ(other.level, 3);
     EXPECT_EQ(other.scoreNextLevel, 280);
-    EXPECT_EQ(other.abilityLevels[11], 2);
+    EXPECT_EQ(other.abilities.damageMeleeeUpAbility.curent, 2);
     EXPECT_EQ(other.nickName.rfind("Player", 0), 0u);
     EXPECT_EQ(other.indexMap, -1) << "world fields load only after the intro";
 }
