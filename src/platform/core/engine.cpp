@@ -206,8 +206,10 @@ void Engine::DestroyNow(GameObject& root) {
         GameObject* o = *it;
         const size_t index = o->storageIndex_;
         std::unique_ptr<GameObject> owned = std::move(objects_[index]);
-        objects_[index] = std::move(objects_.back());
-        objects_[index]->storageIndex_ = index;
+        if (index + 1 != objects_.size()) {  // the last object has nothing to move into its slot
+            objects_[index] = std::move(objects_.back());
+            objects_[index]->storageIndex_ = index;
+        }
         objects_.pop_back();
     }
 }
