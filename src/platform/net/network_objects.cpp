@@ -159,7 +159,7 @@ bool NetworkService::Call(NetworkView& view, std::string_view method, RpcTarget 
         Ref<NetworkView> ref(view);
         localQueue_.push_back([ref, name = std::string(method), args = std::move(args), sender = local_.actorNumber] {
             NetworkView* target = ref.get();
-            if (!target) return;
+            if (!target || !target->service_) return;  // destroyed since the call
             auto handler = target->rpcs_.find(name);
             if (handler == target->rpcs_.end())
                 return log::Error("Network: object {} has no receiver {}", target->viewId(), name);
