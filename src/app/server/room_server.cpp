@@ -83,7 +83,25 @@ void RoomServer::Run(const volatile std::sig_atomic_t& stop) {
     enet_host_flush(host_);
 }
 
+// A connect request from a forged address must not be answered with more bytes than it
+// carried. ENet answers each one with a 48-byte verify (the request is 52) and, left alone,
+// resends it for seconds. Idle peer slots are set up so the verify goes out once and the
+// slot is freed when its retransmission time is reached; OnConnect restores normal timing.
+void RoomServer::PrimeIdlePeers() {
+    auto handshake = enet_uint32(settings_.handshakeTimeoutMs);
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer& peer = host_->peers[i];
+        if (peer.state != ENET_PEER_STATE_DISCONNECTED || peer.timeoutLimit == 1) continue;
+        peer.roundTripTime = handshake;
+        peer.roundTripTimeVariance = 0;
+        peer.timeoutLimit = 1;
+        peer.timeoutMinimum = handshake;
+        peer.timeoutMaximum = handshake;
+    }
+}
+
 void RoomServer::Service(int timeoutMs) {
+    PrimeIdlePeers();
     ENetEvent event;
     // Bounded so housekeeping still runs under a flood.
     int budget = 4096;
@@ -119,6 +137,7 @@ void RoomServer::OnConnect(ENetPeer* peer) {
     client->connectedAt = Now();
     auto timeout = enet_uint32(settings_.peerTimeoutMs);
     enet_peer_timeout(peer, 0, timeout, timeout);
+    peer->roundTripTime = ENET_PEER_DEFAULT_ROUND_TRIP_TIME;
     peer->data = client.get();
     log::Info("Connect {}", client->address);
     clients_.emplace(client->id, std::move(client));

@@ -29,6 +29,7 @@ const std::map<std::string, IntFlag>& IntFlags() {
         {"--password-failures", {&ServerSettings::passwordFailures, 1, 1000, "wrong passwords per address per window"}},
         {"--password-window-seconds", {&ServerSettings::passwordWindowSeconds, 1, 86400, "password failure window"}},
         {"--hello-timeout-ms", {&ServerSettings::helloTimeoutMs, 100, 600000, "time to greet after connecting"}},
+        {"--handshake-timeout-ms", {&ServerSettings::handshakeTimeoutMs, 100, 60000, "wait for a handshake's answer"}},
         {"--peer-timeout-ms", {&ServerSettings::peerTimeoutMs, 200, 600000, "silence before a connection is dropped"}},
         {"--max-buffered-per-room", {&ServerSettings::maxBufferedPerRoom, 1, 1000000, "buffered calls per room"}},
         {"--max-objects-per-room", {&ServerSettings::maxObjectsPerRoom, 1, 1000000, "network objects per room"}},

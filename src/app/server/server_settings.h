@@ -24,6 +24,7 @@ struct ServerSettings {
     int passwordFailures = 5;         ///< wrong passwords per address per window...
     int passwordWindowSeconds = 60;   ///< ...before joins from it are refused for the window
     int helloTimeoutMs = 5000;        ///< a connection must greet within this
+    int handshakeTimeoutMs = 1000;    ///< an unanswered ENet handshake is forgotten after this
     int peerTimeoutMs = 10000;        ///< a silent connection is dropped after this
     int maxBufferedPerRoom = 4096;    ///< buffered calls and objects a room keeps for joiners
     int maxObjectsPerRoom = 4096;
