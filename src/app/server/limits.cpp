@@ -1,6 +1,7 @@
 #include "app/server/limits.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace hd::server {
 
@@ -33,6 +34,13 @@ void FailureWindow::Record(uint32_t address, double now) {
     times.push_back(now);
     // Keep at most the limit; older entries add nothing to the decision.
     while (int(times.size()) > limit_) times.pop_front();
+}
+
+void FailureWindow::Sweep(double now) {
+    for (auto it = failures_.begin(); it != failures_.end();) {
+        Expire(it->second, now);
+        it = it->second.empty() ? failures_.erase(it) : std::next(it);
+    }
 }
 
 }  // namespace hd::server

@@ -27,6 +27,8 @@ public:
     FailureWindow(int limit, double windowSeconds) : limit_(limit), window_(windowSeconds) {}
     bool Blocked(uint32_t address, double now);
     void Record(uint32_t address, double now);
+    /// Forgets addresses whose failures all left the window.
+    void Sweep(double now);
 
 private:
     void Expire(std::deque<double>& times, double now) const;

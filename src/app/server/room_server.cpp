@@ -200,6 +200,10 @@ void RoomServer::Housekeeping() {
         reported = malformed;
     }
     if (roomListDirty_) BroadcastRoomList();
+    if (now - lastSweep_ >= settings_.passwordWindowSeconds) {
+        passwordFailures_.Sweep(now);
+        lastSweep_ = now;
+    }
 }
 
 void RoomServer::BroadcastRoomList() {

@@ -107,6 +107,7 @@ private:
     ClientId nextClientId_ = 1;
     bool roomListDirty_ = false;
     double lastHousekeeping_ = 0;
+    double lastSweep_ = 0;
     FailureWindow passwordFailures_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

@@ -19,8 +19,8 @@ struct ServerSettings {
     int maxPeersPerAddress = 8;       ///< connections from one IP address
     int maxPacketBytes = 64 * 1024;   ///< largest message accepted
     int maxWaitingBytes = 256 * 1024; ///< buffer space one connection may hold while reassembling
-    int messagesPerSecond = 500;      ///< per connection, sustained
-    int messageBurst = 1000;          ///< per connection, short bursts
+    int messagesPerSecond = 2000;     ///< per connection, sustained (a master animates many enemies)
+    int messageBurst = 4000;          ///< per connection, short bursts
     int passwordFailures = 5;         ///< wrong passwords per address per window...
     int passwordWindowSeconds = 60;   ///< ...before joins from it are refused for the window
     int helloTimeoutMs = 5000;        ///< a connection must greet within this

@@ -85,6 +85,8 @@ void NetworkService::SetState(ClientState state) {
 void NetworkService::SetOfflineMode(bool offline) {
     if (offline == offline_) return;
     if (offline && transport_) {
+        transport_->Close();  // tells the server at once instead of letting it time out
+        transport_->Flush();
         transport_.reset();
         ResetRoom();
         SetState(ClientState::Disconnected);
@@ -127,6 +129,13 @@ bool NetworkService::Connect(const ConnectSettings& settings) {
 
 void NetworkService::Disconnect() {
     if (!transport_ || state_ == ClientState::Disconnecting) return;
+    if (state_ == ClientState::Connecting) {
+        // ENet drops a half-open connection without an event, so report it here.
+        transport_.reset();
+        SetState(ClientState::Disconnected);
+        localQueue_.push_back([this] { Notify([](NetworkListener& l) { l.OnDisconnected(DisconnectCause::None); }); });
+        return;
+    }
     transport_->Close();
     SetState(ClientState::Disconnecting);
 }

@@ -330,3 +330,41 @@ TEST_F(Multiplayer, CallsReachTheirTargetsOnly) {
 
 }  // namespace
 }  // namespace hd::net::testing
+
+namespace hd::net::testing {
+namespace {
+
+uint16_t UnusedPort() {
+    ServerProcess probe;  // a server that is gone by the time anyone connects
+    return probe.port();
+}
+
+TEST(Connection, EndingsWithoutAServerAreReportedWithTheirCause) {
+    struct Case {
+        const char* name;
+        bool cancel;
+        DisconnectCause expected;
+    };
+    const Case cases[] = {{"nobody answers", false, DisconnectCause::ConnectFailed},
+                          {"cancelled while connecting", true, DisconnectCause::None}};
+    uint16_t port = UnusedPort();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPeer peer("Lonely");
+        ConnectSettings settings;
+        settings.port = port;
+        settings.gameVersion = HD_VERSION;
+        settings.timeoutMs = 300;
+        ASSERT_TRUE(peer.net.Connect(settings));
+        EXPECT_EQ(peer.net.state(), ClientState::Connecting);
+        EXPECT_FALSE(peer.net.offlineMode());
+        if (c.cancel) peer.net.Disconnect();
+        ASSERT_TRUE(PumpUntil({&peer}, [&] { return peer.record.disconnected.has_value(); }, 10));
+        EXPECT_EQ(*peer.record.disconnected, c.expected);
+        EXPECT_EQ(peer.net.state(), ClientState::Disconnected);
+        EXPECT_FALSE(peer.net.isConnectedAndReady());
+    }
+}
+
+}  // namespace
+}  // namespace hd::net::testing
