@@ -1,95 +1,20 @@
 // Junk datagrams and forged connection attempts from other loopback addresses must leave
 // the server up, its memory bounded, its answers no larger than the requests, and the
 // legitimate players connected and answered.
-#include "fuzz_inputs.h"
+#include "flooder.h"
 #include "server_process.h"
 #include "test_peer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace hd::net::testing {
 namespace {
 
-constexpr int kFloodAddresses = 8;  // 127.0.0.2 ... 127.0.0.9
 constexpr size_t kJunkDatagrams = 100000;
 constexpr size_t kConnectAttempts = 1000;
-
-struct FloodTotals {
-    size_t datagrams = 0;
-    size_t bytesSent = 0;
-    size_t connectBytes = 0;  ///< of the forged connect requests, the only datagrams ENet answers
-    size_t bytesReceived = 0;
-};
-
-class Flooder {
-public:
-    explicit Flooder(uint16_t port) {
-        target_.sin_family = AF_INET;
-        target_.sin_port = htons(port);
-        target_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        for (int i = 0; i < kFloodAddresses; ++i) {
-            int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            local.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + uint32_t(i));
-            if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) sockets_.push_back(fd);
-        }
-    }
-    ~Flooder() {
-        for (int fd : sockets_) close(fd);
-    }
-    bool ready() const { return sockets_.size() == kFloodAddresses; }
-
-    // Sends the junk with a forged connect request every few datagrams, paced a little so
-    // the kernel buffer (not the server) is not what drops them.
-    void Run(FloodTotals& totals) {
-        std::mt19937 random(7);
-        const std::vector<Bytes> seeds = fuzz::DatagramSeeds();
-        const size_t every = kJunkDatagrams / kConnectAttempts;
-        for (size_t i = 0; i < kJunkDatagrams; ++i) {
-            Send(sockets_[i % sockets_.size()], fuzz::NextInput(random, seeds), totals);
-            if (i % every == 0) SendConnect(random() % sockets_.size(), totals, random());
-            if (i % 64 == 0) {
-                Drain(totals);
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-        }
-    }
-    /// A connect request as an ENet client would send it, from flood address `index`.
-    void SendConnect(size_t index, FloodTotals& totals, uint32_t connectId = 1) {
-        Bytes forged = fuzz::DatagramSeeds().back();
-        for (size_t b = 0; b < 4; ++b) forged[44 + b] = uint8_t(connectId >> (8 * b));
-        Send(sockets_[index], forged, totals);
-        totals.connectBytes += forged.size();
-    }
-    /// Counts what the server sent back to the forged addresses.
-    void Drain(FloodTotals& totals) {
-        uint8_t buffer[4096];
-        for (int fd : sockets_)
-            for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) totals.bytesReceived += size_t(n);
-    }
-
-private:
-    void Send(int fd, Bytes datagram, FloodTotals& totals) {
-        if (datagram.empty()) datagram.push_back(0);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            ssize_t n = sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&target_),
-                               sizeof target_);
-            if (n > 0) return ++totals.datagrams, totals.bytesSent += size_t(n), void();
-            std::this_thread::sleep_for(std::chrono::microseconds(100));  // socket buffer full
-        }
-    }
-
-    sockaddr_in target_{};
-    std::vector<int> sockets_;
-};
 
 TEST(Flood, ServerStaysUpBoundedAndAnswersItsPlayers) {
     ServerProcess server({"--max-peers-per-address", "4", "--handshake-timeout-ms", "500", "--hello-timeout-ms",
@@ -116,7 +41,7 @@ TEST(Flood, ServerStaysUpBoundedAndAnswersItsPlayers) {
     FloodTotals totals;
     std::atomic<bool> done{false};
     std::thread flood([&] {
-        flooder.Run(totals);
+        flooder.Run(kJunkDatagrams, kConnectAttempts, totals);
         done = true;
     });
     int pingsDuringFlood = 0;

@@ -45,21 +45,24 @@ void RawClient::SendBytes(const Bytes& bytes) {
 void RawClient::Pump(double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     ENetEvent event;
-    do {
-        while (peer_ && enet_host_service(host_, &event, 1) > 0) {
-            if (event.type == ENET_EVENT_TYPE_CONNECT) connected_ = true;
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
-                connected_ = false;
-                closeData_ = event.data;
-                peer_ = nullptr;
-            }
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                auto decoded = proto::Decode({event.packet->data, event.packet->dataLength});
-                if (decoded) received.push_back(std::move(*decoded));
-                enet_packet_destroy(event.packet);
-            }
+    auto handle = [&] {
+        if (event.type == ENET_EVENT_TYPE_CONNECT) connected_ = true;
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+            connected_ = false;
+            closeData_ = event.data;
+            peer_ = nullptr;
         }
-    } while (std::chrono::steady_clock::now() < end);
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            auto decoded = proto::Decode({event.packet->data, event.packet->dataLength});
+            if (decoded) received.push_back(std::move(*decoded));
+            enet_packet_destroy(event.packet);
+        }
+    };
+    for (;;) {
+        while (peer_ && enet_host_service(host_, &event, 0) > 0) handle();
+        if (!peer_ || std::chrono::steady_clock::now() >= end) return;
+        if (enet_host_service(host_, &event, 1) > 0) handle();  // waits for traffic, up to a millisecond
+    }
 }
 
 }  // namespace hd::net::testing

@@ -101,4 +101,15 @@ long ServerProcess::ResidentKiB() const {
     return -1;
 }
 
+double ServerProcess::CpuSeconds() const {
+    std::string stat = ReadAll("/proc/" + std::to_string(pid_) + "/stat");
+    // Fields after the command name (which may hold spaces): state is field 3, utime 14, stime 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::atol(field.c_str());
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace hd::net::testing

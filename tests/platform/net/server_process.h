@@ -23,6 +23,8 @@ public:
     bool WaitForLog(const std::string& needle, double seconds) const;
     /// Resident memory of the server process in KiB.
     long ResidentKiB() const;
+    /// Processor time the server has used so far (user + system), in seconds.
+    double CpuSeconds() const;
 
 private:
     pid_t pid_ = -1;
