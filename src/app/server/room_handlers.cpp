@@ -63,10 +63,7 @@ void RoomServer::On(Client& client, proto::JoinLobby&) {
     if (client.roomId) return Drop(client, "JoinLobby", "in a room");
     client.inLobby = true;
     Send(client, proto::LobbyJoined{});
-    proto::RoomList list;
-    for (const auto& [id, room] : rooms_)
-        if (room.flags & proto::kRoomVisible) list.rooms.push_back(room.Listing());
-    Send(client, list);
+    Send(client, RoomListMessage());
 }
 
 void RoomServer::On(Client& client, proto::LeaveLobby&) {

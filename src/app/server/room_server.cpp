@@ -192,12 +192,12 @@ void RoomServer::Housekeeping() {
         log::Info("Closing {}: no greeting in time", client->address);
         Close(*client, proto::CloseReason::HelloTimeout);
     }
-    static uint64_t reported = 0;
     uint64_t malformed = g_malformedDatagrams.load(std::memory_order_relaxed);
-    if (malformed != reported) {
-        log::Error("Dropped {} malformed datagrams (last: {})", malformed - reported,
+    if (malformed != reportedMalformed_ && now - lastMalformedLog_ >= kDropLogSeconds) {
+        log::Error("Dropped {} malformed datagrams (last: {})", malformed - reportedMalformed_,
                    g_lastMalformedReason.load(std::memory_order_relaxed));
-        reported = malformed;
+        reportedMalformed_ = malformed;
+        lastMalformedLog_ = now;
     }
     if (roomListDirty_) BroadcastRoomList();
     if (now - lastSweep_ >= settings_.passwordWindowSeconds) {
@@ -206,12 +206,16 @@ void RoomServer::Housekeeping() {
     }
 }
 
-void RoomServer::BroadcastRoomList() {
-    roomListDirty_ = false;
+proto::RoomList RoomServer::RoomListMessage() const {
     proto::RoomList list;
     for (const auto& [id, room] : rooms_)
         if (room.flags & proto::kRoomVisible) list.rooms.push_back(room.Listing());
-    net::Bytes bytes = proto::Encode(list);
+    return list;
+}
+
+void RoomServer::BroadcastRoomList() {
+    roomListDirty_ = false;
+    net::Bytes bytes = proto::Encode(RoomListMessage());
     for (auto& [id, client] : clients_)
         if (client->inLobby) SendBytes(*client, bytes);
 }

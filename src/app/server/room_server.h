@@ -95,6 +95,7 @@ private:
     /// To every member of the room except `except` (0 for none).
     void SendToRoom(Room& room, const proto::Message& message, ClientId except, bool reliable = true);
     void SendBytesToRoom(Room& room, const net::Bytes& bytes, ClientId except, bool reliable = true);
+    proto::RoomList RoomListMessage() const;
     void BroadcastRoomList();
     double Now() const;
 
@@ -108,6 +109,8 @@ private:
     bool roomListDirty_ = false;
     double lastHousekeeping_ = 0;
     double lastSweep_ = 0;
+    uint64_t reportedMalformed_ = 0;
+    double lastMalformedLog_ = -1e9;
     FailureWindow passwordFailures_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

@@ -322,6 +322,7 @@ private:
     bool autoSyncScene_ = true;
     bool queueRunning_ = true;
     ClientState state_ = ClientState::Disconnected;
+    ClientState stateBeforeJoin_ = ClientState::ConnectedToServer;
     ConnectSettings settings_;
     std::unique_ptr<detail::Transport> transport_;
     std::deque<std::unique_ptr<detail::Incoming>> inbox_;

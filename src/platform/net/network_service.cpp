@@ -169,6 +169,7 @@ bool NetworkService::CreateRoom(const std::string& nameJson, const RoomOptions& 
     request.properties = options.properties;
     request.lobbyKeys = options.lobbyPropertyKeys;
     transport_->Send(request);
+    stateBeforeJoin_ = state_;
     SetState(ClientState::Joining);
     return true;
 }
@@ -176,6 +177,7 @@ bool NetworkService::CreateRoom(const std::string& nameJson, const RoomOptions& 
 bool NetworkService::JoinRoom(uint32_t roomId, const std::string& password) {
     if (offline_ || (state_ != ClientState::ConnectedToServer && state_ != ClientState::JoinedLobby)) return false;
     transport_->Send(proto::JoinRoom{roomId, password});
+    stateBeforeJoin_ = state_;
     SetState(ClientState::Joining);
     return true;
 }
@@ -356,7 +358,7 @@ void NetworkService::Deliver(detail::Incoming& in) {
                 if (m.created) Notify([](NetworkListener& l) { l.OnCreatedRoom(); });
                 Notify([](NetworkListener& l) { l.OnJoinedRoom(); });
             } else if constexpr (std::is_same_v<T, proto::JoinFailed>) {
-                SetState(ClientState::ConnectedToServer);
+                SetState(stateBeforeJoin_);  // still in the lobby if the request came from there
                 JoinError error = JoinError(m.reason);
                 log::Info("Network: {} refused: {}", m.creating ? "create room" : "join room", JoinErrorText(error));
                 if (m.creating)

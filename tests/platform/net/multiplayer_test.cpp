@@ -49,6 +49,7 @@ TEST_F(Multiplayer, LobbyListsRoomsWithoutTheirPasswordAndServerChecksIt) {
 
     EXPECT_FALSE(guest.JoinRoom(port(), listed.id, "guess"));
     EXPECT_EQ(guest.record.joinError, JoinError::WrongPassword);
+    EXPECT_TRUE(guest.net.inLobby()) << "a refused join leaves the guest in the lobby";
     EXPECT_FALSE(guest.JoinRoom(port(), listed.id + 100, "s3cret"));
     EXPECT_EQ(guest.record.joinError, JoinError::RoomNotFound);
 
@@ -333,6 +334,28 @@ TEST_F(Multiplayer, CallsReachTheirTargetsOnly) {
 
 namespace hd::net::testing {
 namespace {
+
+TEST(Connection, SilentConnectionsAreClosedAndBadOrExcessMessagesDropped) {
+    ServerProcess server({"--hello-timeout-ms", "300", "--messages-per-second", "5", "--message-burst", "5"});
+    ASSERT_NE(server.port(), 0) << server.Log();
+
+    RawClient silent;
+    ASSERT_TRUE(silent.Open(server.port()));
+    for (int i = 0; i < 300 && silent.connected(); ++i) silent.Pump(0.01);
+    EXPECT_FALSE(silent.connected());
+    EXPECT_EQ(proto::CloseReason(silent.closeData()), proto::CloseReason::HelloTimeout);
+
+    RawClient noisy;
+    ASSERT_TRUE(noisy.Connect(server.port()));
+    for (int i = 0; i < 20; ++i) noisy.Send(proto::LeaveLobby{});
+    EXPECT_TRUE(server.WaitForLog("over the rate limit", 3));
+    noisy.Pump(1.2);  // the bucket refills, and drop lines may be logged again
+    noisy.SendBytes({1, 200, 3});  // unknown type
+    EXPECT_TRUE(server.WaitForLog("unknown message type 200", 2));
+    noisy.Send(proto::CreateRoom{RoomNameJson("Still here", ""), 2, 3, {}, {}});
+    EXPECT_NE(noisy.WaitFor<proto::JoinedRoom>(), nullptr) << "dropping messages does not drop the connection";
+    EXPECT_TRUE(noisy.connected());
+}
 
 uint16_t UnusedPort() {
     ServerProcess probe;  // a server that is gone by the time anyone connects

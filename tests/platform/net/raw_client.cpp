@@ -18,13 +18,17 @@ RawClient::~RawClient() {
     enet_host_destroy(host_);
 }
 
-bool RawClient::Connect(uint16_t port, const std::string& version) {
+bool RawClient::Open(uint16_t port) {
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = port;
     peer_ = enet_host_connect(host_, &address, proto::kChannelCount, 0);
     for (double waited = 0; waited < 5 && !connected_; waited += 0.01) Pump(0.01);
-    if (!connected_) return false;
+    return connected_;
+}
+
+bool RawClient::Connect(uint16_t port, const std::string& version) {
+    if (!Open(port)) return false;
     Send(proto::Hello{version, "raw"});
     return WaitFor<proto::Welcome>() != nullptr;
 }

@@ -16,6 +16,8 @@ public:
     ~RawClient();
     /// Connects and greets; bounded wait. False if the server did not welcome it.
     bool Connect(uint16_t port, const std::string& version = HD_VERSION);
+    /// Opens the ENet connection only, without greeting.
+    bool Open(uint16_t port);
     void Send(const proto::Message& message, bool reliable = true);
     void SendBytes(const Bytes& bytes);
     /// Services the link for `seconds`, collecting what arrives.
