@@ -52,12 +52,20 @@ public:
         }
     }
 
-    void Send(const proto::Message& message, bool reliable) override {
-        if (!peer_ || !connected_) return;
+    bool Send(const proto::Message& message, bool reliable) override {
+        if (!peer_ || !connected_) return false;
         Bytes bytes = proto::Encode(message);
+        if (bytes.size() > proto::kMaxMessageBytes) {
+            log::Error("Network: {} of {} bytes is larger than the server accepts ({}); not sent",
+                       proto::MessageName(message), bytes.size(), proto::kMaxMessageBytes);
+            return false;
+        }
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-        if (enet_peer_send(peer_, reliable ? proto::kReliableChannel : proto::kStreamChannel, packet) < 0)
+        if (enet_peer_send(peer_, reliable ? proto::kReliableChannel : proto::kStreamChannel, packet) < 0) {
             enet_packet_destroy(packet);
+            return false;
+        }
+        return true;
     }
 
     void Close() override {

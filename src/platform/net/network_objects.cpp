@@ -96,7 +96,7 @@ GameObject* NetworkService::Instantiate(std::string_view resource, Vec3 position
         message.resource = std::string(resource);
         message.position = position;
         message.rotation = rotation;
-        transport_->Send(message);
+        if (!transport_->Send(message)) return nullptr;
     }
     return &Spawn(resource, spawn).gameObject();
 }
@@ -153,7 +153,7 @@ bool NetworkService::Call(NetworkView& view, std::string_view method, RpcTarget 
         message.targetActor = uint16_t(actor);
         message.buffered = buffered && (target == RpcTarget::All || target == RpcTarget::Others);
         message.args = args;
-        transport_->Send(message);
+        if (!transport_->Send(message)) return false;
     }
     if (here) {
         Ref<NetworkView> ref(view);

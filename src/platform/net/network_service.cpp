@@ -168,7 +168,7 @@ bool NetworkService::CreateRoom(const std::string& nameJson, const RoomOptions& 
     request.flags = uint8_t((options.isOpen ? proto::kRoomOpen : 0) | (options.isVisible ? proto::kRoomVisible : 0));
     request.properties = options.properties;
     request.lobbyKeys = options.lobbyPropertyKeys;
-    transport_->Send(request);
+    if (!transport_->Send(request)) return false;
     stateBeforeJoin_ = state_;
     SetState(ClientState::Joining);
     return true;
@@ -196,8 +196,8 @@ const NetValue* NetworkService::FindRoomProperty(const std::string& key) const {
 
 bool NetworkService::SetRoomProperties(const Properties& changed) {
     if (!CanSendInRoom("set room properties") || !isMasterClient()) return false;
+    if (!transport_->Send(proto::SetRoomProperties{changed})) return false;
     for (const auto& [key, value] : changed) roomProperties_[key] = value;
-    transport_->Send(proto::SetRoomProperties{changed});
     localQueue_.push_back([this, changed] { Notify([&](NetworkListener& l) { l.OnRoomPropertiesChanged(changed); }); });
     return true;
 }
@@ -348,6 +348,7 @@ void NetworkService::Deliver(detail::Incoming& in) {
                 masterActor_ = m.masterActor;
                 local_.actorNumber = m.localActor;
                 local_.isMaster = m.masterActor == m.localActor;
+                nextViewSerial_ = 1;  // a fresh actor number, so a fresh id range
                 roomList_.clear();
                 for (const auto& p : m.players)
                     players_.push_back(NetPlayer{p.actor, p.nickname, p.actor == m.localActor, p.actor == m.masterActor});

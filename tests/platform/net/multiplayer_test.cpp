@@ -241,6 +241,17 @@ TEST_F(Multiplayer, MasterLeavingHandsTheRoomToTheNextPeerWithPropertiesIntact) 
     }));
 }
 
+TEST_F(Multiplayer, OversizedMessageIsRefusedBeforeItCanStallTheLink) {
+    TestPeer host("Host"), guest("Guest");
+    ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Big", "")));
+    ASSERT_TRUE(guest.JoinRoom(port(), host.net.room()->id));
+    EXPECT_FALSE(host.net.SetRoomProperties({{"Rooms", Bytes(proto::kMaxMessageBytes + 1)}}));
+    EXPECT_EQ(host.net.FindRoomProperty("Rooms"), nullptr) << "a refused change is not kept locally either";
+    ASSERT_TRUE(host.net.SetRoomProperties({{"Rooms", Bytes(proto::kMaxMessageBytes / 2, 7)}}));
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.net.FindRoomProperty("Rooms") != nullptr; }));
+    EXPECT_EQ(std::get<Bytes>(*guest.net.FindRoomProperty("Rooms")).size(), proto::kMaxMessageBytes / 2);
+}
+
 TEST_F(Multiplayer, KilledClientIsDroppedAndTheRoomGoesOn) {
     TestPeer host("Host");
     ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Kill", "")));
@@ -355,6 +366,20 @@ TEST(Connection, SilentConnectionsAreClosedAndBadOrExcessMessagesDropped) {
     noisy.Send(proto::CreateRoom{RoomNameJson("Still here", ""), 2, 3, {}, {}});
     EXPECT_NE(noisy.WaitFor<proto::JoinedRoom>(), nullptr) << "dropping messages does not drop the connection";
     EXPECT_TRUE(noisy.connected());
+}
+
+TEST(Connection, ServerStopsCleanlyOnSignalAndTellsItsClients) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ServerProcess server;
+        ASSERT_NE(server.port(), 0) << server.Log();
+        TestPeer peer("Stayer");
+        ASSERT_TRUE(peer.CreateRoom(server.port(), RoomNameJson("Stop", "")));
+        EXPECT_EQ(server.Stop(signal), 0);
+        EXPECT_TRUE(server.WaitForLog("Stopped", 1));
+        ASSERT_TRUE(PumpUntil({&peer}, [&] { return peer.record.disconnected.has_value(); }));
+        EXPECT_EQ(*peer.record.disconnected, DisconnectCause::ServerShutdown);
+    }
 }
 
 uint16_t UnusedPort() {

@@ -15,6 +15,9 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     bool running() const;
+    /// Sends `signal` and waits (bounded) for the exit; returns the exit code, or -1 if it
+    /// had to be killed or did not exit normally.
+    int Stop(int signal);
     pid_t pid() const { return pid_; }
     uint16_t port() const { return port_; }
     /// Everything the server has logged so far.

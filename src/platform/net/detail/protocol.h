@@ -20,6 +20,10 @@ inline constexpr size_t kChannelCount = 2;
 inline constexpr uint32_t kViewIdsPerActor = 1u << 20;
 inline constexpr int kMaxActor = 4095;
 
+/// Largest message the server accepts by default (its --max-packet-bytes); the client
+/// refuses to send larger ones rather than stall its reliable channel on them.
+inline constexpr size_t kMaxMessageBytes = 64 * 1024;
+
 /// Stream entries one message may carry; the server refuses more.
 inline constexpr size_t kMaxStreamsPerMessage = 128;
 

@@ -23,7 +23,8 @@ public:
     /// Appends what arrived since the last poll. Undecodable packets are logged and dropped.
     virtual void Poll(std::deque<std::unique_ptr<Incoming>>& out) = 0;
     /// Queues a message; `reliable` false sends it on the latest-wins stream channel.
-    virtual void Send(const proto::Message& message, bool reliable = true) = 0;
+    /// False (and logged) if it is larger than the server accepts or the link is down.
+    virtual bool Send(const proto::Message& message, bool reliable = true) = 0;
     /// Starts a graceful close; a Closed event follows.
     virtual void Close() = 0;
     /// Pushes queued messages out now.
