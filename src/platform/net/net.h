@@ -140,7 +140,11 @@ using RpcHandler = std::function<void(const NetArgs& args, const MessageInfo& in
 /// Values of one state stream, written by the deciding peer in a fixed order.
 class StreamWriter {
 public:
-    void Write(NetValue value) { values_.push_back(std::move(value)); }
+    /// Appends one value (int32_t, float, bool, std::string, Bytes, Vec3 or Quat).
+    template <typename T>
+    void Write(T&& value) {
+        values_.emplace_back(std::forward<T>(value));
+    }
     NetArgs& values() { return values_; }
 
 private:

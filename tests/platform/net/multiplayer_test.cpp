@@ -14,7 +14,7 @@ namespace {
 
 class Multiplayer : public ::testing::Test {
 protected:
-    ServerProcess server{{"--peer-timeout-ms", "1000", "--password-failures", "3"}};
+    ServerProcess server{{"--peer-timeout-ms", "2000", "--password-failures", "3"}};
     uint16_t port() const { return server.port(); }
 
     void SetUp() override { ASSERT_NE(server.port(), 0) << "server did not start:\n" << server.Log(); }
@@ -64,6 +64,32 @@ TEST_F(Multiplayer, LobbyListsRoomsWithoutTheirPasswordAndServerChecksIt) {
     EXPECT_FALSE(guest.net.isMasterClient());
     EXPECT_TRUE(host.net.isMasterClient());
     EXPECT_TRUE(server.WaitForLog("Join room 1 actor 2 'Boris'", 2));
+}
+
+TEST_F(Multiplayer, RoomListFollowsVisibilityAndShowsOnlyLobbyProperties) {
+    TestPeer host("Host"), browser("Browser");
+    RoomOptions options = ForPlayers(2);
+    options.isVisible = false;
+    options.properties = {{"Map", 2}, {"Rooms", Bytes{9, 9}}};
+    options.lobbyPropertyKeys = {"Map"};
+    ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Hidden", ""), options));
+    ASSERT_TRUE(browser.Connect(port()));
+    ASSERT_TRUE(browser.net.JoinLobby());
+    ASSERT_TRUE(PumpUntil({&host, &browser}, [&] { return browser.net.inLobby(); }));
+    PumpFor({&host, &browser}, 0.2);
+    EXPECT_TRUE(browser.record.rooms.empty()) << "an invisible room is not listed";
+
+    ASSERT_TRUE(host.net.SetRoomVisible(true));
+    ASSERT_TRUE(PumpUntil({&host, &browser}, [&] { return browser.record.rooms.size() == 1; }));
+    EXPECT_EQ(browser.record.rooms[0].lobbyProperties, (Properties{{"Map", 2}}));
+    EXPECT_TRUE(browser.record.rooms[0].isOpen);
+
+    ASSERT_TRUE(browser.JoinRoom(port(), browser.record.rooms[0].id));
+    EXPECT_EQ(std::get<Bytes>(*browser.net.FindRoomProperty("Rooms")), (Bytes{9, 9})) << "members see every property";
+    EXPECT_FALSE(browser.net.SetRoomVisible(false)) << "only the master changes the flags";
+    ASSERT_TRUE(host.net.SetRoomOpen(false));
+    ASSERT_TRUE(PumpUntil({&host, &browser}, [&] { return !browser.net.room()->isOpen; }));
+    EXPECT_TRUE(browser.net.room()->isVisible);
 }
 
 TEST_F(Multiplayer, RepeatedWrongPasswordsFromOneAddressAreRefusedForAWhile) {

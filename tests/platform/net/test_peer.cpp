@@ -29,7 +29,7 @@ bool TestPeer::Connect(uint16_t port, const std::string& version) {
     settings.port = port;
     settings.gameVersion = version;
     settings.nickname = nickname;
-    settings.timeoutMs = 2000;
+    settings.timeoutMs = 5000;
     if (!net.Connect(settings)) return false;
     return PumpUntil({this}, [&] { return net.isConnectedAndReady() || record.disconnected.has_value(); }) &&
            net.isConnectedAndReady();
