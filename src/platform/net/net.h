@@ -303,7 +303,6 @@ private:
     template <typename F>
     void Notify(F&& call);
     void Unregister(NetworkView& view);
-    void SetState(ClientState state);
     void Deliver(detail::Incoming& incoming);
     void DeliverLocal();
     void SendStreams();

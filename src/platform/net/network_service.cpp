@@ -77,19 +77,15 @@ void NetworkService::RemoveListener(NetworkListener& listener) {
     std::erase(listeners_, &listener);
 }
 
-void NetworkService::SetState(ClientState state) {
-    if (state_ == state) return;
-    state_ = state;
-}
-
 void NetworkService::SetOfflineMode(bool offline) {
     if (offline == offline_) return;
     if (offline && transport_) {
         transport_->Close();  // tells the server at once instead of letting it time out
         transport_->Flush();
         transport_.reset();
+        inbox_.clear();
         ResetRoom();
-        SetState(ClientState::Disconnected);
+        state_ = ClientState::Disconnected;
     }
     offline_ = offline;
     if (offline) {
@@ -123,7 +119,7 @@ bool NetworkService::Connect(const ConnectSettings& settings) {
     settings_ = settings;
     local_ = NetPlayer{0, settings.nickname, true, false};
     transport_ = std::move(*transport);
-    SetState(ClientState::Connecting);
+    state_ = ClientState::Connecting;
     return true;
 }
 
@@ -132,18 +128,19 @@ void NetworkService::Disconnect() {
     if (state_ == ClientState::Connecting) {
         // ENet drops a half-open connection without an event, so report it here.
         transport_.reset();
-        SetState(ClientState::Disconnected);
+        inbox_.clear();
+        state_ = ClientState::Disconnected;
         localQueue_.push_back([this] { Notify([](NetworkListener& l) { l.OnDisconnected(DisconnectCause::None); }); });
         return;
     }
     transport_->Close();
-    SetState(ClientState::Disconnecting);
+    state_ = ClientState::Disconnecting;
 }
 
 bool NetworkService::JoinLobby() {
     if (offline_ || state_ != ClientState::ConnectedToServer) return false;
     transport_->Send(proto::JoinLobby{});
-    SetState(ClientState::JoiningLobby);
+    state_ = ClientState::JoiningLobby;
     return true;
 }
 
@@ -151,7 +148,7 @@ bool NetworkService::LeaveLobby() {
     if (offline_ || state_ != ClientState::JoinedLobby) return false;
     transport_->Send(proto::LeaveLobby{});
     roomList_.clear();
-    SetState(ClientState::ConnectedToServer);
+    state_ = ClientState::ConnectedToServer;
     return true;
 }
 
@@ -170,7 +167,7 @@ bool NetworkService::CreateRoom(const std::string& nameJson, const RoomOptions& 
     request.lobbyKeys = options.lobbyPropertyKeys;
     if (!transport_->Send(request)) return false;
     stateBeforeJoin_ = state_;
-    SetState(ClientState::Joining);
+    state_ = ClientState::Joining;
     return true;
 }
 
@@ -178,14 +175,14 @@ bool NetworkService::JoinRoom(uint32_t roomId, const std::string& password) {
     if (offline_ || (state_ != ClientState::ConnectedToServer && state_ != ClientState::JoinedLobby)) return false;
     transport_->Send(proto::JoinRoom{roomId, password});
     stateBeforeJoin_ = state_;
-    SetState(ClientState::Joining);
+    state_ = ClientState::Joining;
     return true;
 }
 
 bool NetworkService::LeaveRoom() {
     if (!room_ || !transport_) return false;
     transport_->Send(proto::LeaveRoom{});
-    SetState(ClientState::Leaving);
+    state_ = ClientState::Leaving;
     return true;
 }
 
@@ -275,7 +272,7 @@ void NetworkService::Closed(DisconnectCause cause) {
     transport_.reset();
     ResetRoom();
     roomList_.clear();
-    SetState(ClientState::Disconnected);
+    state_ = ClientState::Disconnected;
     log::Info("Network: disconnected ({})", DisconnectCauseName(cause));
     Notify([&](NetworkListener& l) { l.OnDisconnected(cause); });
 }
@@ -318,7 +315,8 @@ void NetworkService::Network() {
 void NetworkService::Deliver(detail::Incoming& in) {
     using Kind = detail::Incoming::Kind;
     if (in.kind == Kind::Connected) {
-        SetState(ClientState::Authenticating);
+        if (!transport_) return;
+        state_ = ClientState::Authenticating;
         transport_->Send(proto::Hello{settings_.gameVersion, settings_.nickname});
         return;
     }
@@ -330,11 +328,11 @@ void NetworkService::Deliver(detail::Incoming& in) {
         [&](auto& m) {
             using T = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<T, proto::Welcome>) {
-                SetState(ClientState::ConnectedToServer);
+                state_ = ClientState::ConnectedToServer;
                 log::Info("Network: connected to {}:{}", settings_.host, settings_.port);
                 Notify([](NetworkListener& l) { l.OnConnectedToServer(); });
             } else if constexpr (std::is_same_v<T, proto::LobbyJoined>) {
-                SetState(ClientState::JoinedLobby);
+                state_ = ClientState::JoinedLobby;
                 Notify([](NetworkListener& l) { l.OnJoinedLobby(); });
             } else if constexpr (std::is_same_v<T, proto::RoomList>) {
                 roomList_.clear();
@@ -352,14 +350,14 @@ void NetworkService::Deliver(detail::Incoming& in) {
                 roomList_.clear();
                 for (const auto& p : m.players)
                     players_.push_back(NetPlayer{p.actor, p.nickname, p.actor == m.localActor, p.actor == m.masterActor});
-                SetState(ClientState::Joined);
+                state_ = ClientState::Joined;
                 log::Info("Network: joined room {} as actor {}", m.room.id, m.localActor);
                 // A joiner follows the room onto its current level before its objects arrive.
                 if (autoSyncScene_ && !m.created && !roomLevel_.empty()) levelLoader_(roomLevel_);
                 if (m.created) Notify([](NetworkListener& l) { l.OnCreatedRoom(); });
                 Notify([](NetworkListener& l) { l.OnJoinedRoom(); });
             } else if constexpr (std::is_same_v<T, proto::JoinFailed>) {
-                SetState(stateBeforeJoin_);  // still in the lobby if the request came from there
+                state_ = stateBeforeJoin_;  // still in the lobby if the request came from there
                 JoinError error = JoinError(m.reason);
                 log::Info("Network: {} refused: {}", m.creating ? "create room" : "join room", JoinErrorText(error));
                 if (m.creating)
@@ -368,7 +366,7 @@ void NetworkService::Deliver(detail::Incoming& in) {
                     Notify([&](NetworkListener& l) { l.OnJoinRoomFailed(error); });
             } else if constexpr (std::is_same_v<T, proto::LeftRoom>) {
                 ResetRoom();
-                SetState(ClientState::ConnectedToServer);
+                state_ = ClientState::ConnectedToServer;
                 Notify([](NetworkListener& l) { l.OnLeftRoom(); });
             } else if constexpr (std::is_same_v<T, proto::PlayerEntered>) {
                 if (!room_ || FindPlayer(m.player.actor)) return;
