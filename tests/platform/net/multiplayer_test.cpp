@@ -278,6 +278,22 @@ TEST_F(Multiplayer, OversizedMessageIsRefusedBeforeItCanStallTheLink) {
     EXPECT_EQ(std::get<Bytes>(*guest.net.FindRoomProperty("Rooms")).size(), proto::kMaxMessageBytes / 2);
 }
 
+TEST_F(Multiplayer, SwitchingToOfflineModeLeavesTheRoomAndActsLocally) {
+    TestPeer host("Host"), guest("Guest");
+    ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Offline", "")));
+    ASSERT_TRUE(guest.JoinRoom(port(), host.net.room()->id));
+    NetworkView& hostObject = MakeObject(host, "Player", ObjectScope::Player);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.net.FindView(hostObject.viewId()) != nullptr; }));
+
+    guest.net.SetOfflineMode(true);
+    EXPECT_FALSE(guest.net.inRoom());
+    EXPECT_TRUE(guest.net.isMasterClient());
+    EXPECT_EQ(guest.net.state(), ClientState::Disconnected);
+    EXPECT_EQ(guest.net.FindView(hostObject.viewId()), nullptr) << "the room's objects went with the room";
+    EXPECT_NE(guest.net.Instantiate("Player", Vec3(0), Quat(1, 0, 0, 0)), nullptr);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return host.record.left.size() == 1; }));
+}
+
 TEST_F(Multiplayer, KilledClientIsDroppedAndTheRoomGoesOn) {
     TestPeer host("Host");
     ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Kill", "")));
@@ -371,6 +387,18 @@ TEST_F(Multiplayer, CallsReachTheirTargetsOnly) {
 
 namespace hd::net::testing {
 namespace {
+
+TEST(Connection, CreateRequestsBeyondTheServersLimitsAreRefused) {
+    ServerProcess server({"--max-rooms", "1", "--max-players-per-room", "8"});
+    ASSERT_NE(server.port(), 0) << server.Log();
+    TestPeer first("First"), second("Second");
+    EXPECT_FALSE(first.CreateRoom(server.port(), RoomNameJson("Huge", ""), ForPlayers(9)));
+    EXPECT_EQ(first.record.createError, JoinError::InvalidRequest);
+    ASSERT_TRUE(first.CreateRoom(server.port(), RoomNameJson("Only", ""), ForPlayers(8)));
+    EXPECT_FALSE(second.CreateRoom(server.port(), RoomNameJson("Another", "")));
+    EXPECT_EQ(second.record.createError, JoinError::RoomLimitReached);
+    EXPECT_TRUE(second.net.isConnectedAndReady()) << "a refusal keeps the connection";
+}
 
 TEST(Connection, SilentConnectionsAreClosedAndBadOrExcessMessagesDropped) {
     ServerProcess server({"--hello-timeout-ms", "300", "--messages-per-second", "5", "--message-burst", "5"});

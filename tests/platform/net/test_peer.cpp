@@ -11,10 +11,6 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-bool Recorder::Saw(const std::string& event) const {
-    return std::find(events.begin(), events.end(), event) != events.end();
-}
-
 TestPeer::TestPeer(std::string name) : net(engine.AddSystem<NetworkService>(engine)), nickname(std::move(name)) {
     net.AddListener(record);
     net.SetLevelLoader([this](const std::string& level) { loadedLevels.push_back(level); });
@@ -37,8 +33,10 @@ bool TestPeer::Connect(uint16_t port, const std::string& version) {
 
 bool TestPeer::CreateRoom(uint16_t port, const std::string& nameJson, RoomOptions options) {
     if (!net.isConnectedAndReady() && !Connect(port)) return false;
+    record.createError = JoinError::None;
     if (!net.CreateRoom(nameJson, options)) return false;
-    return PumpUntil({this}, [&] { return net.inRoom() || record.Saw("create failed"); }) && net.inRoom();
+    PumpUntil({this}, [&] { return net.inRoom() || record.createError != JoinError::None; });
+    return net.inRoom();
 }
 
 bool TestPeer::JoinRoom(uint16_t port, uint32_t roomId, const std::string& password) {

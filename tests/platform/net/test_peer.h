@@ -11,29 +11,20 @@
 namespace hd::net::testing {
 
 struct Recorder : NetworkListener {
-    std::vector<std::string> events;
     std::vector<RoomInfo> rooms;
     std::vector<NetPlayer> entered, left;
     std::vector<int> masters;
-    std::vector<Properties> propertyChanges;
     JoinError joinError = JoinError::None;
     JoinError createError = JoinError::None;
     std::optional<DisconnectCause> disconnected;
 
-    void OnConnectedToServer() override { events.push_back("connected"); }
-    void OnDisconnected(DisconnectCause cause) override { disconnected = cause, events.push_back("disconnected"); }
-    void OnJoinedLobby() override { events.push_back("lobby"); }
+    void OnDisconnected(DisconnectCause cause) override { disconnected = cause; }
     void OnRoomListUpdate(const std::vector<RoomInfo>& list) override { rooms = list; }
-    void OnCreatedRoom() override { events.push_back("created"); }
-    void OnCreateRoomFailed(JoinError e) override { createError = e, events.push_back("create failed"); }
-    void OnJoinedRoom() override { events.push_back("joined"); }
-    void OnJoinRoomFailed(JoinError e) override { joinError = e, events.push_back("join failed"); }
-    void OnLeftRoom() override { events.push_back("left"); }
+    void OnCreateRoomFailed(JoinError e) override { createError = e; }
+    void OnJoinRoomFailed(JoinError e) override { joinError = e; }
     void OnPlayerEntered(const NetPlayer& p) override { entered.push_back(p); }
     void OnPlayerLeft(const NetPlayer& p) override { left.push_back(p); }
     void OnMasterChanged(const NetPlayer& p) override { masters.push_back(p.actorNumber); }
-    void OnRoomPropertiesChanged(const Properties& changed) override { propertyChanges.push_back(changed); }
-    bool Saw(const std::string& event) const;
 };
 
 class TestPeer {
