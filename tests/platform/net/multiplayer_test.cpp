@@ -265,6 +265,12 @@ TEST_F(Multiplayer, MasterLeavingHandsTheRoomToTheNextPeerWithPropertiesIntact) 
     ASSERT_TRUE(PumpUntil({&second, &third}, [&] {
         return std::get<int32_t>(*third.net.FindRoomProperty("Map")) == 4;
     }));
+    PumpFor({&second, &third}, 0.05);
+    for (TestPeer* peer : {&second, &third}) {
+        SCOPED_TRACE(peer->nickname);
+        ASSERT_FALSE(peer->record.propertyChanges.empty());
+        EXPECT_EQ(peer->record.propertyChanges.back(), (Properties{{"Map", 4}})) << "every peer, the writer too, is told";
+    }
 }
 
 TEST_F(Multiplayer, OversizedMessageIsRefusedBeforeItCanStallTheLink) {

@@ -14,6 +14,7 @@ struct Recorder : NetworkListener {
     std::vector<RoomInfo> rooms;
     std::vector<NetPlayer> entered, left;
     std::vector<int> masters;
+    std::vector<Properties> propertyChanges;
     JoinError joinError = JoinError::None;
     JoinError createError = JoinError::None;
     std::optional<DisconnectCause> disconnected;
@@ -25,6 +26,7 @@ struct Recorder : NetworkListener {
     void OnPlayerEntered(const NetPlayer& p) override { entered.push_back(p); }
     void OnPlayerLeft(const NetPlayer& p) override { left.push_back(p); }
     void OnMasterChanged(const NetPlayer& p) override { masters.push_back(p.actorNumber); }
+    void OnRoomPropertiesChanged(const Properties& changed) override { propertyChanges.push_back(changed); }
 };
 
 class TestPeer {
