@@ -4,21 +4,10 @@
 
 #include "platform/core/log.h"
 
-#include <enet/enet.h>
-
 namespace hd::server {
 namespace {
 
-constexpr size_t kMaxVersionBytes = 64;
-constexpr size_t kMaxNicknameBytes = 64;
-constexpr size_t kMaxRoomNameBytes = 1024;
-constexpr size_t kMaxPasswordBytes = 256;
-constexpr size_t kMaxKeyBytes = 64;
-constexpr size_t kMaxLevelBytes = 128;
-constexpr size_t kMaxResourceBytes = 128;
-constexpr size_t kMaxMethodBytes = 64;
-constexpr size_t kMaxCallArgs = 32;
-constexpr size_t kMaxStreamValues = 64;
+using namespace proto;  // the size limits
 
 bool ValidKeys(const net::Properties& properties) {
     for (const auto& [key, value] : properties)

@@ -6,9 +6,9 @@
 namespace hd::net {
 namespace {
 
-constexpr size_t kMaxResourceBytes = 128;
-constexpr size_t kMaxMethodBytes = 64;
-constexpr size_t kMaxCallArgs = 32;
+using proto::kMaxCallArgs;
+using proto::kMaxMethodBytes;
+using proto::kMaxResourceBytes;
 
 }  // namespace
 
@@ -188,6 +188,11 @@ void NetworkService::SendStreams() {
         StreamWriter writer;
         view->write_(writer);
         if (writer.values().empty()) continue;
+        if (writer.values().size() > proto::kMaxStreamValues) {
+            log::Error("Network: stream of object {} writes {} values, more than {}; not sent", id,
+                       writer.values().size(), proto::kMaxStreamValues);
+            continue;
+        }
         message.entries.push_back(proto::StreamEntry{id, std::move(writer.values())});
         if (message.entries.size() == proto::kMaxStreamsPerMessage) {
             transport_->Send(message, false);

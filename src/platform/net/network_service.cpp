@@ -8,9 +8,9 @@
 namespace hd::net {
 namespace {
 
-constexpr size_t kMaxNicknameBytes = 64;
-constexpr size_t kMaxRoomNameBytes = 1024;
-constexpr size_t kMaxLevelNameBytes = 128;
+using proto::kMaxLevelBytes;
+using proto::kMaxNicknameBytes;
+using proto::kMaxRoomNameBytes;
 
 static_assert(int(JoinError::AlreadyInRoom) == int(proto::RefuseReason::AlreadyInRoom),
               "join errors mirror the server's refusal reasons");
@@ -106,8 +106,8 @@ bool NetworkService::isConnectedAndReady() const {
 
 bool NetworkService::Connect(const ConnectSettings& settings) {
     if (transport_) return false;
-    if (settings.nickname.size() > kMaxNicknameBytes) {
-        log::Error("Network: nickname longer than {} bytes", kMaxNicknameBytes);
+    if (settings.nickname.size() > kMaxNicknameBytes || settings.gameVersion.size() > proto::kMaxVersionBytes) {
+        log::Error("Network: nickname or game version longer than {} bytes", kMaxNicknameBytes);
         return false;
     }
     auto transport = detail::ConnectEnet(settings);
@@ -234,7 +234,7 @@ bool NetworkService::KickPlayer(int actorNumber) {
 }
 
 bool NetworkService::LoadLevel(const std::string& level) {
-    if (level.empty() || level.size() > kMaxLevelNameBytes) return false;
+    if (level.empty() || level.size() > kMaxLevelBytes) return false;
     if (!offline_) {
         if (!CanSendInRoom("load a level") || !isMasterClient()) return false;
         transport_->Send(proto::LoadLevel{level});

@@ -24,8 +24,18 @@ inline constexpr int kMaxActor = 4095;
 /// refuses to send larger ones rather than stall its reliable channel on them.
 inline constexpr size_t kMaxMessageBytes = 64 * 1024;
 
-/// Stream entries one message may carry; the server refuses more.
+/// Sizes both sides hold messages to; the server refuses anything beyond them.
 inline constexpr size_t kMaxStreamsPerMessage = 128;
+inline constexpr size_t kMaxStreamValues = 64;
+inline constexpr size_t kMaxVersionBytes = 64;
+inline constexpr size_t kMaxNicknameBytes = 64;
+inline constexpr size_t kMaxRoomNameBytes = 1024;
+inline constexpr size_t kMaxPasswordBytes = 256;
+inline constexpr size_t kMaxKeyBytes = 64;
+inline constexpr size_t kMaxLevelBytes = 128;
+inline constexpr size_t kMaxResourceBytes = 128;
+inline constexpr size_t kMaxMethodBytes = 64;
+inline constexpr size_t kMaxCallArgs = 32;
 
 /// Reasons the server gives when it closes a connection (ENet disconnect data).
 enum class CloseReason : uint32_t {
