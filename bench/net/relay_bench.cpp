@@ -90,6 +90,16 @@ void BM_CallRoundTrip_RoomServerUnderFlood(benchmark::State& state) {
 }
 BENCHMARK(BM_CallRoundTrip_RoomServerUnderFlood)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 
+// One frame of a client engine in a room with nothing arriving: the polling cost the
+// round trips above pay on every turn of their loop.
+void BM_ClientFrameInRoom(benchmark::State& state) {
+    ServerProcess server;
+    PingPong game;
+    if (!game.Setup(server.port())) return state.SkipWithError("room set-up failed");
+    for (auto _ : state) game.a.Frame();
+}
+BENCHMARK(BM_ClientFrameInRoom)->Unit(benchmark::kMicrosecond);
+
 // A bare ENet client for the relay: sends a packet, waits for one.
 struct BareClient {
     ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);

@@ -15,6 +15,28 @@ namespace {
 // The intercept has no user pointer, and there is one server per process.
 std::atomic<uint64_t> g_malformedDatagrams{0};
 std::atomic<const char*> g_lastMalformedReason{""};
+std::atomic<enet_uint32> g_handshakeTimeoutMs{1000};
+
+constexpr uint16_t kUnassignedPeerId = 0x0FFF;
+
+// A connect request from a forged address must not be answered with more bytes than it
+// carried. ENet answers each with a 48-byte verify (the request is 52) and, left alone,
+// resends it for seconds. ENet gives the request the first free peer slot; that slot is
+// set up here so the verify goes out once and the slot is freed when its retransmission
+// time comes. OnConnect restores normal timing once the handshake completes.
+void PrimeFreePeer(ENetHost* host) {
+    enet_uint32 handshake = g_handshakeTimeoutMs.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer& peer = host->peers[i];
+        if (peer.state != ENET_PEER_STATE_DISCONNECTED) continue;
+        peer.roundTripTime = handshake;
+        peer.roundTripTimeVariance = 0;
+        peer.timeoutLimit = 1;
+        peer.timeoutMinimum = handshake;
+        peer.timeoutMaximum = handshake;
+        return;
+    }
+}
 
 int InterceptDatagram(ENetHost* host, ENetEvent*) {
     net::DatagramLimits limits;
@@ -22,10 +44,14 @@ int InterceptDatagram(ENetHost* host, ENetEvent*) {
     limits.channelLimit = host->channelLimit;
     limits.checksum = host->checksum != nullptr;
     const char* why = net::CheckDatagram({host->receivedData, host->receivedDataLength}, limits);
-    if (!why) return 0;
-    g_malformedDatagrams.fetch_add(1, std::memory_order_relaxed);
-    g_lastMalformedReason.store(why, std::memory_order_relaxed);
-    return 1;  // consumed: ENet never parses it
+    if (why) {
+        g_malformedDatagrams.fetch_add(1, std::memory_order_relaxed);
+        g_lastMalformedReason.store(why, std::memory_order_relaxed);
+        return 1;  // consumed: ENet never parses it
+    }
+    uint16_t peerId = uint16_t(host->receivedData[0] << 8 | host->receivedData[1]) & kUnassignedPeerId;
+    if (peerId == kUnassignedPeerId) PrimeFreePeer(host);  // a connect request
+    return 0;
 }
 
 std::string AddressText(const ENetAddress& address) {
@@ -70,6 +96,7 @@ Result<void> RoomServer::Start() {
     host_->maximumWaitingData = size_t(settings_.maxWaitingBytes);
     host_->duplicatePeers = size_t(settings_.maxPeersPerAddress);
     host_->intercept = &InterceptDatagram;
+    g_handshakeTimeoutMs = enet_uint32(settings_.handshakeTimeoutMs);
     ENetAddress bound{};
     port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : settings_.port;
     log::Info("Listening on {}:{}", settings_.bindAddress, port_);
@@ -83,25 +110,7 @@ void RoomServer::Run(const volatile std::sig_atomic_t& stop) {
     enet_host_flush(host_);
 }
 
-// A connect request from a forged address must not be answered with more bytes than it
-// carried. ENet answers each one with a 48-byte verify (the request is 52) and, left alone,
-// resends it for seconds. Idle peer slots are set up so the verify goes out once and the
-// slot is freed when its retransmission time is reached; OnConnect restores normal timing.
-void RoomServer::PrimeIdlePeers() {
-    auto handshake = enet_uint32(settings_.handshakeTimeoutMs);
-    for (size_t i = 0; i < host_->peerCount; ++i) {
-        ENetPeer& peer = host_->peers[i];
-        if (peer.state != ENET_PEER_STATE_DISCONNECTED || peer.timeoutLimit == 1) continue;
-        peer.roundTripTime = handshake;
-        peer.roundTripTimeVariance = 0;
-        peer.timeoutLimit = 1;
-        peer.timeoutMinimum = handshake;
-        peer.timeoutMaximum = handshake;
-    }
-}
-
 void RoomServer::Service(int timeoutMs) {
-    PrimeIdlePeers();
     ENetEvent event;
     // Bounded so housekeeping still runs under a flood.
     int budget = 4096;

@@ -60,7 +60,6 @@ private:
     void OnDisconnect(_ENetPeer* peer);
     void OnReceive(Client& client, _ENetPacket* packet);
     void Housekeeping();
-    void PrimeIdlePeers();
 
     // Message handlers (room_handlers.cpp). Anything a client may not send lands in the template.
     void Handle(Client& client, proto::Message& message);
