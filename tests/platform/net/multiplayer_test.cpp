@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -442,10 +445,25 @@ TEST(Connection, ServerStopsCleanlyOnSignalAndTellsItsClients) {
     }
 }
 
-uint16_t UnusedPort() {
-    ServerProcess probe;  // a server that is gone by the time anyone connects
-    return probe.port();
-}
+// A UDP port that is held open but never answers, so nothing else can take it meanwhile.
+class SilentPort {
+public:
+    SilentPort() : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentPort() { close(fd_); }
+    uint16_t port() const { return port_; }
+
+private:
+    int fd_;
+    uint16_t port_ = 0;
+};
 
 TEST(Connection, EndingsWithoutAServerAreReportedWithTheirCause) {
     struct Case {
@@ -455,12 +473,13 @@ TEST(Connection, EndingsWithoutAServerAreReportedWithTheirCause) {
     };
     const Case cases[] = {{"nobody answers", false, DisconnectCause::ConnectFailed},
                           {"cancelled while connecting", true, DisconnectCause::None}};
-    uint16_t port = UnusedPort();
+    SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestPeer peer("Lonely");
         ConnectSettings settings;
-        settings.port = port;
+        settings.port = silent.port();
         settings.gameVersion = HD_VERSION;
         settings.timeoutMs = 300;
         ASSERT_TRUE(peer.net.Connect(settings));
