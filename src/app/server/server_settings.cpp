@@ -87,6 +87,9 @@ Result<ServerSettings> ParseServerArgs(const std::vector<std::string>& args) {
         }
     }
     if (!havePort) return Error{"--port is required"};
+    if (settings.maxWaitingBytes < settings.maxPacketBytes)
+        return Error{fmt::format("--max-waiting-bytes ({}) must hold at least one largest message ({})",
+                                 settings.maxWaitingBytes, settings.maxPacketBytes)};
     return settings;
 }
 

@@ -23,6 +23,7 @@ TEST(ServerSettings, ParsesFlagsAndNamesTheBadOne) {
         {{"--port", "12ab"}, "--port: '12ab' is not a whole number"},
         {{"--port", "1", "--max-rooms", "0"}, "--max-rooms: '0' is not a whole number from 1"},
         {{"--port", "1", "--colour", "red"}, "unknown option '--colour'"},
+        {{"--port", "1", "--max-packet-bytes", "9000", "--max-waiting-bytes", "4096"}, "must hold at least one"},
     };
     for (const Case& c : cases) {
         auto parsed = ParseServerArgs(c.args);
