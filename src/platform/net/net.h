@@ -6,6 +6,14 @@
 //
 // Offline mode (on at start-up) runs the same calls locally: network objects are created
 // locally, calls reach local receivers, this peer is the master and no room exists.
+//
+// Typical use:
+//   auto& net = engine.AddSystem<net::NetworkService>(engine);
+//   net.SetObjectFactory([&](std::string_view resource, const net::SpawnInfo&) -> GameObject& {...});
+//   net.Connect({.host = "127.0.0.1", .port = 5055, .gameVersion = version, .nickname = nick});
+//   ... OnConnectedToServer -> JoinLobby -> OnRoomListUpdate -> JoinRoom(id, typedPassword)
+//   GameObject* player = net.Instantiate("Player", position, rotation);
+//   net.Rpc(*player->GetComponent<net::NetworkView>(), "_ChangeWeapon", net::RpcTarget::Others, {bytes}, true);
 #include "platform/core/engine.h"
 #include "platform/net/detail/values.h"
 
