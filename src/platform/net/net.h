@@ -10,7 +10,7 @@
 // Typical use:
 //   auto& net = engine.AddSystem<net::NetworkService>(engine);
 //   net.SetObjectFactory([&](std::string_view resource, const net::SpawnInfo&) -> GameObject& {...});
-//   net.Connect({.host = "127.0.0.1", .port = 5055, .gameVersion = version, .nickname = nick});
+//   net.Connect(settings);  // server address, game version, nickname
 //   ... OnConnectedToServer -> JoinLobby -> OnRoomListUpdate -> JoinRoom(id, typedPassword)
 //   GameObject* player = net.Instantiate("Player", position, rotation);
 //   net.Rpc(*player->GetComponent<net::NetworkView>(), "_ChangeWeapon", net::RpcTarget::Others, {bytes}, true);
