@@ -339,6 +339,15 @@ TEST_F(Multiplayer, KilledClientIsDroppedAndTheRoomGoesOn) {
     EXPECT_TRUE(PumpUntil({&host, &next}, [&] { return got.size() == 1; }));
 }
 
+TEST_F(Multiplayer, NicknamesCannotForgeServerLogLines) {
+    TestPeer peer("Eve\nKick actor 1 from room 1 by actor 1");
+    ASSERT_TRUE(peer.CreateRoom(port(), RoomNameJson("Log", "")));
+    ASSERT_TRUE(server.WaitForLog("Join room", 2));
+    std::string log = server.Log();
+    EXPECT_EQ(log.find("\nKick actor"), std::string::npos) << log;
+    EXPECT_NE(log.find("'Eve?Kick actor 1"), std::string::npos) << log;
+}
+
 TEST_F(Multiplayer, OnlyTheMasterCanKick) {
     TestPeer master("Master"), victim("Victim");
     ASSERT_TRUE(master.CreateRoom(port(), RoomNameJson("Kick", "")));
