@@ -12,11 +12,13 @@ class GameManager;
 class PlayerInformationStatic;
 class SoundManager;
 class BrimSocialPlatforms;
+namespace shelter {
+class AssetObjectsRoom;
+class ProceduralGenerate;
+}  // namespace shelter
 // Built by later subsystems; they set their entry when created.
 class AssetBundleEnemy;
-class AssetObjectsRoom;
 class InventoryScript;
-class ProceduralGenerate;
 class OnlineGameController;
 class TutorialController;
 class ProceduralOpenWorld;
@@ -26,11 +28,12 @@ class BuildingSystem;
 struct Core {
     static inline Ref<GameManager> gameManager;
     static inline Ref<AssetBundleEnemy> enemies;
-    static inline Ref<AssetObjectsRoom> assetObjectsRoom;
+    /// The room-object catalogue: a plain table owned by the shelter content.
+    static inline const shelter::AssetObjectsRoom* assetObjectsRoom = nullptr;
     static inline Ref<InventoryScript> inventory;
     static inline Ref<LocalPlayer> player;
     static inline Ref<PlayerInformationStatic> pis;
-    static inline Ref<ProceduralGenerate> proceduralGenerate;
+    static inline Ref<shelter::ProceduralGenerate> proceduralGenerate;
     static inline Ref<GameHud> hud;
     static inline Ref<SoundManager> sound;
     static inline Ref<OnlineManager> online;

@@ -25,6 +25,10 @@ FastItem FastItem::CloneWithOtherId() const {
     return copy;
 }
 
+void FastItem::SetRandomCountCoint(int min, int max) {
+    if (type == kCoinType) count = FreshRandom(min, max);
+}
+
 int FastItem::GetHashCode() const {
     return index ^ type ^ count ^ std::bit_cast<int32_t>(status) ^ identification;
 }

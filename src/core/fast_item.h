@@ -7,6 +7,9 @@
 
 namespace hd {
 
+/// The `TypeItem` value of money, the only kind whose stack size is drawn.
+inline constexpr int kCoinType = 5;
+
 struct FastItem {
     int index = -1;           ///< catalogue position of the kind; -1 for the empty item
     int type = -1;            ///< the kind's TypeItem value; -1 for the empty item
@@ -29,6 +32,8 @@ struct FastItem {
     /// Same values with a new identity in 1..998.
     FastItem CloneWithOtherId() const;
     bool IsNone() const { return *this == none; }
+    /// A coin stack gets a uniform count in [min, max); other kinds are left alone.
+    void SetRandomCountCoint(int min, int max);
 
     /// All five fields equal; `status` compared exactly.
     bool operator==(const FastItem&) const = default;

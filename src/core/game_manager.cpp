@@ -3,10 +3,10 @@
 #include "core/core.h"
 #include "core/game_services.h"
 #include "core/localization.h"
+#include "core/object_names.h"
 #include "core/player_information_static.h"
 #include "core/setting.h"
 #include "core/sound_manager.h"
-#include "platform/prefs/prefs.h"
 
 #include <cstdlib>
 
@@ -22,12 +22,6 @@ std::string DeviceLanguage(const std::string& configured) {
         if (value && *value) return std::string(value).rfind("ru", 0) == 0 ? "Russian" : "English";
     }
     return "English";
-}
-
-void RemoveClone(GameObject& object) {
-    std::string name = object.name();
-    for (size_t at; (at = name.find("(Clone)")) != std::string::npos;) name.erase(at, 7);
-    object.SetName(name);
 }
 
 GameObject& CreateService(Engine& engine, const char* name) {
@@ -49,7 +43,8 @@ void GameManager::Awake() {
     if (options_.createCatalogues) options_.createCatalogues(engine);
     Core::gameManager = this;
     Core::pis = &PlayerInformationStatic::Create(engine);
-    RemoveClone(gameObject());
+    if (options_.completePlayerRecord) options_.completePlayerRecord(*Core::pis);
+    RemoveCloneSuffix(gameObject());
     InstallAudio(engine);
     Core::sound = &SoundManager::Create(engine);
     GameObject& online = CreateService(engine, "OnlineManager");
@@ -64,6 +59,12 @@ void GameManager::Awake() {
 }
 
 void GameManager::SetLocalization(const std::string& name) { LocalizationManager::SetLanguage(name); }
+
+void GameManager::SpawnOnlineGameConntroller() {
+    OnlineManager* online = Core::online.get();
+    if (online && online->inRoom() && online->isMasterClient())
+        online->InstantiateRoomObject("OnlineGameController", Vec3(0), Quat(1, 0, 0, 0));
+}
 
 void GameManager::LoadScene(const std::string& name) {
     OnlineManager* online = Core::online.get();
@@ -140,9 +141,6 @@ void GameManager::SaveOnLeaving() {
     }
     if (!sceneObject)
         if (BrimSocialPlatforms* social = Core::social.get()) social->SaveData();
-    // Settings and the other preferences are written with the store, whether or not the
-    // game was saved.
-    if (auto flushed = Prefs().Flush(); !flushed) log::Error("Preferences not written: {}", flushed.error());
 }
 
 void GameManager::OnApplicationPause(bool paused) {

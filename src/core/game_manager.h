@@ -43,6 +43,8 @@ public:
     /// Loads the HUD level if absent, then creates the local player at `position`.
     LocalPlayer* SpawnPlayer(Vec3 position, Quat rotation);
     void SetLocalization(const std::string& name);
+    /// On the master peer of a room: creates the room's "OnlineGameController" at the origin.
+    void SpawnOnlineGameConntroller();
 
     /// The level load asked by the flow, while it is running (null when none).
     const std::shared_ptr<AsyncOperation>& pendingLoad() const { return pendingLoad_; }

@@ -12,6 +12,8 @@
 
 namespace hd {
 
+class PlayerInformationStatic;
+
 struct GameOptions {
     VellGameSetting gameSetting;
     /// Level names; element 0 is the start scene.
@@ -26,6 +28,8 @@ struct GameOptions {
     std::function<std::unique_ptr<GameServicesProvider>()> makeServices;
     /// Creates the catalogues (items, enemies, room objects) when the game manager starts.
     std::function<void(Engine&)> createCatalogues;
+    /// Adds the record's companions (the inventory, the mail box's container) once it exists.
+    std::function<void(PlayerInformationStatic&)> completePlayerRecord;
 };
 
 }  // namespace hd

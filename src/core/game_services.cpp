@@ -23,14 +23,16 @@ void BrimSocialPlatforms::OnProcessAuthentication(bool success) {
     LoadData();
 }
 
-// The providers so far keep no cloud copy, so the device copy is the saved game.
+// The providers so far keep no cloud copy, so the device copy is the saved game either way.
+bool BrimSocialPlatforms::UsesCloud() const { return UseCloudSave && Authenticated(); }
+
 void BrimSocialPlatforms::LoadData() {
-    log::Info("Load local file. Without social");
+    if (!UsesCloud()) log::Info("Load local file. Without social");
     PlayerInformationStatic::LoadLocal();
 }
 
 void BrimSocialPlatforms::SaveData() {
-    log::Info("Save local file. Without social");
+    if (!UsesCloud()) log::Info("Save local file. Without social");
     PlayerInformationStatic::SaveLocal();
 }
 

@@ -52,7 +52,6 @@ public:
     bool UseCloudSave = true;
 
     void SetProvider(std::unique_ptr<GameServicesProvider> provider);
-    GameServicesProvider& provider() const { return *provider_; }
     bool Authenticated() const { return provider_->IsAuthenticated(); }
     GameServicesIds ids;
 
@@ -70,6 +69,7 @@ public:
 
 private:
     void OnProcessAuthentication(bool success);
+    bool UsesCloud() const;
 
     std::unique_ptr<GameServicesProvider> provider_ = std::make_unique<DeviceOnlyServices>();
 };

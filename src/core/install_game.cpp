@@ -1,13 +1,14 @@
 #include "core/install_game.h"
 
 #include "core/core.h"
+#include "core/core_templates.h"
 #include "core/event_manager.h"
 #include "core/game_manager.h"
 #include "core/level_contracts.h"
 #include "core/localization.h"
 #include "core/player_information_static.h"
 #include "core/seved_object_inventory.h"
-#include "platform/audio/audio.h"
+#include "platform/template/template.h"
 
 namespace hd::core {
 
@@ -36,7 +37,7 @@ void ClearRunState() {
 
 void InstallGame(Engine& engine, const GameOptions& options) {
     ClearRunState();
-    InstallAudio(engine);
+    RegisterCoreTemplates(Registry::Default());
     RegisterPlaceholderLevels(engine.scenes());
     engine.scenes().Register("LoadingScene", [options](Engine& e) {
         e.CreateObject("Loading").AddComponent<Loading>(options);

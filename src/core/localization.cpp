@@ -10,6 +10,7 @@ namespace hd {
 
 LocalizationManager::Table LocalizationManager::dictionary_;
 std::string LocalizationManager::language_ = "English";
+bool LocalizationManager::missingLogged_ = false;
 GameEvent<> LocalizationManager::LocalizationChanged;
 
 namespace {
@@ -61,16 +62,10 @@ std::string HideQuotedCommas(std::string_view text) {
     return out;
 }
 
-// "^" separates lines inside a cell: every part that differs from the last is followed by
-// a line break.
+// "^" separates the lines of a cell; each one becomes a line break, so "a^b^a" is three lines.
 std::string JoinCaretLines(const std::string& cell) {
-    if (cell.find('^') == std::string::npos) return cell;
-    const std::vector<std::string> parts = Split(cell, '^');
-    std::string out;
-    for (const std::string& part : parts) {
-        out += part;
-        if (part != parts.back()) out += '\n';
-    }
+    std::string out = cell;
+    std::replace(out.begin(), out.end(), '^', '\n');
     return out;
 }
 
@@ -86,7 +81,8 @@ void LocalizationManager::Read(std::string_view path) {
     if (!dictionary_.empty()) return;
     auto text = resources::LoadText(path);
     if (!text) {
-        log::Error("Localization: {}", text.error());
+        if (!missingLogged_) log::Error("Localization: {}", text.error());
+        missingLogged_ = true;
         return;
     }
     ReadText(*text);
@@ -119,6 +115,7 @@ void LocalizationManager::ReadText(std::string_view text) {
 
 void LocalizationManager::Clear() {
     dictionary_.clear();
+    missingLogged_ = false;
     language_ = "English";
 }
 

@@ -16,7 +16,8 @@ public:
     /// Language names by index (`LanguageToInt`).
     static const std::vector<std::string>& Languages();
 
-    /// Reads the text resource at `path` unless the table already holds a language.
+    /// Reads the text resource at `path` unless the table already holds a language. A missing
+    /// resource is logged once per run; lookups then show their keys.
     static void Read(std::string_view path = "Localization");
     /// Adds the rows of one localisation text to the table.
     static void ReadText(std::string_view text);
@@ -46,6 +47,7 @@ private:
 
     static Table dictionary_;
     static std::string language_;
+    static bool missingLogged_;  ///< the table's resource is absent; said once, not per lookup
 };
 
 /// Composite formatting: "{0}" -> values[0] and so on; an index without a value stays as written.

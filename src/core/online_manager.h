@@ -1,6 +1,7 @@
 #pragma once
 // The online service as the level flow uses it. The stand-in below runs with offline mode on;
 // the networking service provides a full one behind the same contract.
+#include "platform/core/math.h"
 #include "platform/core/object.h"
 
 #include <string>
@@ -19,6 +20,8 @@ public:
     virtual void SetRoomVisible(bool visible) = 0;
     /// Tells the master this player waits to move to `level`.
     virtual void AddDictionaryWaitScene(const std::string& level) = 0;
+    /// Creates an object owned by the room on every peer, by resource name.
+    virtual void InstantiateRoomObject(const std::string& resourceName, Vec3 position, Quat rotation) = 0;
 };
 
 /// No network: offline mode from the start, never in a room.
@@ -30,6 +33,7 @@ public:
     void LoadLevelForRoom(const std::string&) override {}
     void SetRoomVisible(bool) override {}
     void AddDictionaryWaitScene(const std::string&) override {}
+    void InstantiateRoomObject(const std::string&, Vec3, Quat) override {}
 };
 
 }  // namespace hd

@@ -4,17 +4,40 @@
 #include "core/game_manager.h"
 #include "core/game_services.h"
 #include "core/seved_object_inventory.h"
-#include "persistence/json_controller.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace hd {
 
-void PlayerItems::Reset() {
-    items.clear();
-    blueprints.clear();
-    equipment.assign(equipmentLength, FastItem::none);
+void StoredPlayerItems::ResetItems() {
+    items_.clear();
+    blueprints_.clear();
+    equipment_.assign(equipmentLength, FastItem::none);
+}
+
+void PlayerInformationStatic::SetInventory(PlayerItems* items) {
+    PlayerItems* next = items ? items : &storedItems_;
+    if (next == inventory) return;
+    next->Items() = inventory->Items();
+    next->Blueprints() = inventory->Blueprints();
+    next->Equipment() = inventory->Equipment();
+    inventory = next;
+}
+
+void PlayerInformationStatic::Awake() {
+    abilities.healthUpAbility.target = this;
+    SetPlayerAbilities(&abilities);
+}
+
+void PlayerInformationStatic::OnDestroy() {
+    if (&PlayerAbilities() == &abilities) SetPlayerAbilities(nullptr);
+}
+
+void PlayerInformationStatic::ApplyMaxHealth(float value, bool healFully) {
+    maxHealth = value;
+    if (healFully) health = value;
+    Clamp();
 }
 
 PlayerInformationStatic& PlayerInformationStatic::Create(Engine& engine) {
@@ -78,8 +101,8 @@ void PlayerInformationStatic::Reset() {
     timeAlive = 0;
     countItems = 0;
     countScore = 0;
-    // The starting outfit (catalogue item 26) is given by the inventory once it exists.
-    inventory.Reset();
+    // The inventory component also gives the starting outfit (catalogue item 26).
+    inventory->ResetItems();
     if (BrimSocialPlatforms* social = Core::social.get()) social->SaveData();
     playerPositionOnWorld = BrimVector();
 }
@@ -127,8 +150,8 @@ void PlayerInformationStatic::SetFood(float delta) { food = std::clamp(food.Valu
 void PlayerInformationStatic::SetWater(float delta) { water = std::clamp(water.Value() + delta, 0.f, 100.f); }
 
 void PlayerInformationStatic::SetAbilities(const std::vector<int>& levels) {
-    // Levels beyond the twelve abilities are ignored.
-    for (size_t i = 0; i < levels.size() && i < abilityLevels.size(); ++i) abilityLevels[i] = levels[i];
+    // Levels beyond the twelve abilities are ignored; each ability re-applies its effect.
+    abilities.SetAbilities(levels);
 }
 
 namespace {
@@ -143,16 +166,14 @@ void PlayerInformationStatic::Unbreakable(float seconds) { StartRoutine(ImmuneFo
 
 // --- saving and loading ----------------------------------------------------------------
 
-namespace {
-JsonCore::JsonController Controller() {
-    return JsonCore::JsonController(PlayerInformationStatic::key, JsonCore::AES::Settings().password);
+JsonCore::JsonController PlayerInformationStatic::GetJsonController() {
+    return JsonCore::JsonController(key, JsonCore::AES::Settings().password);
 }
-}  // namespace
 
 void PlayerInformationStatic::LoadFile() {
     PlayerInformationStatic* record = Core::pis.get();
     if (!record) return;
-    gameState = std::make_unique<GameState>(Controller().Load<GameState>([record] {
+    gameState = std::make_unique<GameState>(GetJsonController().Load<GameState>([record] {
         record->NewGame();
         return GameState::Create(false);
     }));
@@ -165,7 +186,7 @@ void PlayerInformationStatic::SaveLocal() {
     SevedObjectInventory::SaveObjects();
     // Monuments add themselves here once the open world has them.
     gameState->Update();
-    if (auto saved = Controller().Save(*gameState); !saved) log::Error("Save failed: {}", saved.error());
+    if (auto saved = GetJsonController().Save(*gameState); !saved) log::Error("Save failed: {}", saved.error());
 }
 
 }  // namespace hd

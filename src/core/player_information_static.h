@@ -4,8 +4,10 @@
 // food, water, maximum health and experience are protected numbers (masked in memory).
 #include "core/fast_item.h"
 #include "core/saved_game.h"
+#include "persistence/json_controller.h"
 #include "persistence/safe_number.h"
 #include "platform/core/engine.h"
+#include "progression/abilities.h"
 
 #include <array>
 #include <memory>
@@ -16,18 +18,36 @@ namespace hd {
 
 class SevedObjectInventory;
 
-/// The player's item lists until the inventory component takes them over.
-struct PlayerItems {
+/// The player's item lists as the record saves, restores and resets them. The inventory
+/// component takes this role once it exists; until then the record keeps plain lists.
+class PlayerItems {
+public:
     static constexpr int equipmentLength = 8;  ///< two weapons, five clothes, one quick slot
-    std::vector<FastItem> items;
-    std::vector<FastItem> blueprints;
-    std::vector<FastItem> equipment = std::vector<FastItem>(equipmentLength, FastItem::none);
-
-    /// Empties the lists and the equipment.
-    void Reset();
+    virtual ~PlayerItems() = default;
+    virtual std::vector<FastItem>& Items() = 0;
+    virtual std::vector<FastItem>& Blueprints() = 0;
+    virtual std::vector<FastItem>& Equipment() = 0;
+    /// A new life: the lists are emptied and every equipment position cleared.
+    virtual void ResetItems() = 0;
+    /// The lists were just read from a saved game.
+    virtual void Restored() {}
 };
 
-class PlayerInformationStatic : public Component {
+/// Plain lists, used while no inventory component has taken over.
+class StoredPlayerItems final : public PlayerItems {
+public:
+    std::vector<FastItem>& Items() override { return items_; }
+    std::vector<FastItem>& Blueprints() override { return blueprints_; }
+    std::vector<FastItem>& Equipment() override { return equipment_; }
+    void ResetItems() override;
+
+private:
+    std::vector<FastItem> items_;
+    std::vector<FastItem> blueprints_;
+    std::vector<FastItem> equipment_ = std::vector<FastItem>(equipmentLength, FastItem::none);
+};
+
+class PlayerInformationStatic : public Component, public HealthTarget {
 public:
     static constexpr const char* key = "GameState";
     static constexpr int abilityCount = 12;
@@ -61,10 +81,13 @@ public:
     BrimVector playerPositionOnWorld;
     std::vector<int> MapFog;
     int indexMap = -1;
-    /// Levels of the twelve abilities, in their fixed order.
-    std::array<int, abilityCount> abilityLevels{};
+    /// The twelve ability objects, in their fixed order.
+    Abilities abilities;
 
-    PlayerItems inventory;
+    /// The player's items: the inventory component once it is attached, else plain lists.
+    PlayerItems* inventory = &storedItems_;
+    /// Hands the lists to `items` (the inventory component) from now on; null returns to plain lists.
+    void SetInventory(PlayerItems* items);
     /// The mail box: a saved container on the same object, restored after each load.
     SevedObjectInventory* mail = nullptr;
 
@@ -90,17 +113,23 @@ public:
     /// The local player cannot be hurt for `seconds`.
     void Unbreakable(float seconds);
 
+    /// The saved game's front end: preference `key`, the configured save password.
+    static JsonCore::JsonController GetJsonController();
     static void LoadLocal() { LoadFile(); }
     /// Reads the device copy (a new game when nothing readable is stored) and restores it.
     static void LoadFile();
     /// Snapshots containers, monuments and the record, and stores the device copy.
     static void SaveLocal();
 
+    void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
+    void ApplyMaxHealth(float value, bool healFully) override;
 
 private:
     void Clamp();
+    StoredPlayerItems storedItems_;
 };
 
 }  // namespace hd

@@ -31,10 +31,10 @@ PlayerStatic PlayerStatic::From(const PlayerInformationStatic& r) {
     s.score = r.score.Value();
     s.ability = r.ability.Value();
     s.boostTime = r.boostTime;
-    s.abilities.assign(r.abilityLevels.begin(), r.abilityLevels.end());
-    s.equipItem = r.inventory.equipment;
-    s.items = r.inventory.items;
-    s.blueprints = r.inventory.blueprints;
+    s.abilities = r.abilities.Levels();
+    s.equipItem = r.inventory->Equipment();
+    s.items = r.inventory->Items();
+    s.blueprints = r.inventory->Blueprints();
     const GameManager* manager = Core::gameManager.get();
     s.scene = manager && !manager->Scene.empty() ? manager->Scene : "Store";
     s.energy = r.energy;
@@ -50,13 +50,15 @@ void PlayerStatic::Load(PlayerInformationStatic& r) const {
     r.health = health;
     r.food = food;
     r.water = water;
-    r.inventory.items = items;
-    r.inventory.blueprints = blueprints;
+    PlayerItems& inventory = *r.inventory;
+    inventory.Items() = items;
+    inventory.Blueprints() = blueprints;
     // A slot is equipped only with an entry of the stored list equal to the saved one.
-    r.inventory.equipment.assign(PlayerItems::equipmentLength, FastItem::none);
-    for (size_t i = 0; i < equipItem.size() && i < r.inventory.equipment.size(); ++i) {
-        auto it = std::find(r.inventory.items.begin(), r.inventory.items.end(), equipItem[i]);
-        if (it != r.inventory.items.end()) r.inventory.equipment[i] = *it;
+    auto& equipment = inventory.Equipment();
+    equipment.assign(PlayerItems::equipmentLength, FastItem::none);
+    for (size_t i = 0; i < equipItem.size() && i < equipment.size(); ++i) {
+        auto it = std::find(inventory.Items().begin(), inventory.Items().end(), equipItem[i]);
+        if (it != inventory.Items().end()) equipment[i] = *it;
     }
     r.coins = coins;
     r.defibrillator = defibrillator;
@@ -71,6 +73,7 @@ void PlayerStatic::Load(PlayerInformationStatic& r) const {
     r.boostTime = boostTime;
     r.scoreNextLevel = r.GetScoreNextLevel();
     r.SetAbilities(abilities);
+    inventory.Restored();
     if (r.nickName.empty()) r.nickName = DefaultNickName();
 
     GameManager* manager = Core::gameManager.get();
@@ -87,12 +90,12 @@ void PlayerStatic::Load(PlayerInformationStatic& r) const {
 }
 
 ObjectsStatic ObjectsStatic::From(const SevedObjectInventory& container) {
-    return {container.idObject, FormatShortDate(container.timeLast), container.items};
+    return {container.idObject, FormatShortDate(container.timeLast), container.Items()};
 }
 
 void ObjectsStatic::Load(SevedObjectInventory& container) const {
     container.timeLast = ParseDateTime(timeLast).value_or(MinDateTime());
-    container.items = items;
+    container.Items() = items;
 }
 
 GameState GameState::Create(bool newgame) {

@@ -14,14 +14,14 @@ void SetQualityLevel(int level);
 
 struct Setting {
     int language = 0;
-    int quality = 0;
+    int quality = QualityLevel();
     float music = 0.5f;
     float sound = 1.0f;
 
     static constexpr const char* kKey = "Setting";
 
     Setting() = default;
-    explicit Setting(int language) : language(language), quality(QualityLevel()) {}
+    explicit Setting(int language) : language(language) {}
     Setting(int language, int quality, float music, float sound)
         : language(language), quality(quality), music(music), sound(sound) {}
 

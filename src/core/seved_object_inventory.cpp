@@ -18,10 +18,15 @@ void SevedObjectInventory::WaitStart() {
     if (std::find(sevedObjects.begin(), sevedObjects.end(), this) == sevedObjects.end()) sevedObjects.push_back(this);
     if (updateTime && timeLast <= TimeManager::DataNet) {
         timeLast = TimeManager::DataNet + std::chrono::days{1};
-        initGenerate = false;
+        SetInitGenerate(false);
     } else {
-        initGenerate = true;
+        SetInitGenerate(true);
     }
+}
+
+void SevedObjectInventory::SetInitGenerate(bool generated) {
+    initGenerate = generated;
+    if (contents) contents->SetInitGenerate(generated);
 }
 
 void SevedObjectInventory::OnDestroy() { std::erase(sevedObjects, this); }

@@ -10,6 +10,15 @@
 
 namespace hd {
 
+/// The container whose contents a saved container keeps (the inventory component on the
+/// same object binds itself).
+class SavedContents {
+public:
+    virtual ~SavedContents() = default;
+    virtual std::vector<FastItem>& Contents() = 0;
+    virtual void SetInitGenerate(bool generated) = 0;
+};
+
 class SevedObjectInventory : public Component {
 public:
     /// Every such container alive in the current level, plus the mail box.
@@ -22,9 +31,16 @@ public:
     DateTime timeLast = MinDateTime();
     /// The owner calls WaitStart itself (the mail box).
     bool waitStart = false;
+    /// The contents while no container is bound.
     std::vector<FastItem> items;
     /// Set when the stored contents stand; cleared when the container must generate fresh ones.
     bool initGenerate = false;
+    /// The container on the same object; null keeps the contents in the fields above.
+    SavedContents* contents = nullptr;
+
+    std::vector<FastItem>& Items() { return contents ? contents->Contents() : items; }
+    const std::vector<FastItem>& Items() const { return contents ? contents->Contents() : items; }
+    void SetInitGenerate(bool generated);
 
     /// Restores the stored contents and decides whether they are renewed.
     void WaitStart();

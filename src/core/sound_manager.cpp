@@ -1,5 +1,7 @@
 #include "core/sound_manager.h"
 
+#include "core/object_names.h"
+
 #include "platform/core/random.h"
 
 #include <string>
@@ -54,11 +56,7 @@ SoundManager& SoundManager::Create(Engine& engine) {
     return manager;
 }
 
-void SoundManager::Awake() {
-    std::string name = gameObject().name();
-    for (size_t at; (at = name.find("(Clone)")) != std::string::npos;) name.erase(at, 7);
-    gameObject().SetName(name);
-}
+void SoundManager::Awake() { RemoveCloneSuffix(gameObject()); }
 
 void SoundManager::Start() { SetMusic(); }
 

@@ -16,6 +16,11 @@ void SetInventoryScreens(InventoryScreens* s) { screens = s; }
 void ObjectInventory::Awake() {
     // A loot table on the same object replaces the authored one (copied: draws count per container).
     if (auto* config = gameObject().GetComponent<FastItemGenerateConfig>()) itemConfig = config->items;
+    // Contents kept in the saved game live in this container's list.
+    if (auto* saved = gameObject().GetComponent<SevedObjectInventory>()) {
+        items = saved->items;
+        saved->contents = this;
+    }
     if (outline) outline->SetOn(false);
 }
 
@@ -40,6 +45,10 @@ void ObjectInventory::Update() {
 }
 
 void ObjectInventory::OnDestroy() {
+    if (auto* saved = gameObject().GetComponent<SevedObjectInventory>(); saved && saved->contents == this) {
+        saved->items = items;
+        saved->contents = nullptr;
+    }
     if (UsablePlayer* player = CurrentUsablePlayer(); player && registered_) player->RemoveObjects(*this);
     registered_ = false;
 }

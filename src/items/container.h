@@ -1,6 +1,7 @@
 #pragma once
 // Containers in the level (crates, lockers, loot bags, the trader's stock) and the group of
 // containers in reach that is shown as one.
+#include "core/seved_object_inventory.h"
 #include "items/inventory.h"
 #include "items/loot.h"
 #include "items/usable.h"
@@ -31,7 +32,7 @@ public:
     virtual void SetOn(bool on) = 0;
 };
 
-class ObjectInventory : public BaseInventory, public IUsable {
+class ObjectInventory : public BaseInventory, public IUsable, public SavedContents {
 public:
     bool _CombineWithOther = false;
     Count count{1, 4};
@@ -61,6 +62,10 @@ public:
     /// Fills the container from its loot table (and coins), once per creation.
     void GenerateItems();
     int GetSum() const { return hd::GetSum(itemConfig); }
+
+    // A saved container on the same object keeps these.
+    std::vector<FastItem>& Contents() override { return items; }
+    void SetInitGenerate(bool generated) override { initGenerate = generated; }
 
 private:
     bool registered_ = false;

@@ -1,6 +1,8 @@
 #include "items/inventory.h"
 
+#include "items/record_check.h"
 #include "items/usable.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "progression/abilities.h"
 
@@ -199,6 +201,29 @@ bool PlayerInventory::UpdateEntry(FastItem old, FastItem updated) {
     for (FastItem& slot : equipment)
         if (slot == old) slot = updated;
     return true;
+}
+
+void PlayerInventory::ResetItems() {
+    Reset();
+    ResetEquipment();
+    FastItem start = Catalogue().GetFastItem(InventoryScript::kStartItemIndex, engine().random());
+    const Item* kind = Catalogue().GetItem(start);
+    if (!kind) {
+        log::Error("The starting outfit (catalogue item {}) is missing", InventoryScript::kStartItemIndex);
+        return;
+    }
+    AddItem(start, true);
+    kind->Use(start, false, *this);
+}
+
+void PlayerInventory::Restored() {
+    DropInvalidRecords(items, "Saved inventory", Catalogue());
+    DropInvalidRecords(blueprints, "Saved recipes", Catalogue());
+    RepairEquipment(equipment, equipmentLength, "Saved equipment", Catalogue());
+    // An equipped record must still be an entry of the list.
+    for (FastItem& slot : equipment)
+        if (!slot.IsNone() && !Contains(slot)) slot = FastItem::none;
+    UpdateMaxWeight();
 }
 
 void PlayerInventory::AddRecipe(const FastItem& fitem) {

@@ -1,5 +1,6 @@
 #pragma once
 // Inventories: lists of item instances with stacking and an optional weight limit.
+#include "core/player_information_static.h"
 #include "items/catalogue.h"
 #include "items/item.h"
 #include "platform/core/object.h"
@@ -59,7 +60,7 @@ public:
     virtual void SetQuickSlot(const FastItem& item) = 0;
 };
 
-class PlayerInventory : public BaseInventory, public ItemUser {
+class PlayerInventory : public BaseInventory, public ItemUser, public PlayerItems {
 public:
     int equipmentLength = equipment::kLength;
     int curentWeapon = 0;
@@ -109,6 +110,15 @@ public:
     void AddRecipe(const FastItem& fitem) override;
     bool ContainsRecipe(const FastItem& fitem) const;
     const Recipe* GetRecipe(const FastItem& fitem) const;
+
+    // What the player record saves, restores and resets.
+    std::vector<FastItem>& Items() override { return items; }
+    std::vector<FastItem>& Blueprints() override { return blueprints; }
+    std::vector<FastItem>& Equipment() override { return equipment; }
+    /// A new life: emptied, every position cleared, and the starting outfit given and worn.
+    void ResetItems() override;
+    /// Drops records a saved game should not have held and sets the carrying capacity.
+    void Restored() override;
 
     // What using an item acts on.
     const FastItem& EquippedAt(int position) const override { return Get(position); }

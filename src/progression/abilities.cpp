@@ -23,14 +23,11 @@ int CustomAbility::GetNextProcent() const {
 void HealthUpAbility::AddAbility() {
     if (AtLastLevel()) return;
     ++curent;
-    if (target) {
-        target->SetMaxHealth(100.0f + float(GetProcent()));
-        target->SetHealth(100.0f + float(GetProcent()));
-    }
+    if (target) target->ApplyMaxHealth(100.0f + float(GetProcent()), true);
 }
 
 void HealthUpAbility::Update() {
-    if (target) target->SetMaxHealth(100.0f + float(GetProcent()));
+    if (target) target->ApplyMaxHealth(100.0f + float(GetProcent()), false);
 }
 
 float ArmorBrokerUpAbility::GetValue(float v) const { return v - v / 100.0f * Percent(*this); }
@@ -49,10 +46,11 @@ std::vector<CustomAbility*> Abilities::GetAbilities() {
             &weightUpAbility,   &weaponDawnAbility,      &damageRandeUpAbility, &damageMeleeeUpAbility};
 }
 
-std::vector<int> Abilities::Levels() {
-    std::vector<int> out;
-    for (CustomAbility* a : GetAbilities()) out.push_back(a->curent);
-    return out;
+std::vector<int> Abilities::Levels() const {
+    return {healthUpAbility.curent,   armorUpAbility.curent,         armorBrokerUpAbility.curent,
+            speedUpAbility.curent,    rollingUpAbility.curent,       enduranceUpAbility.curent,
+            probilityDropUpAbility.curent, thriftAbility.curent,     weightUpAbility.curent,
+            weaponDawnAbility.curent, damageRandeUpAbility.curent,   damageMeleeeUpAbility.curent};
 }
 
 void Abilities::SetAbilities(const std::vector<int>& levels) {

@@ -29,12 +29,11 @@ public:
     bool AtLastLevel() const { return curent + 1 >= GetLengtn(); }
 };
 
-/// What the health ability raises: the record's maximum health and health.
+/// What the health ability raises: the record's maximum health (and health, on a raise).
 class HealthTarget {
 public:
     virtual ~HealthTarget() = default;
-    virtual void SetMaxHealth(float maxHealth) = 0;
-    virtual void SetHealth(float health) = 0;
+    virtual void ApplyMaxHealth(float maxHealth, bool healFully) = 0;
 };
 
 /// Maximum health := 100 + percent (hit points here). Raising heals fully.
@@ -118,7 +117,7 @@ struct Abilities {
 
     /// The twelve in order (the saved `abilities` array's order).
     std::vector<CustomAbility*> GetAbilities();
-    std::vector<int> Levels();
+    std::vector<int> Levels() const;
     /// Sets each ability's level from `levels` as far as both go, then re-applies it.
     /// Negative levels are read as 0; levels past the table are read as its last level.
     void SetAbilities(const std::vector<int>& levels);

@@ -38,6 +38,7 @@ protected:
         if (options.clock.url == ClockSettings{}.url) options.clock = {clock.url(), 2};
         if (options.systemLanguage.empty()) options.systemLanguage = "English";
         engine = std::make_unique<Engine>();
+        engine->AddSystem<PrefsFlushSystem>();  // as the program does
         core::InstallGame(*engine, options);
     }
     /// Quits the running game (which saves) and drops its engine.

@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/event_manager.h"
 #include "core/game_manager.h"
+#include "core/game_services.h"
 #include "core/localization.h"
 #include "core/player_information_static.h"
 #include "core/setting.h"
@@ -20,10 +21,39 @@ public:
     void LoadLevelForRoom(const std::string& level) override { roomLoads.push_back(level); }
     void SetRoomVisible(bool visible) override { this->visible = visible; }
     void AddDictionaryWaitScene(const std::string& level) override { waits.push_back(level); }
+    void InstantiateRoomObject(const std::string& name, Vec3, Quat) override { created.push_back(name); }
 
     bool master = false;
     bool visible = true;
-    std::vector<std::string> roomLoads, waits;
+    std::vector<std::string> roomLoads, waits, created;
+};
+
+// Signs in (or not) and records every report.
+class RecordingServices final : public GameServicesProvider {
+public:
+    explicit RecordingServices(bool signIn) : signIn_(signIn) {}
+    void Authenticate(std::function<void(bool)> done) override {
+        signedIn_ = signIn_;
+        done(signIn_);
+    }
+    bool IsAuthenticated() const override { return signedIn_; }
+    void ReportAchievement(const std::string& id, double percent) override {
+        reports.push_back(id + "=" + std::to_string(int(percent)));
+    }
+    void IncrementAchievement(const std::string& id, int steps) override {
+        reports.push_back(id + "+" + std::to_string(steps));
+    }
+    void ReportScore(int64_t score, const std::string& board) override {
+        reports.push_back(board + ":" + std::to_string(score));
+    }
+    void ShowAchievementsUI() override { reports.push_back("achievements screen"); }
+    void ShowLeaderboardUI() override { reports.push_back("leaderboard screen"); }
+
+    static inline std::vector<std::string> reports;
+
+private:
+    bool signIn_;
+    bool signedIn_ = false;
 };
 
 FakeHud& AddHud(Engine& engine) {
@@ -149,12 +179,16 @@ TEST_F(GameFlowTest, InARoomALevelRequestWaitsForTheOthers) {
     Core::gameManager->LoadScene("Tutorial");  // the waiting panel is up: ignored
     EXPECT_EQ(Core::gameManager->WaitScene, "OpenWorld");
     EXPECT_EQ(room->waits.size(), 2u);
+    Core::gameManager->SpawnOnlineGameConntroller();  // a client creates no room objects
+    EXPECT_TRUE(room->created.empty());
 
     // The master moves the whole room through the network's level load.
     room->master = true;
     Core::gameManager->MoveToScene("OpenWorld");
     EXPECT_FALSE(room->visible);
     EXPECT_EQ(room->roomLoads, std::vector<std::string>{"LoadingScene"});
+    Core::gameManager->SpawnOnlineGameConntroller();
+    EXPECT_EQ(room->created, std::vector<std::string>{"OnlineGameController"});
 }
 
 TEST_F(GameFlowTest, LanguageAndStoredSettingsAtStartUp) {
@@ -201,6 +235,32 @@ TEST_F(GameFlowTest, SettingsScreenShowsAndAppliesValues) {
     EXPECT_EQ(LocalizationManager::Language(), "Portugues");
     EXPECT_FLOAT_EQ(Core::sound->soundVolume(), 0.25f);
     EXPECT_EQ(Setting::Stored()->language, 6);
+}
+
+TEST_F(GameFlowTest, SignInResultDecidesTheCloudAndReportsReachTheServices) {
+    for (bool signIn : {false, true}) {
+        SCOPED_TRACE(signIn);
+        RecordingServices::reports.clear();
+        GameOptions options;
+        options.makeServices = [signIn] { return std::make_unique<RecordingServices>(signIn); };
+        log::Capture capture;
+        StartRun(options);
+        RunFrames(5);
+        EXPECT_TRUE(capture.Contains(signIn ? "onProcessAuthentication: True" : "onProcessAuthentication: False"));
+        EXPECT_EQ(Core::social->UseCloudSave, signIn);
+        EXPECT_EQ(capture.Contains("Load local file. Without social"), !signIn);
+        EXPECT_TRUE(capture.Contains("Load file is empty"));  // the device copy loads either way
+
+        Core::pis->PlusScore(200);
+        BrimSocialPlatforms::UnlickAchievments(Core::social->ids.zombieBoss);
+        BrimSocialPlatforms::IncrementAchievments("achievement_steps", 3);
+        BrimSocialPlatforms::ShowLeaderboardUI();
+        EXPECT_EQ(RecordingServices::reports,
+                  (std::vector<std::string>{"leaderboard_level:2", "achievement_zombie_boss=100", "achievement_steps+3",
+                                            "leaderboard screen"}));
+        EndRun();
+        std::filesystem::remove(prefsFile());
+    }
 }
 
 TEST(TemplateLookup, MissingNameLogsAndYieldsNothing) {

@@ -1,6 +1,7 @@
 #include "core/localization.h"
 
 #include "core/localized_text.h"
+#include "platform/core/log.h"
 #include "platform/core/engine.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ TEST_F(LocalizationTest, CellRulesOfTheTextFormat) {
         {"quoted cell keeps its comma", "Menu.Hi,\"Hello, friend\",Privet", "Hello, friend", "Privet"},
         {"quoted cells in two columns", "Menu.Two,\"a,b\",\"c,d,e\"", "a,b", "c,d,e"},
         {"two carets make three lines", "Menu.Lines,one^two^three,x", "one\ntwo\nthree", "x"},
-        {"a part equal to the last gets no break", "Menu.Same,end^mid^end,x", "endmid\nend", "x"},
+        {"a part equal to the last still breaks", "Menu.Same,end^mid^end,x", "end\nmid\nend", "x"},
+        {"empty parts are empty lines", "Menu.Blank,a^^,x", "a\n\n", "x"},
         {"[Newline] becomes a line break", "Menu.Break,first[Newline]second,x", "first\nsecond", "x"},
         {"[Newline] in a quoted cell", "Menu.Quoted,\"a,[Newline]b\",x", "a,\nb", "x"},
         {"empty cell", "Menu.Empty,,x", "", "x"},
@@ -70,6 +72,16 @@ TEST_F(LocalizationTest, LanguageByIndexAndTheChangeEvent) {
     LocalizationManager::AutoLanguage();
     EXPECT_EQ(changes, 4);
     EXPECT_EQ(LocalizationManager::Language(), "English");
+}
+
+TEST_F(LocalizationTest, MissingTableIsReportedOnceAndKeysShow) {
+    log::Capture capture;
+    LocalizationManager::Read("NoSuchTable");
+    LocalizationManager::Read("NoSuchTable");
+    EXPECT_EQ(LocalizationManager::Localize("Menu.Play"), "Menu.Play");
+    const std::string text = capture.Text();
+    EXPECT_NE(text.find("NoSuchTable"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Localization:"), text.rfind("Localization:")) << "logged more than once:\n" << text;
 }
 
 TEST_F(LocalizationTest, FormattedTextFillsPlaceholders) {

@@ -131,7 +131,7 @@ TEST_F(PlayerRecordTest, NewGameAndResetSetTheirOwnFields) {
     record.tutorialCompleted = true;
     record.nickName = "Kept";
     record.indexMap = 2;
-    record.inventory.items.push_back(FastItem(3, 2));
+    record.inventory->Items().push_back(FastItem(3, 2));
     record.NewGame();
     EXPECT_EQ(record.coins, 0);
     EXPECT_EQ(record.level, 1);
@@ -139,7 +139,7 @@ TEST_F(PlayerRecordTest, NewGameAndResetSetTheirOwnFields) {
     EXPECT_EQ(record.countKills, 9);           // counters belong to the life
     EXPECT_TRUE(record.tutorialCompleted);     // the name, items and progress flags stay
     EXPECT_EQ(record.nickName, "Kept");
-    EXPECT_EQ(record.inventory.items.size(), 1u);
+    EXPECT_EQ(record.inventory->Items().size(), 1u);
 
     record.maxHealth = 120.f;
     record.food = 10.f;
@@ -148,8 +148,8 @@ TEST_F(PlayerRecordTest, NewGameAndResetSetTheirOwnFields) {
     EXPECT_FLOAT_EQ(record.health, 120.f);
     EXPECT_FLOAT_EQ(record.food.Value(), 100.f);
     EXPECT_EQ(record.countKills, 0);
-    EXPECT_TRUE(record.inventory.items.empty());
-    EXPECT_EQ(record.inventory.equipment, std::vector<FastItem>(8, FastItem::none));
+    EXPECT_TRUE(record.inventory->Items().empty());
+    EXPECT_EQ(record.inventory->Equipment(), std::vector<FastItem>(8, FastItem::none));
     EXPECT_EQ(record.playerPositionOnWorld, BrimVector());
 }
 
@@ -174,11 +174,13 @@ TEST_F(PlayerRecordTest, ReadingAndDeltasClamp) {
 TEST_F(PlayerRecordTest, StoredAbilityLevelsBeyondTwelveAreIgnored) {
     std::vector<int> levels(15, 3);
     record.SetAbilities(levels);
-    for (int level : record.abilityLevels) EXPECT_EQ(level, 3);
+    for (int level : record.abilities.Levels()) EXPECT_EQ(level, 3);
+    EXPECT_FLOAT_EQ(record.maxHealth.Value(), 175.f) << "the health ability re-applies its level";
     record.SetAbilities({1, 2});
-    EXPECT_EQ(record.abilityLevels[0], 1);
-    EXPECT_EQ(record.abilityLevels[1], 2);
-    EXPECT_EQ(record.abilityLevels[2], 3);
+    const auto after = record.abilities.Levels();
+    EXPECT_EQ(after[0], 1);
+    EXPECT_EQ(after[1], 2);
+    EXPECT_EQ(after[2], 3);
 }
 
 TEST_F(PlayerRecordTest, UnbreakableForAWhile) {

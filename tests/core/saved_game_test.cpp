@@ -1,7 +1,9 @@
 #include "core/core.h"
+#include "core/core_templates.h"
 #include "core/player_information_static.h"
 #include "core/saved_game.h"
 #include "core/seved_object_inventory.h"
+#include "platform/template/template.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,15 @@ TEST(FastItemRecord, EqualityIdentityAndTheEmptyItem) {
     EXPECT_NE(a, b);  // same kind, other identity: a different entry
     EXPECT_EQ(FastItem(1, 2, 4, 0, 8).GetHashCode(), 1 ^ 2 ^ 4 ^ 0 ^ 8);
     EXPECT_EQ(FastItem(0, 0, 0, 1.0f, 0).GetHashCode(), 0x3F800000);
+
+    FastItem coins(61, kCoinType, 1, 100, 1), bread(12, 2, 1, 100, 2);
+    for (int draw = 0; draw < 50; ++draw) {
+        coins.SetRandomCountCoint(10, 13);
+        EXPECT_GE(coins.count, 10);
+        EXPECT_LT(coins.count, 13);
+    }
+    bread.SetRandomCountCoint(10, 13);
+    EXPECT_EQ(bread.count, 1);
 }
 
 TEST(GameStateRecords, StoredContainersAndMonumentsAreKeptOncePerId) {
@@ -197,11 +208,11 @@ TEST_F(SavedContainerTest, NothingRestoresBeforeAGameIsLoaded) {
 
 TEST_F(SavedContainerTest, PlayerSnapshotAndRestore) {
     const FastItem axe(4, 1, 1, 60, 11), coat(9, 4, 1, 80, 12), lost(5, 1, 1, 70, 13);
-    record.inventory.items = {axe, coat};
-    record.inventory.equipment[0] = axe;
-    record.inventory.equipment[4] = coat;
+    record.inventory->Items() = {axe, coat};
+    record.inventory->Equipment()[0] = axe;
+    record.inventory->Equipment()[4] = coat;
     record.level = 3;
-    record.abilityLevels[11] = 2;
+    record.abilities.damageMeleeeUpAbility.curent = 2;
     PlayerStatic saved = PlayerStatic::From(record);
     EXPECT_EQ(saved.scene, "Store");  // no level yet
     EXPECT_EQ(saved.abilities.size(), 12u);
@@ -212,14 +223,36 @@ TEST_F(SavedContainerTest, PlayerSnapshotAndRestore) {
     saved.indexMap = 3;
     PlayerInformationStatic& other = PlayerInformationStatic::Create(engine);
     saved.Load(other);
-    EXPECT_EQ(other.inventory.equipment[0], axe);
-    EXPECT_EQ(other.inventory.equipment[1], FastItem::none);
-    EXPECT_EQ(other.inventory.equipment[4], coat);
+    EXPECT_EQ(other.inventory->Equipment()[0], axe);
+    EXPECT_EQ(other.inventory->Equipment()[1], FastItem::none);
+    EXPECT_EQ(other.inventory->Equipment()[4], coat);
     EXPECT_EQ(other.level, 3);
     EXPECT_EQ(other.scoreNextLevel, 280);
-    EXPECT_EQ(other.abilityLevels[11], 2);
+    EXPECT_EQ(other.abilities.damageMeleeeUpAbility.curent, 2);
     EXPECT_EQ(other.nickName.rfind("Player", 0), 0u);
     EXPECT_EQ(other.indexMap, -1) << "world fields load only after the intro";
+}
+
+TEST_F(SavedContainerTest, ALevelTemplatePlacesASavedContainerThatRestoresItself) {
+    PlayerInformationStatic::gameState->AddObjectStatic({"2_17", "12/30/2026", {FastItem(3, 2, 1, 100, 42)}});
+    Registry registry;
+    RegisterCoreTemplates(registry);
+    auto crate = Template::FromJson(
+        Json::parse(R"({"name": "Crate", "components": [{"type": "SevedObjectInventory", "idObject": "2_17",
+                        "updateTime": true}]})"),
+        "crate test", registry);
+    ASSERT_TRUE(crate) << crate.error();
+    auto object = (*crate)->Instantiate(engine);
+    ASSERT_TRUE(object) << object.error();
+    engine.Frame();  // Start restores it
+    auto* container = (*object)->GetComponent<SevedObjectInventory>();
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->initGenerate);
+    EXPECT_EQ(container->items, std::vector<FastItem>{FastItem(3, 2, 1, 100, 42)});
+    EXPECT_EQ(SevedObjectInventory::sevedObjects, std::vector<SevedObjectInventory*>{container});
+    engine.Destroy(**object);
+    engine.Frame();
+    EXPECT_TRUE(SevedObjectInventory::sevedObjects.empty());
 }
 
 }  // namespace

@@ -8,8 +8,10 @@ namespace {
 class Health : public HealthTarget {
 public:
     float maxHealth = 100, health = 50;
-    void SetMaxHealth(float m) override { maxHealth = m; }
-    void SetHealth(float h) override { health = h; }
+    void ApplyMaxHealth(float m, bool heal) override {
+        maxHealth = m;
+        if (heal) health = m;
+    }
 };
 
 TEST(Abilities, FormulasAtDefaultTable) {

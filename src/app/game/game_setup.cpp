@@ -5,6 +5,7 @@
 #include "core/game_manager.h"
 #include "core/install_game.h"
 #include "items/catalogue.h"
+#include "items/player_record_access.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -77,6 +78,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     game.Scenes = {kStartScene};
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateItemCatalogue;
+    game.completePlayerRecord = CompletePlayerRecord;
     core::InstallGame(engine, game);
     if (GameManager* gm = Core::gameManager.get()) {
         gm->playerFactory = [](Engine& e, Vec3 position, bool) -> LocalPlayer* {

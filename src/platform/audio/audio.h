@@ -6,6 +6,7 @@
 // a null device headless (or when no sound device opens), so `isPlaying` and the "next track
 // when one ends" rules behave the same in tests as in play.
 #include "platform/core/engine.h"
+#include "platform/core/result.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,11 @@ ClipRef Sweep(std::string name, float fromFrequency, float toFrequency, float se
 /// Soft notes one after another, each `noteSeconds` long (frequencies in Hz; 0 is a rest).
 ClipRef Notes(std::string name, const std::vector<float>& frequencies, float noteSeconds);
 }  // namespace synth
+
+/// A WAV file's sound as a clip (mixed down to mono at 22050 Hz). Errors name the source.
+Result<std::shared_ptr<AudioClip>> DecodeWav(const std::vector<uint8_t>& bytes, const std::string& name);
+/// Lets `resources::Load<AudioClip>("Sounds/Door")` read WAV files under the content folders.
+void RegisterClipLoader();
 
 /// Where sound goes. Called on the main thread.
 class AudioOutput {
@@ -83,7 +89,8 @@ private:
 };
 
 /// Adds the audio system unless the engine has one: SDL output in a window run, the null
-/// device headless or when SDL audio cannot open. Returns the engine's audio system.
+/// device headless or when SDL audio cannot open. Also registers the clip loader if none is.
+/// Returns the engine's audio system.
 AudioSystem& InstallAudio(Engine& engine);
 
 /// Plays clips from an object: one main clip (`Play`, loops when `loop`) and any number of

@@ -1,6 +1,6 @@
 #include "platform/audio/audio.h"
 
-#include "platform/core/log.h"
+#include "platform/resources/resources.h"
 
 #include <algorithm>
 
@@ -63,6 +63,7 @@ void AudioSystem::BeginFrame() {
 }
 
 AudioSystem& InstallAudio(Engine& engine) {
+    if (!resources::HasLoader<AudioClip>()) RegisterClipLoader();
     if (auto* existing = engine.FindSystem<AudioSystem>()) return *existing;
     std::unique_ptr<AudioOutput> output = engine.headless() ? nullptr : MakeSdlAudioOutput();
     if (!output) output = MakeNullAudioOutput();
