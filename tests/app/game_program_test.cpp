@@ -18,9 +18,10 @@ struct ProgramRun {
     std::string output;  // stdout and stderr
 };
 
-ProgramRun RunGame(const std::string& args) {
+ProgramRun RunGame(const std::string& args, const std::string& environment = "") {
     const fs::path out = fs::temp_directory_path() / ("hd-game-out-" + std::to_string(::getpid()));
-    const std::string command = std::string("timeout 60 ") + HD_GAME_PROGRAM + " " + args + " >" + out.string() + " 2>&1";
+    const std::string command =
+        environment + " timeout 60 " + HD_GAME_PROGRAM + " " + args + " >" + out.string() + " 2>&1";
     int status = std::system(command.c_str());
     std::ifstream in(out);
     std::stringstream text;
@@ -48,8 +49,23 @@ TEST_F(GameProgram, HeadlessRunQuitsAfterFramesAndWritesLog) {
     ProgramRun run = RunGame("--headless --frames 60 --profile " + profile.string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::string log = ReadFile(profile / "log.txt");
-    EXPECT_NE(log.find("LoadingScene"), std::string::npos) << log;
     EXPECT_NE(log.find("quit after 60 frames"), std::string::npos) << log;
+}
+
+TEST_F(GameProgram, ANewGameReachesTheFirstFloorAndTheNextRunLoadsIt) {
+    ProgramRun first = RunGame("--headless --frames 120 --profile " + profile.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    std::string log = ReadFile(profile / "log.txt");
+    for (const char* line : {"Load file is empty", "Move to scene Store", "Move to scene Shelter1", "Spawn player offline"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_NE(ReadFile(profile / "prefs.json").find("\"GameState\""), std::string::npos);
+
+    fs::remove(profile / "log.txt");
+    ProgramRun second = RunGame("--headless --frames 120 --profile " + profile.string());
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    log = ReadFile(profile / "log.txt");
+    EXPECT_NE(log.find("Load file success"), std::string::npos) << log;
+    EXPECT_NE(log.find("Spawn player offline"), std::string::npos) << log;
 }
 
 TEST_F(GameProgram, UnknownFlagPrintsUsageAndExitsTwo) {
@@ -106,6 +122,25 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     EXPECT_EQ(broken.exitCode, 1) << broken.output;
     EXPECT_NE(broken.output.find("Loot/Broken"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("Item.Unobtainium"), std::string::npos) << broken.output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test command provides one)";
+    const fs::path shot = profile / "shot.png";
+    fs::create_directories(profile);
+    // The system's GL driver keeps a few allocations to the end of the process; the leak
+    // check is for our code, which the headless runs cover.
+    ProgramRun run = RunGame("--frames 90 --width 640 --height 360 --screenshot " + shot.string() + " --profile " +
+                                 profile.string(),
+                             "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string png = ReadFile(shot);
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ TEST(GameOptions, BadInputIsAnErrorNamingTheFlag) {
         {{"--frames", "12x"}, "12x"},
         {{"--seed", "-1"}, "--seed"},
         {{"--profile", ""}, "--profile"},
+        {{"--width", "20"}, "--width"},
+        {{"--height", "tall"}, "tall"},
+        {{"--headless", "--screenshot", "a.png"}, "--screenshot"},
     };
     for (const Case& c : cases) {
         auto o = ParseOptions(c.args);
