@@ -52,6 +52,9 @@ void Input::BeginFrame() {
     events.swap(injected_);
     for (const InputEvent& e : events) Apply(e);
     PumpDeviceEvents();
+    // Copy: a listener may add or remove listeners.
+    const auto listeners = frameStartListeners_;
+    for (const auto& [id, listener] : listeners) listener();
 }
 
 void Input::Apply(const InputEvent& event) {
@@ -144,5 +147,13 @@ int Input::AddRawEventListener(RawEventListener listener) {
 }
 
 void Input::RemoveRawEventListener(int id) { listeners_.erase(id); }
+
+int Input::AddFrameStartListener(std::function<void()> listener) {
+    const int id = nextListenerId_++;
+    frameStartListeners_[id] = std::move(listener);
+    return id;
+}
+
+void Input::RemoveFrameStartListener(int id) { frameStartListeners_.erase(id); }
 
 }  // namespace hd

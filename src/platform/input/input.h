@@ -108,6 +108,11 @@ public:
     int AddRawEventListener(RawEventListener listener);
     void RemoveRawEventListener(int id);
 
+    /// Called at the start of every frame once this frame's events are applied, before any
+    /// physics step: where on-screen widgets turn pointers into named controls.
+    int AddFrameStartListener(std::function<void()> listener);
+    void RemoveFrameStartListener(int id);
+
 private:
     struct NamedButtonState {
         bool held = false;
@@ -131,6 +136,7 @@ private:
     std::map<std::string, float, std::less<>> heldAxes_;
     std::vector<InputEvent> injected_;
     std::map<int, RawEventListener> listeners_;
+    std::map<int, std::function<void()>> frameStartListeners_;
     int nextListenerId_ = 1;
     bool devicesEnabled_ = false;
     std::vector<void*> controllers_;  // SDL_GameController handles

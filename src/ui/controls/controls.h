@@ -124,16 +124,71 @@ public:
     void Up();
 };
 
+/// A screen rectangle in pixels.
+struct ScreenRect {
+    Vec2 min{0};
+    Vec2 max{0};
+    bool Contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
+};
+
+/// The touch HUD's pointer hub: routes each touch (and, with `mouseAsTouch`, the left mouse
+/// button) to the stick, button or swipe area under it until the finger lifts, and draws
+/// the sticks and buttons over the scene.
+class TouchControls : public Component {
+public:
+    bool mouseAsTouch = false;  ///< the mouse plays a finger (touch HUD on a desktop)
+
+    /// A touch starting inside `zone` grabs the stick (its base jumps under the finger).
+    void AddStick(JoystickArea& stick, ScreenRect zone);
+    void AddButton(ButtonArea& button, Vec2 center, float radius, std::string label);
+    void AddDrag(DragArea& area, ScreenRect zone);
+
+    /// Routes this frame's pointers; runs at frame start (see Input::AddFrameStartListener).
+    void Route();
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    enum class Kind { Stick, Button, Drag };
+    struct Target {
+        Kind kind;
+        Ref<Component> widget;
+        ScreenRect zone;
+        Vec2 center{0};
+        float radius = 0;
+        std::string label;
+    };
+    struct Grab {
+        int finger;
+        size_t target;
+    };
+    void Press(int finger, Vec2 point);
+    void Move(int finger, Vec2 point);
+    void Release(int finger, Vec2 point, bool completed);
+    void Draw() const;
+    bool Held(size_t target) const;
+
+    std::vector<Target> targets_;
+    std::vector<Grab> grabs_;
+    int overlay_ = 0;
+    int inputListener_ = 0;
+    bool mouseDown_ = false;
+};
+
 /// Desktop stand-in for a swipe area: drives the DragArea on the same object from a mouse
 /// button (right-drag turns the inventory camera through "RotateCam").
 class MouseDrag : public Component {
 public:
     Key button = Key::Mouse1;
 
-    void Update() override;
+    /// Feeds the drag area; runs at frame start (see Input::AddFrameStartListener).
+    void Route();
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     bool dragging_ = false;
+    int inputListener_ = 0;
 };
 
 }  // namespace hd

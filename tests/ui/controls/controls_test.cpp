@@ -1,5 +1,7 @@
 #include "ui/controls/controls.h"
 
+#include "platform/render/renderer.h"
+
 #include <gtest/gtest.h>
 
 namespace hd {
@@ -204,6 +206,121 @@ TEST_F(Controls, NamesOutsideTheTableGoToThePlatform) {
     EXPECT_FALSE(JoystickManager::GetPressUp("Jump"));
     JoystickManager::UsePlatformInput(nullptr);
     EXPECT_FALSE(JoystickManager::GetPress("Jump"));
+}
+
+/// Reads a control once per frame the way game code does, during the frame.
+struct PressReader : Component {
+    std::string axis;
+    std::vector<bool> downs;
+    void Update() override { downs.push_back(JoystickManager::GetPressDown(axis)); }
+};
+
+class TouchHud : public Controls {
+protected:
+    void SetUp() override {
+        Controls::SetUp();
+        GameObject& hud = engine_.CreateObject("hud");
+        stick_ = &hud.AddComponent<JoystickArea>();
+        stick_->Pad.position = {150, 150};
+        use_ = &hud.AddComponent<ButtonArea>();
+        use_->axis = "Use";
+        attack_ = &hud.AddComponent<ButtonArea>();
+        attack_->axis = "Attack";
+        attack_->typeButton = ButtonArea::TypeButton::press;
+        swipe_ = &hud.AddComponent<DragArea>();
+        touch_ = &hud.AddComponent<TouchControls>();
+        touch_->AddStick(*stick_, {{0, 0}, {400, 400}});
+        touch_->AddButton(*use_, {700, 100}, 40, "E");
+        touch_->AddButton(*attack_, {350, 100}, 40, "Hit");  // inside the stick zone: the button wins
+        touch_->AddDrag(*swipe_, {{400, 0}, {800, 600}});
+        engine_.Frame();
+    }
+    JoystickArea* stick_ = nullptr;
+    ButtonArea* use_ = nullptr;
+    ButtonArea* attack_ = nullptr;
+    DragArea* swipe_ = nullptr;
+    TouchControls* touch_ = nullptr;
+};
+
+TEST_F(TouchHud, FingerOnTheStickZoneSteersMove) {
+    input_.InjectTouch(1, TouchPhase::Began, {100, 100});
+    engine_.Frame();
+    EXPECT_EQ(stick_->Pad.position, Vec2(100, 100)) << "the base jumps under the finger";
+    input_.InjectTouch(1, TouchPhase::Moved, {100, 160});
+    engine_.Frame();
+    engine_.Frame();
+    EXPECT_EQ(JoystickManager::GetAxis("Move"), Vec2(0, 1));
+    input_.InjectTouch(1, TouchPhase::Ended, {100, 160});
+    engine_.Frame();
+    engine_.Frame();
+    EXPECT_EQ(stick_->Pad.position, Vec2(150, 150));
+    EXPECT_EQ(JoystickManager::GetAxis("Move"), Vec2(0, 0));
+}
+
+TEST_F(TouchHud, TapOnAButtonIsOnePressAndAButtonOverTheStickWins) {
+    PressReader& reader = engine_.CreateObject("player").AddComponent<PressReader>();
+    reader.axis = "Use";
+    engine_.Frame();
+    input_.InjectTouch(2, TouchPhase::Began, {705, 95});
+    input_.InjectTouch(3, TouchPhase::Began, {350, 100});
+    engine_.Frame();
+    EXPECT_TRUE(JoystickManager::GetPress("Attack"));
+    EXPECT_EQ(stick_->Pad.position, Vec2(150, 150)) << "the stick was not grabbed";
+    input_.InjectTouch(2, TouchPhase::Ended, {705, 95});
+    engine_.Frame();
+    engine_.Frame();
+    // A tap counts when the finger lifts, and only for the frame it lifted in.
+    EXPECT_EQ(reader.downs, (std::vector<bool>{false, false, true, false}));
+    EXPECT_TRUE(JoystickManager::GetPress("Attack")) << "still held";
+    input_.InjectTouch(3, TouchPhase::Canceled, {350, 100});
+    engine_.Frame();
+    EXPECT_FALSE(JoystickManager::GetPress("Attack"));
+}
+
+TEST_F(TouchHud, TapThatSlidesOffTheButtonDoesNotCount) {
+    PressReader& reader = engine_.CreateObject("player").AddComponent<PressReader>();
+    reader.axis = "Use";
+    engine_.Frame();
+    input_.InjectTouch(4, TouchPhase::Began, {700, 100});
+    engine_.Frame();
+    input_.InjectTouch(4, TouchPhase::Ended, {700, 300});
+    engine_.Frame();
+    EXPECT_EQ(reader.downs, (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(TouchHud, MouseCanPlayAFinger) {
+    touch_->mouseAsTouch = true;
+    input_.InjectMouseMove({500, 300});
+    engine_.Frame();
+    input_.InjectKey(Key::Mouse0, true);
+    engine_.Frame();
+    input_.InjectMouseMove({530, 300});
+    engine_.Frame();
+    engine_.Frame();
+    EXPECT_EQ(JoystickManager::GetAxis("RotateCam"), Vec2(1, 0));
+    input_.InjectKey(Key::Mouse0, false);
+    engine_.Frame();
+    engine_.Frame();
+    EXPECT_EQ(JoystickManager::GetAxis("RotateCam"), Vec2(0, 0));
+}
+
+TEST(TouchHudDrawing, DrawsOverTheSceneHeadless) {
+    Engine engine;
+    auto renderer = Renderer::Create(engine, {.headless = true});
+    ASSERT_TRUE(renderer) << renderer.error();
+    engine.Frame();
+    const int bare = (*renderer)->stats().drawCalls;
+    GameObject& hud = engine.CreateObject("hud");
+    JoystickArea& stick = hud.AddComponent<JoystickArea>();
+    ButtonArea& button = hud.AddComponent<ButtonArea>();
+    TouchControls& touch = hud.AddComponent<TouchControls>();
+    touch.AddStick(stick, {{0, 0}, {100, 100}});
+    touch.AddButton(button, {200, 50}, 30, "Use");
+    engine.Frame();
+    EXPECT_GT((*renderer)->stats().drawCalls, bare);
+    hud.SetActive(false);
+    engine.Frame();
+    EXPECT_EQ((*renderer)->stats().drawCalls, bare);
 }
 
 TEST_F(Controls, ResetClearsEveryRecord) {
