@@ -1,11 +1,10 @@
 // Frame cost of a shelter-sized floor, one object per piece against pieces merged into one
-// mesh per material, headless and in a window (run under xvfb-run for the windowed cases).
+// mesh per material, headless and in a window (under xvfb-run on a machine without one).
 // Counters report draw calls and visible sub-meshes per frame.
 #include "platform/render/render.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace hd {
 namespace {
@@ -71,10 +70,6 @@ void BuildFloor(Engine& engine, bool merged) {
 void BM_FloorFrame(benchmark::State& state) {
     const bool merged = state.range(0) != 0;
     const bool windowed = state.range(1) != 0;
-    if (windowed && !std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
     Engine engine(EngineOptions{.headless = true});
     auto renderer = Renderer::Create(engine, {.width = 1280, .height = 720, .vsync = false, .headless = !windowed});
     if (!renderer) {

@@ -33,6 +33,11 @@ public:
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = ImVec2(float(size_.x), float(size_.y));
         io.DeltaTime = 1.0f / 60.0f;
+        // Without a window the UI sees the mouse through the input system (injected by tests and bots).
+        if (frame.pointer.known) {
+            io.MousePos = ImVec2(frame.pointer.position.x, frame.pointer.position.y);
+            for (int b = 0; b < 3; ++b) io.MouseDown[b] = frame.pointer.buttons[b];
+        }
         ImGui::NewFrame();
         overlay();
         ImGui::Render();

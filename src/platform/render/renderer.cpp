@@ -197,6 +197,13 @@ FrameData Renderer::BuildFrame() {
     frame.size = backend_->size();
     frame.ambient = settings;
     stats_ = RenderStats{};
+    if (const Input* input = engine_.FindSystem<Input>()) {
+        frame.pointer.known = true;
+        const Vec2 mouse = input->mousePosition();
+        frame.pointer.position = Vec2(mouse.x, float(frame.size.y) - 1 - mouse.y);
+        const Key buttons[3] = {Key::Mouse0, Key::Mouse1, Key::Mouse2};
+        for (int i = 0; i < 3; ++i) frame.pointer.buttons[i] = input->GetKey(buttons[i]);
+    }
 
     std::vector<Camera*> cameras;
     for (Camera* c : engine_.FindComponents<Camera>())

@@ -1,7 +1,9 @@
+#include "platform/input/input.h"
 #include "platform/render/detail/frame.h"
 #include "platform/render/render.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 namespace hd {
 namespace {
@@ -154,6 +156,35 @@ TEST_F(HeadlessRenderer, OverlaysRunEveryFrameUntilRemoved) {
     renderer_->RemoveOverlay(id);
     engine_.Frame();
     EXPECT_EQ(runs, 2);
+}
+
+TEST(HeadlessOverlay, UiSeesTheInjectedMouse) {
+    Engine engine;
+    Input& input = engine.AddSystem<Input>();
+    auto renderer = Renderer::Create(engine, {.width = 400, .height = 300, .headless = true});
+    ASSERT_TRUE(renderer) << renderer.error();
+    int clicks = 0;
+    (*renderer)->AddOverlay([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(200, 100));
+        ImGui::Begin("panel");
+        if (ImGui::Button("Go", ImVec2(100, 40))) ++clicks;
+        ImGui::End();
+    });
+    input.InjectMouseMove({390, 10});  // bottom-right: away from the panel
+    engine.Frame();
+    engine.Frame();
+    EXPECT_FALSE(overlay::WantsPointer());
+    // The button sits near the panel's top-left; screen y counts up from the bottom.
+    input.InjectMouseMove({40, 300 - 1 - 45});
+    engine.Frame();
+    engine.Frame();
+    EXPECT_TRUE(overlay::WantsPointer());
+    input.InjectKey(Key::Mouse0, true);
+    engine.Frame();
+    input.InjectKey(Key::Mouse0, false);
+    engine.Frame();
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(HeadlessRenderer, ScreenshotWithoutPicturesSaysWhy) {

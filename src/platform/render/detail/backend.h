@@ -41,7 +41,8 @@ struct BackendOptions {
 
 /// The OpenGL 3.3 backend in an SDL window; errors say what SDL or GL refused.
 Result<std::unique_ptr<RenderBackend>> CreateGlBackend(const BackendOptions& options);
-/// Draws nothing; runs the UI frame so overlays and their logic work headless.
+/// Draws nothing; runs the UI frame (fed with FrameData::pointer) so overlays and their logic
+/// work headless.
 std::unique_ptr<RenderBackend> CreateNullBackend(IVec2 size);
 
 }  // namespace hd::detail

@@ -55,8 +55,16 @@ struct LightPass {
     std::vector<ShadowCaster> casters;
 };
 
+/// The mouse as the input system sees it (injected events included), top-left origin for the UI.
+struct Pointer {
+    bool known = false;
+    Vec2 position{0};
+    bool buttons[3] = {false, false, false};
+};
+
 struct FrameData {
     IVec2 size{0};
+    Pointer pointer;
     RenderSettings ambient;
     std::vector<CameraPass> cameras;  // ascending depth
     std::vector<LightPass> lights;    // one per camera pass (shadows follow the camera)
