@@ -1,6 +1,5 @@
 #include "app/game/game_app.h"
 
-#include "app/game/prefs_keeper.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -51,7 +50,7 @@ int RunGame(const GameOptions& options) {
     log::Info("Hollowdeep {} starting ({}, seed {}, profile {})", HD_VERSION,
               options.headless ? "headless" : "windowed", engineOptions.seed, options.profile.string());
 
-    engine.AddSystem<PrefsKeeper>(prefs);
+    engine.AddSystem<PrefsFlushSystem>();
     RegisterLevels(engine);
     engine.scenes().LoadScene("LoadingScene");
 

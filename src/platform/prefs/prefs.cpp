@@ -132,4 +132,11 @@ PrefStore& Prefs() {
 
 void SetPrefs(PrefStore* store) { current = store; }
 
+void PrefsFlushSystem::ApplicationPause(bool paused) {
+    // The store logs a failed flush itself; the game goes on and tries again later.
+    if (paused) (void)Prefs().Flush();
+}
+
+void PrefsFlushSystem::Shutdown() { (void)Prefs().Flush(); }
+
 }  // namespace hd

@@ -2,6 +2,7 @@
 // Key-value preferences of one profile, kept as one JSON object in `<profile>/prefs.json`.
 // Flushes are atomic (temp file, fsync, rename, fsync folder). A file that cannot be parsed
 // is moved aside to `prefs.json.corrupt-<UTC time>` and the store starts empty.
+#include "platform/core/engine.h"
 #include "platform/core/result.h"
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,14 @@ private:
     nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
     bool dirty_ = false;
     bool writeBlocked_ = false;  ///< the unreadable file could not be moved aside; never write over it
+};
+
+/// Flushes the process store (Prefs()) when the application pauses and when it quits, after
+/// every component has had its say, so no setting is lost. Add it to the engine once.
+class PrefsFlushSystem : public EngineSystem {
+public:
+    void ApplicationPause(bool paused) override;
+    void Shutdown() override;
 };
 
 /// The profile's store, set by the application at start-up (tests may set their own).

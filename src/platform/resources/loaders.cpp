@@ -1,8 +1,8 @@
 // The typed loader hook: one loader per kind of object, and a cache so a path is made once.
 #include "platform/resources/resources.h"
 
-#include <boost/core/demangle.hpp>
 #include <fmt/format.h>
+#include <boost/core/demangle.hpp>
 
 #include <map>
 #include <mutex>
@@ -49,14 +49,17 @@ Result<std::shared_ptr<void>> Load(std::type_index type, std::string_view path) 
         if (cached != table.cache.end()) return cached->second;
         auto found = table.loaders.find(type);
         if (found == table.loaders.end()) {
-            return Error{fmt::format("Resource \"{}\": no loader for {}", path, boost::core::demangle(type.name()))};
+            return Error{
+                fmt::format("Resource \"{}\": no loader for {}", path, boost::core::demangle(type.name()))};
         }
         loader = found->second;
     }
     // Called unlocked: a loader may load other resources (a material its picture).
     auto made = loader(path);
     if (!made) return Error{made.error()};
-    if (!*made) return Error{fmt::format("Resource \"{}\": the {} loader made nothing", path, boost::core::demangle(type.name()))};
+    if (!*made)
+        return Error{fmt::format("Resource \"{}\": the {} loader made nothing", path,
+                                 boost::core::demangle(type.name()))};
     std::lock_guard lock(table.mutex);
     return table.cache.try_emplace({type, std::string(path)}, *made).first->second;
 }

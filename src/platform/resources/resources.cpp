@@ -45,7 +45,8 @@ bool IsFile(const fs::path& path) {
 
 // The file in `folder` whose name without extension is `stem`. A name given with its
 // extension matches exactly; among several extensions `preferred` wins, then the first by name.
-std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name, std::string_view preferred) {
+std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name,
+                                     std::string_view preferred) {
     if (IsFile(folder / name)) return folder / name;
     std::vector<fs::path> matches;
     std::error_code ec;
@@ -60,7 +61,8 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
 }
 
 Result<fs::path> LocatePreferring(std::string_view path, std::string_view preferredExtension) {
-    if (!IsSafeRelative(path)) return Error{fmt::format("Resource path \"{}\" is not a plain relative path", path)};
+    if (!IsSafeRelative(path))
+        return Error{fmt::format("Resource path \"{}\" is not a plain relative path", path)};
     fs::path relative(path);
     std::string name = relative.filename().string();
     for (const fs::path& root : Roots()) {
@@ -107,13 +109,21 @@ std::string ParseReason(std::string_view what) {
 
 }  // namespace
 
-void SetRoots(std::vector<fs::path> roots) { MutableRoots() = std::move(roots); }
+void SetRoots(std::vector<fs::path> roots) {
+    MutableRoots() = std::move(roots);
+}
 
-const std::vector<fs::path>& Roots() { return MutableRoots(); }
+const std::vector<fs::path>& Roots() {
+    return MutableRoots();
+}
 
-Result<fs::path> Locate(std::string_view path) { return LocatePreferring(path, {}); }
+Result<fs::path> Locate(std::string_view path) {
+    return LocatePreferring(path, {});
+}
 
-Result<std::string> LoadText(std::string_view path) { return LoadTextPreferring(path, {}); }
+Result<std::string> LoadText(std::string_view path) {
+    return LoadTextPreferring(path, {});
+}
 
 Result<std::vector<uint8_t>> LoadBytes(std::string_view path) {
     auto text = LoadText(path);
@@ -131,7 +141,8 @@ Result<nlohmann::ordered_json> LoadJson(std::string_view path) {
     } catch (const nlohmann::json::parse_error& e) {
         // e.byte is the 1-based position of the last character read.
         auto [line, column] = LineAndColumn(*text, e.byte == 0 ? 0 : e.byte - 1);
-        return Error{fmt::format("{}:{}:{}: invalid JSON: {}", file->string(), line, column, ParseReason(e.what()))};
+        return Error{
+            fmt::format("{}:{}:{}: invalid JSON: {}", file->string(), line, column, ParseReason(e.what()))};
     }
 }
 
@@ -149,7 +160,8 @@ std::vector<std::string> List(std::string_view folder) {
     std::set<std::string> found;
     for (const fs::path& root : Roots()) {
         std::error_code ec;
-        for (fs::recursive_directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::recursive_directory_iterator it(root / folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
             // Hidden files and folders (.gitkeep, editor swap files) are not content.
             if (it->path().filename().string().starts_with('.')) {
                 it.disable_recursion_pending();

@@ -16,7 +16,8 @@
 
 namespace hd::resources {
 
-/// Folders searched in order; defaults to { HD_CONTENT_DIR, HD_GENERATED_DIR }.
+/// Folders searched in order; defaults to { HD_CONTENT_DIR, HD_GENERATED_DIR }. Set them at
+/// start-up (or in a test), before anything loads.
 void SetRoots(std::vector<std::filesystem::path> roots);
 const std::vector<std::filesystem::path>& Roots();
 
@@ -49,12 +50,12 @@ Result<std::shared_ptr<void>> Load(std::type_index type, std::string_view path);
 /// Sets (or replaces) the loader of T.
 template <typename T>
 void RegisterLoader(Loader<T> loader) {
-    detail::RegisterLoader(typeid(T),
-                           [loader = std::move(loader)](std::string_view path) -> Result<std::shared_ptr<void>> {
-                               auto made = loader(path);
-                               if (!made) return Error{made.error()};
-                               return std::shared_ptr<void>(std::move(made).value());
-                           });
+    detail::RegisterLoader(
+        typeid(T), [loader = std::move(loader)](std::string_view path) -> Result<std::shared_ptr<void>> {
+            auto made = loader(path);
+            if (!made) return Error{made.error()};
+            return std::shared_ptr<void>(std::move(made).value());
+        });
 }
 
 template <typename T>

@@ -298,5 +298,32 @@ TEST_F(PrefStoreTest, ProcessStoreIsMemoryOnlyUntilOneIsSet) {
     EXPECT_FALSE(Prefs().HasKey("RateUs"));
 }
 
+TEST_F(PrefStoreTest, PauseAndQuitFlushTheProcessStore) {
+    // A setting written by a component's own pause or quit handler is on disk afterwards.
+    struct WritesOnPauseAndQuit : Component {
+        void OnApplicationPause(bool paused) override { Prefs().SetInt("paused", paused ? 1 : 0); }
+        void OnApplicationQuit() override { Prefs().SetInt("quit", 1); }
+    };
+    PrefStore store(File());
+    SetPrefs(&store);
+    {
+        Engine engine;
+        engine.AddSystem<PrefsFlushSystem>();
+        engine.CreateObject("writer").AddComponent<WritesOnPauseAndQuit>();
+        engine.Frame();
+
+        engine.Pause(true);
+        EXPECT_EQ(PrefStore(File()).GetInt("paused", -1), 1);
+        engine.Pause(false);
+        EXPECT_EQ(PrefStore(File()).GetInt("paused", -1), 1) << "resuming does not write";
+
+        engine.Quit();
+        PrefStore onDisk(File());
+        EXPECT_EQ(onDisk.GetInt("paused", -1), 0);
+        EXPECT_EQ(onDisk.GetInt("quit"), 1);
+    }
+    SetPrefs(nullptr);
+}
+
 }  // namespace
 }  // namespace hd

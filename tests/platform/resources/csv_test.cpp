@@ -14,7 +14,9 @@ TEST(Csv, SplitsRowsAndFields) {
         Rows expected;
     };
     const Case cases[] = {
-        {"plain", "key,English,Russian\nhello,Hello,Privet\n", {{"key", "English", "Russian"}, {"hello", "Hello", "Privet"}}},
+        {"plain",
+         "key,English,Russian\nhello,Hello,Privet\n",
+         {{"key", "English", "Russian"}, {"hello", "Hello", "Privet"}}},
         {"no final newline", "a,b", {{"a", "b"}}},
         {"crlf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
         {"empty fields", ",x,,\n", {{"", "x", "", ""}}},

@@ -18,9 +18,8 @@ class ResourceLoaders : public ::testing::Test {
 protected:
     void TearDown() override {
         // Leave a loader that fails loudly rather than one that captures this test's state.
-        resources::RegisterLoader<Picture>([](std::string_view) -> Result<std::shared_ptr<Picture>> {
-            return Error{"no pictures"};
-        });
+        resources::RegisterLoader<Picture>(
+            [](std::string_view) -> Result<std::shared_ptr<Picture>> { return Error{"no pictures"}; });
         resources::ClearCache();
     }
 };
@@ -71,7 +70,8 @@ TEST_F(ResourceLoaders, FailuresPassThroughAndAreRetried) {
 }
 
 TEST_F(ResourceLoaders, NullObjectIsAnError) {
-    resources::RegisterLoader<Picture>([](std::string_view) -> Result<std::shared_ptr<Picture>> { return std::shared_ptr<Picture>{}; });
+    resources::RegisterLoader<Picture>(
+        [](std::string_view) -> Result<std::shared_ptr<Picture>> { return std::shared_ptr<Picture>{}; });
     auto picture = resources::Load<Picture>("Ui/Icon");
     ASSERT_FALSE(picture);
     EXPECT_NE(picture.error().find("\"Ui/Icon\""), std::string::npos) << picture.error();

@@ -27,12 +27,12 @@ TEST_F(Resources, LocatesByPathWithoutExtension) {
     };
     const Case cases[] = {
         {"Items/Axe", content / "Items/Axe.json"},
-        {"Items/Axe.json", content / "Items/Axe.json"},      // extension given
-        {"Items/Both", content / "Items/Both.json"},         // content before generated
-        {"Maps/World1", generated / "Maps/World1.json"},     // generated content
+        {"Items/Axe.json", content / "Items/Axe.json"},   // extension given
+        {"Items/Both", content / "Items/Both.json"},      // content before generated
+        {"Maps/World1", generated / "Maps/World1.json"},  // generated content
         {"Localization", content / "Localization.csv"},
-        {"Sounds/Hit", content / "Sounds/Hit.json"},         // several extensions: first by name
-        {"Raw/Data", content / "Raw/Data"},                  // exact name before other extensions
+        {"Sounds/Hit", content / "Sounds/Hit.json"},  // several extensions: first by name
+        {"Raw/Data", content / "Raw/Data"},           // exact name before other extensions
     };
     for (const Case& c : cases) {
         auto found = resources::Locate(c.path);
@@ -117,7 +117,8 @@ TEST_F(Resources, CsvErrorsNameTheFile) {
     Write(content, "Localization.csv", "key,English\nhello,\"Hello\n");
     auto rows = resources::LoadCsv("Localization");
     ASSERT_FALSE(rows);
-    EXPECT_NE(rows.error().find((content / "Localization.csv").string() + ":2:"), std::string::npos) << rows.error();
+    EXPECT_NE(rows.error().find((content / "Localization.csv").string() + ":2:"), std::string::npos)
+        << rows.error();
 }
 
 TEST_F(Resources, ListsEveryResourceUnderAFolderOnce) {

@@ -1,0 +1,110 @@
+#pragma once
+// Plain serialisable records: HD_RECORD lists a record's fields once, giving its JSON form
+// (one object, field names as keys, in declaration order) for both JSON kinds and for the
+// byte encoding. Reading keeps a field's default when its key is missing, so saves written
+// before a field existed still load; a value of the wrong type is an error naming the record.
+#include "platform/core/result.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <concepts>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace hd {
+
+using Json = nlohmann::ordered_json;
+
+namespace detail {
+
+/// True when the JSON number converts to the whole-number type without leaving its range.
+template <typename Int, typename J>
+bool FitsWhole(const J& number) {
+    using Limits = std::numeric_limits<Int>;
+    if (number.is_number_unsigned()) return number.template get<uint64_t>() <= uint64_t(Limits::max());
+    if (number.is_number_integer()) {
+        auto v = number.template get<int64_t>();
+        return v >= int64_t(Limits::min()) && (v < 0 || uint64_t(v) <= uint64_t(Limits::max()));
+    }
+    double v = number.template get<double>();
+    return v > double(Limits::min()) - 1 && v < double(Limits::max()) + 1;
+}
+
+template <typename J, typename Field>
+void ReadField(const J& json, std::string_view record, const char* key, Field& field) {
+    if (!json.is_object())
+        throw std::invalid_argument(fmt::format("{} must be a JSON object, not {}", record, json.type_name()));
+    auto it = json.find(key);
+    if (it == json.end()) return;
+    if constexpr (std::is_integral_v<Field> && !std::is_same_v<Field, bool>) {
+        // Text from disk or a peer may hold a number the field cannot carry.
+        if (it->is_number() && !FitsWhole<Field>(*it))
+            throw std::invalid_argument(fmt::format("{}.{}: {} does not fit the field", record, key, it->dump()));
+    }
+    try {
+        it->get_to(field);
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(fmt::format("{}.{}: {}", record, key, e.what()));
+    }
+}
+
+/// A float as the double nearest its shortest decimal form, so JSON shows 0.1 rather than
+/// 0.10000000149011612; reading it back gives the same float.
+inline double ShortestDouble(float value) {
+    if (!std::isfinite(value)) return value;
+    char text[32];
+    auto written = std::to_chars(text, text + sizeof text, value);
+    double out = value;
+    std::from_chars(text, written.ptr, out);
+    return out;
+}
+
+template <typename J, typename Field>
+void WriteField(J& json, const char* key, const Field& field) {
+    if constexpr (std::is_same_v<Field, float>) json[key] = ShortestDouble(field);
+    else json[key] = field;
+}
+
+}  // namespace detail
+
+/// Inside a record's definition: `HD_RECORD(BrimVector, x, y, z)`.
+#define HD_RECORD(Type, ...)                                                                      \
+    static constexpr std::string_view recordName = #Type;                                        \
+    template <typename J, std::enable_if_t<::nlohmann::detail::is_basic_json<J>::value, int> = 0> \
+    friend void to_json(J& nlohmann_json_j, const Type& nlohmann_json_t) {                        \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HD_RECORD_WRITE_FIELD, __VA_ARGS__))             \
+    }                                                                                             \
+    template <typename J, std::enable_if_t<::nlohmann::detail::is_basic_json<J>::value, int> = 0> \
+    friend void from_json(const J& nlohmann_json_j, Type& nlohmann_json_t) {                      \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HD_RECORD_READ_FIELD, __VA_ARGS__))              \
+    }
+#define HD_RECORD_WRITE_FIELD(field) ::hd::detail::WriteField(nlohmann_json_j, #field, nlohmann_json_t.field);
+#define HD_RECORD_READ_FIELD(field) \
+    ::hd::detail::ReadField(nlohmann_json_j, recordName, #field, nlohmann_json_t.field);
+
+/// A type declared with HD_RECORD.
+template <typename T>
+concept Record = requires { { T::recordName } -> std::convertible_to<std::string_view>; };
+
+/// Writes JSON text; text that is not UTF-8 gets replacement characters instead of failing.
+inline std::string WriteJson(const Json& json, bool indented) {
+    return json.dump(indented ? 4 : -1, ' ', false, Json::error_handler_t::replace);
+}
+
+/// A record from JSON text; the error says where the text stops being JSON or which field is wrong.
+template <typename T>
+Result<T> ReadRecordJson(std::string_view text) {
+    try {
+        return Json::parse(text).template get<T>();
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
+}
+
+}  // namespace hd

@@ -1,0 +1,110 @@
+#include "sample_records.h"
+
+#include <gtest/gtest.h>
+
+namespace hd::testing {
+namespace {
+
+using JsonCore::JsonController;
+using JsonCore::JsonHelper;
+
+TEST(RecordJson, CompactFormKeepsDeclarationOrder) {
+    EXPECT_EQ(JsonHelper::ClassToJsonString(SampleSnapshot()),
+              R"({"date":"12/23/2026 06:00:00","level":7,"score":1234,"health":55.5,)"
+              R"("position":{"x":-1,"y":2,"z":0},)"
+              R"("pieces":[{"index":26,"type":1,"count":1.0},{"index":3,"type":2,"count":0.25}],)"
+              R"("grid":[[1,2],[],[3]]})");
+}
+
+TEST(RecordJson, FloatsAreWrittenInTheirShortestFormAndReadBackExactly) {
+    const std::pair<float, const char*> cases[] = {
+        {0.1f, "0.1"}, {1.0f / 3, "0.33333334"}, {100.f, "100.0"}, {-2.5e-7f, "-2.5e-07"}, {3.4028235e38f, "3.4028235e+38"},
+    };
+    for (auto [value, text] : cases) {
+        SCOPED_TRACE(text);
+        Piece piece{1, Kind::Defolt, value};
+        auto json = JsonHelper::ClassToJsonString(piece);
+        EXPECT_EQ(json, fmt::format(R"({{"index":1,"type":0,"count":{}}})", text));
+        EXPECT_EQ(JsonHelper::JsonStringToClass<Piece>(json)->count, value);
+        EXPECT_EQ(FromByteArray<Piece>(ToByteArray(piece))->count, value);
+    }
+}
+
+TEST(RecordJson, RoundTripsThroughText) {
+    auto text = JsonController::ClassToJsonString(SampleSnapshot());
+    auto back = JsonController::JsonStringToClass<Snapshot>(text);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, SampleSnapshot());
+}
+
+TEST(RecordJson, ReadingToleratesKeyOrderMissingKeysAndExtraKeys) {
+    auto back = JsonHelper::JsonStringToClass<Snapshot>(R"({"level": 3, "future": [1], "date": "x"})");
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->level, 3);
+    EXPECT_EQ(back->date, "x");
+    EXPECT_EQ(back->health, 100.f);
+    EXPECT_TRUE(back->pieces.empty());
+}
+
+TEST(RecordJson, UnreadableTextSaysWhatIsWrong) {
+    // Text from a peer nested far deeper than any record.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::pair<std::string, const char*> cases[] = {
+        {deep, "Snapshot must be a JSON object"},
+        {R"({"grid": )" + deep + "}", "Snapshot.grid"},
+        {"", "parse error"},
+        {R"({"level": 3)", "parse error"},
+        {"[1, 2]", "Snapshot must be a JSON object"},
+        {R"({"level": "three"})", "Snapshot.level"},
+        {R"({"pieces": [{"index": "x"}]})", "Piece.index"},
+        {R"({"position": 5})", "BrimVector must be a JSON object"},
+        {R"({"level": 1e300})", "Snapshot.level: 1e+300 does not fit"},
+        {R"({"level": -3000000000})", "Snapshot.level: -3000000000 does not fit"},
+        {R"({"level": 18446744073709551615})", "does not fit"},
+        {R"({"position": {"x": 2147483648}})", "BrimVector.x: 2147483648 does not fit"},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        auto back = JsonHelper::JsonStringToClass<Snapshot>(text);
+        ASSERT_FALSE(back);
+        EXPECT_NE(back.error().find(reason), std::string::npos) << back.error();
+    }
+}
+
+TEST(RecordJson, TextThatIsNotUtf8IsWrittenWithReplacements) {
+    Snapshot s;
+    s.date = "bad \xff byte";
+    auto text = JsonHelper::ClassToJsonString(s);
+    auto back = JsonHelper::JsonStringToClass<Snapshot>(text);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->date, "bad \xEF\xBF\xBD byte");
+}
+
+TEST(RecordJson, StoringUnderAKeyIsIndentedForTheControllerAndCompactForTheHelper) {
+    PrefStore store{std::filesystem::path()};
+    Piece piece{5, Kind::Weapon, 2};
+    JsonController::SaveClass("Setting", piece, store);
+    JsonHelper::SaveClass("Compact", piece, store);
+    EXPECT_EQ(store.GetString("Setting"), "{\n    \"index\": 5,\n    \"type\": 1,\n    \"count\": 2.0\n}");
+    EXPECT_EQ(store.GetString("Compact"), R"({"index":5,"type":1,"count":2.0})");
+
+    for (const char* key : {"Setting", "Compact"}) {
+        auto back = JsonController::LoadClass<Piece>(key, store);
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(*back, piece);
+    }
+}
+
+TEST(RecordJson, LoadingFromAKeyNamesTheKeyWhenItFails) {
+    PrefStore store{std::filesystem::path()};
+    store.SetString("Setting", "{oops");
+    auto missing = JsonHelper::LoadClass<Piece>("Absent", store);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("no preference \"Absent\""), std::string::npos) << missing.error();
+    auto broken = JsonHelper::LoadClass<Piece>("Setting", store);
+    ASSERT_FALSE(broken);
+    EXPECT_NE(broken.error().find("preference \"Setting\""), std::string::npos) << broken.error();
+}
+
+}  // namespace
+}  // namespace hd::testing
