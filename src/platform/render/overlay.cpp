@@ -2,23 +2,31 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 namespace hd::overlay {
 namespace {
 
-ImVec2 ToScreen(Vec2 p) { return ImVec2(p.x, ImGui::GetIO().DisplaySize.y - p.y); }
+// The UI works in window points, top-left origin; callers give picture pixels, bottom-left origin.
+float PixelsToPoints(float v) { return v / std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1e-3f); }
+
+ImVec2 ToScreen(Vec2 p) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float scaleY = std::max(io.DisplayFramebufferScale.y, 1e-3f);
+    return ImVec2(PixelsToPoints(p.x), io.DisplaySize.y - p.y / scaleY);
+}
 
 ImU32 ToColor(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
 }  // namespace
 
 void Circle(Vec2 center, float radius, Color color, float thickness) {
-    ImGui::GetBackgroundDrawList()->AddCircle(ToScreen(center), radius, ToColor(color), 0, thickness);
+    ImGui::GetBackgroundDrawList()->AddCircle(ToScreen(center), PixelsToPoints(radius), ToColor(color), 0, thickness);
 }
 
 void FilledCircle(Vec2 center, float radius, Color color) {
-    ImGui::GetBackgroundDrawList()->AddCircleFilled(ToScreen(center), radius, ToColor(color));
+    ImGui::GetBackgroundDrawList()->AddCircleFilled(ToScreen(center), PixelsToPoints(radius), ToColor(color));
 }
 
 void Label(Vec2 center, std::string_view text, Color color) {

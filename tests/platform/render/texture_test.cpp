@@ -1,4 +1,6 @@
+#include "platform/render/renderer.h"
 #include "platform/render/texture.h"
+#include "platform/resources/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,25 @@ TEST_F(TextureFiles, FailuresNameTheFile) {
     auto decoded = Texture::Decode(garbage, "Textures/Broken");
     ASSERT_FALSE(decoded);
     EXPECT_NE(decoded.error().find("Textures/Broken"), std::string::npos) << decoded.error();
+}
+
+TEST_F(TextureFiles, MaterialTexturePathsLoadAsPicturesOnceARendererExists) {
+    Texture red(2, 2, Color{1, 0, 0, 1});
+    fs::create_directories(dir_ / "Textures");
+    ASSERT_TRUE(Texture::WritePng(dir_ / "Textures" / "Red.png", 2, 2, red.rgba()));
+    const auto previousRoots = resources::Roots();
+    resources::SetRoots({dir_});
+    Engine engine;
+    ASSERT_TRUE(Renderer::Create(engine, {.headless = true}));
+
+    auto loaded = resources::Load<Texture>("Textures/Red");
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ((*loaded)->width(), 2);
+    EXPECT_TRUE(Near((*loaded)->GetPixel(1, 1), Color{1, 0, 0, 1}));
+    auto missing = resources::Load<Texture>("Textures/Absent");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("Textures/Absent"), std::string::npos) << missing.error();
+    resources::SetRoots(previousRoots);
 }
 
 }  // namespace
