@@ -29,7 +29,10 @@ float PadReading(float raw, float deadZone) {
 
 Input::Input(InputBindings bindings) : bindings_(std::move(bindings)) {}
 
-Input::~Input() { CloseDevices(); }
+Input::~Input() {
+    CloseDevices();
+    lifetime_->alive = false;
+}
 
 void Input::Shutdown() { CloseDevices(); }
 

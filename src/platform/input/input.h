@@ -15,6 +15,7 @@
 #include <bitset>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,9 @@ public:
     int AddFrameStartListener(std::function<void()> listener);
     void RemoveFrameStartListener(int id);
 
+    /// Reads as dead once this system is destroyed, so static tables holding it can tell.
+    const std::shared_ptr<detail::Lifetime>& lifetime() const { return lifetime_; }
+
 private:
     struct NamedButtonState {
         bool held = false;
@@ -140,6 +144,7 @@ private:
     int nextListenerId_ = 1;
     bool devicesEnabled_ = false;
     std::vector<void*> controllers_;  // SDL_GameController handles
+    std::shared_ptr<detail::Lifetime> lifetime_ = std::make_shared<detail::Lifetime>();
 };
 
 }  // namespace hd

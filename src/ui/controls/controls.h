@@ -35,7 +35,8 @@ public:
     /// The eleven records, in their fixed order, built on first use.
     static std::vector<KeyInput>& keyInput();
 
-    /// The platform input read when a record is at rest; null reads as nothing pressed.
+    /// The platform input read when a record is at rest; null, or an input since destroyed,
+    /// reads as nothing pressed.
     static void UsePlatformInput(const Input* input);
 
     static void SetAxis(std::string_view axis, Vec2 direction, bool press);

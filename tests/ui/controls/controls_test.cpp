@@ -323,6 +323,20 @@ TEST(TouchHudDrawing, DrawsOverTheSceneHeadless) {
     EXPECT_EQ((*renderer)->stats().drawCalls, bare);
 }
 
+TEST(ControlsPlatform, DestroyedPlatformInputReadsAsNothing) {
+    {
+        Engine engine;
+        Input& input = engine.AddSystem<Input>(DesktopBindings());
+        input.InjectKey(Key::E, true);
+        engine.Frame();
+        JoystickManager::UsePlatformInput(&input);
+        EXPECT_TRUE(JoystickManager::GetPress("Use"));
+    }
+    EXPECT_FALSE(JoystickManager::GetPress("Use"));
+    EXPECT_EQ(JoystickManager::GetAxis("Move"), Vec2(0));
+    JoystickManager::UsePlatformInput(nullptr);
+}
+
 TEST_F(Controls, ResetClearsEveryRecord) {
     JoystickManager::SetAxis("Move", Vec2(0, 1), true);
     JoystickManager::SetAxis("Map", true);
