@@ -61,7 +61,7 @@ std::vector<Candidate> GatherRenderers(const Engine& engine) {
 }
 
 /// An orthographic light volume around the part of the camera's view that gets shadows.
-Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistance) {
+Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistance, int mapSize) {
     const float nearZ = camera.nearClipPlane;
     const float farZ = std::max(nearZ + 1, std::min(camera.farClipPlane, shadowDistance));
     const Vec2 size(camera.pixelSize);
@@ -69,22 +69,27 @@ Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistanc
     int n = 0;
     for (float z : {nearZ, farZ})
         for (Vec2 p : {Vec2(0), Vec2(size.x, 0), Vec2(0, size.y), size}) corners[n++] = camera.ScreenToWorldPoint(Vec3(p, z));
-    Vec3 center(0);
-    for (Vec3 c : corners) center += c / 8.0f;
+    // The light's frame is anchored at the world origin so texel snapping below holds still.
     const Vec3 up = std::abs(lightDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const Mat4 view = glm::lookAt(center - lightDirection, center, up);
+    const Mat4 view = glm::lookAt(-lightDirection, Vec3(0), up);
     Vec3 lo(1e30f), hi(-1e30f);
     for (Vec3 c : corners) {
         const Vec3 v = Vec3(view * Vec4(c, 1));
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
     }
+    // A square of whole world units, moved in whole texels: as the camera glides, shadow
+    // edges keep still instead of shimmering.
+    const float span = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y)) + 1.0f;
+    const float texel = span / float(std::max(mapSize, 1));
+    lo = Vec3(glm::floor(Vec2(lo) / texel) * texel, lo.z);
+    hi = Vec3(Vec2(lo) + span, hi.z);
     // Casters between the light and the view volume still throw shadows into it.
     constexpr float kCasterReach = 80;
     return glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - kCasterReach, -lo.z) * view;
 }
 
-LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vector<Candidate>& candidates) {
+LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vector<Candidate>& candidates, int mapSize) {
     LightPass light;
     DirectionalLight* sun = nullptr;
     for (DirectionalLight* l : engine.FindComponents<DirectionalLight>())
@@ -100,7 +105,7 @@ LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vect
     light.shadows = sun->shadows;
     light.shadowStrength = sun->shadowStrength;
     if (!light.shadows) return light;
-    light.shadowViewProjection = ShadowMatrix(camera, light.direction, sun->shadowDistance);
+    light.shadowViewProjection = ShadowMatrix(camera, light.direction, sun->shadowDistance, mapSize);
     const Frustum volume = Frustum::FromMatrix(light.shadowViewProjection);
     for (const Candidate& c : candidates)
         if (c.renderer->castShadows && volume.Intersects(c.worldBounds)) light.casters.push_back({c.mesh, c.model});
@@ -242,7 +247,7 @@ FrameData Renderer::BuildFrame() {
                          [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
         stats_.visibleItems += int(pass.opaque.size() + pass.transparent.size());
         BuildEffects(engine_, *camera, pass, stats_);
-        frame.lights.push_back(BuildLight(engine_, *camera, candidates));
+        frame.lights.push_back(BuildLight(engine_, *camera, candidates, options_.shadowMapSize));
         stats_.shadowCasters += int(frame.lights.back().casters.size());
         frame.cameras.push_back(std::move(pass));
     }

@@ -41,7 +41,8 @@ struct RenderStats {
 class Renderer final : public EngineSystem {
 public:
     /// Adds the renderer to the engine: opens the window (adding the Input system that pumps
-    /// its events if the engine has none) or, when headless, the null backend.
+    /// its events if the engine has none; add yours first to give it bindings) or, when
+    /// headless, the null backend. One renderer per process at a time (the UI context is global).
     static Result<Renderer*> Create(Engine& engine, RendererOptions options);
 
     Renderer(Engine& engine, RendererOptions options, std::unique_ptr<detail::RenderBackend> backend);

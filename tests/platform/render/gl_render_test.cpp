@@ -123,6 +123,23 @@ TEST_F(GlRender, HighlightedMeshGetsARimOfItsOutlineColour) {
     EXPECT_GT(countRim(*Shoot()), 0);
 }
 
+TEST_F(GlRender, TrianglesNamingMissingVerticesAreLeftOutAndTheRestDrawn) {
+    LookFrom({0, 0, -5}, {0, 0, 0});
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+    mesh->subMeshes = {{0, 1, 2, 0, 1, 999999}};
+    auto material = std::make_shared<Material>();
+    material->unlit = true;
+    material->color = {0, 0, 1, 1};
+    GameObject& object = engine_.CreateObject("broken mesh");
+    object.AddComponent<MeshFilter>().mesh = mesh;
+    object.AddComponent<MeshRenderer>().materials = {material};
+    const auto picture = Shoot(1);
+    const Color centre = PixelAt(*picture, {0, -0.3f, 0});
+    EXPECT_NEAR(centre.b, 1, 0.02f);
+    EXPECT_NEAR(centre.r, 0, 0.02f);
+}
+
 TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
     LookFrom({0, 5, 0}, {0, 0, 0.001f});
     auto halves = std::make_shared<Texture>(2, 1);

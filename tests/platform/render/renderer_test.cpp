@@ -133,6 +133,27 @@ TEST_F(HeadlessRenderer, ShadowsComeFromTheFirstEnabledLightAndHonourCastShadows
     EXPECT_FALSE(renderer_->BuildFrame().lights.at(0).enabled);
 }
 
+TEST_F(HeadlessRenderer, ShadowMapMovesInWholeTexelsAsTheCameraGlides) {
+    GameObject& sunObject = engine_.CreateObject("sun");
+    sunObject.transform().SetEulerAngles({50, -30, 0});
+    sunObject.AddComponent<DirectionalLight>();
+    Box({0, 0, 10}, Named("caster"));
+    camera_->transform().SetEulerAngles({45, 0, 0});
+    const int mapSize = renderer_->options().shadowMapSize;
+    const auto texelOf = [&](Vec3 world) {
+        const Vec4 clip = renderer_->BuildFrame().lights.at(0).shadowViewProjection * Vec4(world, 1);
+        return (Vec2(clip) / clip.w * 0.5f + 0.5f) * float(mapSize);
+    };
+    const Vec3 point{3, 0, 12};
+    const Vec2 before = texelOf(point);
+    for (float step : {0.013f, 0.37f, 2.9f}) {
+        camera_->transform().SetPosition({step, 0, step * 0.5f});
+        const Vec2 shift = texelOf(point) - before;
+        for (int axis = 0; axis < 2; ++axis)
+            EXPECT_NEAR(shift[axis], std::round(shift[axis]), 0.02f) << "step " << step << " axis " << axis;
+    }
+}
+
 TEST_F(HeadlessRenderer, CamerasDrawInDepthOrderAtScreenSize) {
     camera_->depth = 5;
     camera_->backgroundColor = Color{1, 0, 0, 1};
