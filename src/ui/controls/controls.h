@@ -9,7 +9,9 @@
 #include "platform/core/math.h"
 #include "platform/input/input.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -144,6 +146,9 @@ public:
     void AddButton(ButtonArea& button, Vec2 center, float radius, std::string label);
     void AddDrag(DragArea& area, ScreenRect zone);
 
+    /// Where a button of this control sits (centre, radius), or nullopt when there is none.
+    std::optional<std::pair<Vec2, float>> ButtonPlace(std::string_view axis) const;
+
     /// Routes this frame's pointers; runs at frame start (see Input::AddFrameStartListener).
     void Route();
     void OnEnable() override;
@@ -191,5 +196,13 @@ private:
     bool dragging_ = false;
     int inputListener_ = 0;
 };
+
+/// The desktop HUD's controls: keys and mouse come through the platform bindings; a right-drag
+/// writes "RotateCam".
+GameObject& CreateDesktopControls(Engine& engine);
+
+/// The touch HUD's default layout for a screen of `screenSize` pixels: a move stick shown where
+/// the left thumb lands, action buttons on the right, a swipe area for "RotateCam" between them.
+GameObject& CreateTouchControls(Engine& engine, IVec2 screenSize, bool mouseAsTouch = false);
 
 }  // namespace hd

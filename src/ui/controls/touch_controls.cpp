@@ -124,6 +124,14 @@ void TouchControls::Release(int finger, Vec2 point, bool completed) {
     }
 }
 
+std::optional<std::pair<Vec2, float>> TouchControls::ButtonPlace(std::string_view axis) const {
+    for (const Target& t : targets_)
+        if (t.kind == Kind::Button)
+            if (const auto* button = static_cast<const ButtonArea*>(t.widget.get()); button && button->axis == axis)
+                return std::pair{t.center, t.radius};
+    return std::nullopt;
+}
+
 bool TouchControls::Held(size_t target) const {
     return std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.target == target; });
 }

@@ -304,6 +304,51 @@ TEST_F(TouchHud, MouseCanPlayAFinger) {
     EXPECT_EQ(JoystickManager::GetAxis("RotateCam"), Vec2(0, 0));
 }
 
+TEST_F(Controls, DefaultTouchLayoutReachesEveryButtonAndTheStick) {
+    GameObject& hud = CreateTouchControls(engine_, {1280, 720});
+    const TouchControls* touch = hud.GetComponent<TouchControls>();
+    PressReader& reader = engine_.CreateObject("player").AddComponent<PressReader>();
+    engine_.Frame();
+    int finger = 10;
+    for (const char* axis : {"Rolling", "Use", "SwitchWeapon", "QuickSlot", "Inventory", "Map", "Cancel"}) {
+        const auto place = touch->ButtonPlace(axis);
+        ASSERT_TRUE(place) << axis;
+        EXPECT_GE(place->first.x - place->second, 0) << axis << " on screen";
+        EXPECT_LE(place->first.x + place->second, 1280) << axis << " on screen";
+        EXPECT_LE(place->first.y + place->second, 720) << axis << " on screen";
+        reader.axis = axis;
+        reader.downs.clear();
+        input_.InjectTouch(finger, TouchPhase::Began, place->first);
+        engine_.Frame();
+        input_.InjectTouch(finger, TouchPhase::Ended, place->first);
+        engine_.Frame();
+        engine_.Frame();
+        EXPECT_EQ(reader.downs, (std::vector<bool>{false, true, false})) << axis;
+        ++finger;
+    }
+    const auto attack = touch->ButtonPlace("Attack");
+    ASSERT_TRUE(attack);
+    input_.InjectTouch(1, TouchPhase::Began, attack->first);
+    input_.InjectTouch(2, TouchPhase::Began, {200, 200});
+    engine_.Frame();
+    input_.InjectTouch(2, TouchPhase::Moved, {200, 300});
+    engine_.Frame();
+    engine_.Frame();
+    EXPECT_TRUE(JoystickManager::GetPress("Attack"));
+    EXPECT_EQ(JoystickManager::GetAxis("Move"), Vec2(0, 1));
+}
+
+TEST_F(Controls, DesktopLayoutTurnsTheCameraByRightDrag) {
+    CreateDesktopControls(engine_);
+    input_.InjectMouseMove({300, 300});
+    engine_.Frame();
+    input_.InjectKey(Key::Mouse1, true);
+    engine_.Frame();
+    input_.InjectMouseMove({300, 340});
+    engine_.Frame();
+    EXPECT_EQ(JoystickManager::GetAxis("RotateCam"), Vec2(0, 1));
+}
+
 TEST(TouchHudDrawing, DrawsOverTheSceneHeadless) {
     Engine engine;
     auto renderer = Renderer::Create(engine, {.headless = true});
