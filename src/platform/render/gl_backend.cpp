@@ -19,6 +19,17 @@ namespace {
 
 void SetVec3(GLint location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
 
+/// The state every scene pass starts from, whatever the UI pass of the last frame left.
+void ResetSceneState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+}
+
 /// Colour + depth/stencil target of the window's size; the last frame stays readable here.
 struct GlFrame {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -85,6 +96,9 @@ public:
     int Draw(const FrameData& frame, const std::function<void()>& overlay) override;
     Result<Picture> ReadLastFrame() override;
     bool HandleEvent(const SDL_Event& event) override;
+    void* UiTexture(const std::shared_ptr<Texture>& texture) override {
+        return reinterpret_cast<void*>(intptr_t(cache_->Upload(texture)));
+    }
 
 private:
     int DrawShadows(const LightPass& light);
@@ -171,6 +185,7 @@ bool GlBackend::HandleEvent(const SDL_Event& event) {
 }
 
 int GlBackend::DrawShadows(const LightPass& light) {
+    ResetSceneState();
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_->fbo);
     glViewport(0, 0, shadow_->size, shadow_->size);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -193,6 +208,7 @@ int GlBackend::DrawShadows(const LightPass& light) {
 }
 
 int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const RenderSettings& ambient, bool first) {
+    ResetSceneState();
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     glViewport(0, 0, frame_.size.x, frame_.size.y);
     glStencilMask(0xFF);
@@ -251,11 +267,8 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
             ++calls;
         }
     };
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
     drawItems(pass.opaque);
     calls += DrawOutlines(pass);
     p.Use();

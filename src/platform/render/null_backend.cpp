@@ -46,6 +46,9 @@ public:
         return calls;
     }
 
+    // Any non-null id: nothing is drawn with it.
+    void* UiTexture(const std::shared_ptr<Texture>& texture) override { return texture.get(); }
+
     Result<Picture> ReadLastFrame() override { return Error{"a headless run draws no pictures"}; }
 
 private:

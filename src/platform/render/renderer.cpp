@@ -271,6 +271,8 @@ Result<void> Renderer::SaveScreenshot(const std::filesystem::path& file) {
     return Texture::WritePng(file, picture->width, picture->height, picture->rgba);
 }
 
+void* Renderer::UiTexture(const std::shared_ptr<Texture>& texture) { return backend_->UiTexture(texture); }
+
 int Renderer::AddOverlay(std::function<void()> draw) {
     const int id = nextOverlayId_++;
     overlays_[id] = std::move(draw);

@@ -7,6 +7,7 @@
 #include "platform/core/result.h"
 #include "platform/render/camera.h"
 #include "platform/render/lighting.h"
+#include "platform/render/texture.h"
 
 #include <filesystem>
 #include <functional>
@@ -66,6 +67,9 @@ public:
     /// Returns an id for RemoveOverlay.
     int AddOverlay(std::function<void()> draw);
     void RemoveOverlay(int id);
+
+    /// Texture id for Dear ImGui images (minimap, world map); the GPU copy follows Apply().
+    void* UiTexture(const std::shared_ptr<Texture>& texture);
 
     /// Builds what the backend draws this frame (exposed for tests of culling and sorting).
     detail::FrameData BuildFrame();

@@ -2,6 +2,7 @@
 #include "platform/render/render.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <fstream>
 #include <set>
@@ -93,7 +94,7 @@ TEST_F(GlRender, BoxShadowsTheGroundAwayFromTheLight) {
     box.AddComponent<MeshFilter>().mesh = MakeBoxMesh({2, 4, 2}, /*grounded=*/true);
     box.AddComponent<MeshRenderer>().materials = {Lit({0.5f, 0.5f, 0.5f, 1})};
 
-    const auto picture = Shoot();
+    const auto picture = Shoot(1);  // the very first frame already has its shadows
     const float shaded = Luminance(PixelAt(*picture, {0, 0, 3}));
     const float open = Luminance(PixelAt(*picture, {4, 0, 3}));
     EXPECT_LT(shaded, open * 0.8f) << "shaded " << shaded << " open " << open;
@@ -138,6 +139,26 @@ TEST_F(GlRender, TrianglesNamingMissingVerticesAreLeftOutAndTheRestDrawn) {
     const Color centre = PixelAt(*picture, {0, -0.3f, 0});
     EXPECT_NEAR(centre.b, 1, 0.02f);
     EXPECT_NEAR(centre.r, 0, 0.02f);
+}
+
+TEST_F(GlRender, OverlayShowsWritableTexturesAndFollowsTheirChanges) {
+    LookFrom({0, 5, 0}, {0, 0, 1});
+    auto map = std::make_shared<Texture>(4, 4, Color{0, 1, 0, 1});
+    map->filter = Texture::Filter::Point;
+    renderer_->AddOverlay([&] {
+        ImGui::GetBackgroundDrawList()->AddImage(renderer_->UiTexture(map), ImVec2(10, 10), ImVec2(90, 90));
+    });
+    const auto seen = [&] {
+        const auto picture = Shoot(1);
+        return picture->GetPixel(50, picture->height() - 50);  // inside the image, from the top-left
+    };
+    EXPECT_NEAR(seen().g, 1, 0.02f);
+    map->Fill({1, 0, 0, 1});
+    EXPECT_NEAR(seen().g, 1, 0.02f) << "unchanged until applied";
+    map->Apply();
+    const Color after = seen();
+    EXPECT_NEAR(after.r, 1, 0.02f);
+    EXPECT_NEAR(after.g, 0, 0.02f);
 }
 
 TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {

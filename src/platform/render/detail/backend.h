@@ -26,6 +26,9 @@ public:
     virtual int Draw(const FrameData& frame, const std::function<void()>& overlay) = 0;
     /// The last frame drawn, or an error when the backend keeps no pictures.
     virtual Result<Picture> ReadLastFrame() = 0;
+    /// A handle the UI toolkit draws `texture` with (Dear ImGui's texture id); refreshed when
+    /// the texture changed. The caller keeps the texture alive while it is shown.
+    virtual void* UiTexture(const std::shared_ptr<Texture>& texture) = 0;
     /// Offers a window event to the backend (UI input, resizes). True when the user closed the window.
     virtual bool HandleEvent(const SDL_Event& /*event*/) { return false; }
 };
