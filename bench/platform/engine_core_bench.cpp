@@ -40,6 +40,23 @@ void BM_UpdateFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateFrame)->Unit(benchmark::kMicrosecond);
 
+// 10,000 children of one parent destroyed in the same frame (a level's pieces after merging).
+void BM_DestroyChildrenOfOneParent(benchmark::State& state) {
+    Engine engine;
+    GameObject& parent = engine.CreateObject("Parent");
+    std::vector<GameObject*> children(kCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i) {
+            children[size_t(i)] = &engine.CreateObject("Piece");
+            children[size_t(i)]->transform().SetParent(&parent.transform(), false);
+        }
+        for (GameObject* c : children) engine.Destroy(*c);
+        engine.Frame();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_DestroyChildrenOfOneParent)->Unit(benchmark::kMillisecond);
+
 struct Host : Component {};
 
 Routine EveryFrame(int64_t* resumes) {

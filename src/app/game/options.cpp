@@ -71,6 +71,8 @@ const char* UsageText() {
            "  --seed S          seed of the random source\n"
            "  --profile DIR     folder for settings, saves and the log\n"
            "                    (default $XDG_DATA_HOME/hollowdeep or ~/.local/share/hollowdeep)\n"
+           "  --dump-shelter-layout --seed S [--floor NAME]\n"
+           "                    print a shelter floor's published layout as JSON and exit\n"
            "  --version         print the version\n"
            "  --help            print this help\n";
 }

@@ -134,7 +134,7 @@ void Engine::ActivateComponent(Component& c) {
         c.OnEnable();
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
-            pendingStart_.push_back(&c);
+            pendingStart_.emplace_back(&c);
         }
     }
 }
@@ -168,9 +168,11 @@ void Engine::PropagateActive(GameObject& object, bool active, bool isRoot) {
 
 void Engine::RunPendingStarts() {
     while (!pendingStart_.empty()) {
-        std::vector<Component*> batch;
+        std::vector<Ref<Component>> batch;
         batch.swap(pendingStart_);
-        for (Component* c : batch) {
+        for (const Ref<Component>& ref : batch) {
+            Component* c = ref.get();
+            if (!c) continue;  // destroyed before its first frame
             c->startQueued_ = false;
             if (c->onEnableCalled_ && !c->started_ && !c->destroyQueued_) {
                 c->started_ = true;
@@ -186,25 +188,27 @@ void Engine::DestroyComponentNow(Component& c) {
     if (c.awoken_) c.OnDestroy();
     StopRoutinesOf(c);  // OnDestroy may have started one
     c.lifetime_->alive = false;
-    if (c.startQueued_) EraseValue(pendingStart_, &c);
     components_[c.slot_] = nullptr;
 }
 
-void Engine::DestroyNow(GameObject& root) {
-    // Every object of the subtree, parents before children.
-    std::vector<GameObject*> subtree{&root};
-    for (size_t i = 0; i < subtree.size(); ++i)
-        for (Transform* child : subtree[i]->transform_.children()) subtree.push_back(&child->gameObject());
-    for (GameObject* o : subtree)
-        for (auto& c : o->components_) DeactivateComponent(*c);
-    for (GameObject* o : subtree)
-        for (auto& c : o->components_) DestroyComponentNow(*c);
-    for (GameObject* o : subtree) o->lifetime_->alive = false;
-    root.transform_.DetachFromParent();
-    // Free children first so no transform points at a freed parent.
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* o = *it;
-        const size_t index = o->storageIndex_;
+void Engine::RetireSubtree(GameObject& root, std::vector<GameObject*>& dying) {
+    // Every object of the subtree, parents before children; parts already retired are skipped.
+    const size_t first = dying.size();
+    dying.push_back(&root);
+    for (size_t i = first; i < dying.size(); ++i)
+        for (Transform* child : dying[i]->transform_.children())
+            if (child->owner_->lifetime_->alive) dying.push_back(child->owner_);
+    for (size_t i = first; i < dying.size(); ++i)
+        for (auto& c : dying[i]->components_) DeactivateComponent(*c);
+    for (size_t i = first; i < dying.size(); ++i)
+        for (auto& c : dying[i]->components_) DestroyComponentNow(*c);
+    for (size_t i = first; i < dying.size(); ++i) dying[i]->lifetime_->alive = false;
+}
+
+void Engine::FreeObjects(const std::vector<GameObject*>& dying) {
+    // Children before parents, so no transform points at a freed parent.
+    for (auto it = dying.rbegin(); it != dying.rend(); ++it) {
+        const size_t index = (*it)->storageIndex_;
         std::unique_ptr<GameObject> owned = std::move(objects_[index]);
         if (index + 1 != objects_.size()) {
             objects_[index] = std::move(objects_.back());
@@ -212,6 +216,24 @@ void Engine::DestroyNow(GameObject& root) {
         }
         objects_.pop_back();
     }
+}
+
+void Engine::DestroyObjects(const std::vector<Ref<GameObject>>& roots) {
+    std::vector<GameObject*> dying;
+    std::vector<Transform*> parents;
+    for (const Ref<GameObject>& ref : roots) {
+        GameObject* root = ref.get();  // null when it went with an ancestor
+        if (!root) continue;
+        if (Transform* parent = root->transform_.parent_) parents.push_back(parent);
+        RetireSubtree(*root, dying);
+    }
+    // Each parent drops all its departing children in one pass, so removing many children
+    // of one parent stays linear.
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (Transform* parent : parents)
+        std::erase_if(parent->children_, [](Transform* child) { return !child->owner_->lifetime_->alive; });
+    FreeObjects(dying);
 }
 
 void Engine::DestroyQueued() {
@@ -240,8 +262,7 @@ void Engine::DestroyQueued() {
         }
         std::vector<Ref<GameObject>> objects;
         objects.swap(destroyQueue_);
-        for (Ref<GameObject>& o : objects)
-            if (o) DestroyNow(*o);  // null when it went with an ancestor
+        DestroyObjects(objects);
     }
 }
 

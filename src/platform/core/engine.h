@@ -151,7 +151,10 @@ private:
     void OnHierarchyActiveChanged(GameObject& object, bool wasActive);
     void PropagateActive(GameObject& object, bool active, bool isRoot);
     void DestroyQueued();
-    void DestroyNow(GameObject& object);
+    /// Destroy hooks of a subtree; appends its objects (parents first) to `dying`.
+    void RetireSubtree(GameObject& root, std::vector<GameObject*>& dying);
+    void FreeObjects(const std::vector<GameObject*>& dying);
+    void DestroyObjects(const std::vector<Ref<GameObject>>& roots);
     void DestroyComponentNow(Component& component);
     void ForEachComponent(void (Component::*hook)());
     void RunPendingStarts();
@@ -175,7 +178,7 @@ private:
     size_t objectCount_ = 0;  // objects not queued for destruction
     int64_t fixedStepCount_ = 0;
     std::vector<Component*> components_;   // update order; null slots compacted at frame end
-    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_;  // refs: a destroyed entry reads null, no search
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     struct DelayedDestroy {

@@ -261,3 +261,47 @@ TEST(Systems, StagesRunInFrameOrder) {
 
 }  // namespace
 }  // namespace hd
+
+namespace hd {
+namespace {
+
+struct DestroyCounter : Component {
+    int* destroyed = nullptr;
+    void OnDestroy() override { ++*destroyed; }
+};
+
+TEST(Lifecycle, ManyChildrenOfOneParentLeaveTogetherKeepingSiblingOrder) {
+    int destroyed = 0;
+    Engine engine;
+    GameObject& parent = engine.CreateObject("Parent");
+    std::vector<GameObject*> children;
+    for (int i = 0; i < 10; ++i) {
+        GameObject& c = engine.CreateObject("C" + std::to_string(i));
+        c.transform().SetParent(&parent.transform());
+        c.AddComponent<DestroyCounter>().destroyed = &destroyed;
+        children.push_back(&c);
+    }
+    for (int i = 0; i < 10; i += 2) engine.Destroy(*children[size_t(i)]);
+    engine.Frame();
+    ASSERT_EQ(parent.transform().childCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(parent.transform().GetChild(i)->gameObject().name(), "C" + std::to_string(2 * i + 1));
+    EXPECT_EQ(destroyed, 5);
+}
+
+TEST(Lifecycle, ChildQueuedBeforeItsParentIsDestroyedOnce) {
+    int destroyed = 0;
+    Engine engine;
+    GameObject& parent = engine.CreateObject("Parent");
+    GameObject& child = engine.CreateObject("Child");
+    child.transform().SetParent(&parent.transform());
+    child.AddComponent<DestroyCounter>().destroyed = &destroyed;
+    parent.AddComponent<DestroyCounter>().destroyed = &destroyed;
+    engine.Destroy(child);
+    engine.Destroy(parent);
+    engine.Frame();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(engine.objectCount(), 0u);
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,229 @@
+#pragma once
+// Bullet-side records behind the physics components. Only the physics module includes this.
+//
+// Every Bullet collision object carries its record in the user pointer and its kind in the
+// user index: a body (btRigidBody whose compound shape holds the body's solid colliders) or a
+// collider with an object of its own (static geometry, or any trigger).
+#include "platform/physics/physics.h"
+#include "platform/render/mesh.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace hd::physics_detail {
+
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform ToBt(Vec3 p, Quat q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
+
+/// Removes an entry that knows its own slot, moving the last one into it.
+template <typename T>
+void SwapRemove(std::vector<std::unique_ptr<T>>& list, T& entry) {
+    const size_t index = entry.index;
+    std::swap(list[index], list.back());
+    list[index]->index = index;
+    list.pop_back();
+}
+
+enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
+
+struct BodyEntry;
+struct VehicleEntry;
+
+/// A built shape and the data it points into (triangle meshes keep their arrays here).
+struct ShapeData {
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<btVector3> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> triangles;
+    Vec3 scale{1};
+};
+
+struct ColliderEntry {
+    Collider* component = nullptr;
+    const GameObject* object = nullptr;  // the component's, read by every query's filter
+    uint32_t id = 0;
+    size_t index = 0;           // slot in World::colliders
+    BodyEntry* body = nullptr;  // body it moves with, or null
+    ShapeData shape;
+    std::unique_ptr<btCollisionObject> own;  // static or trigger object; null inside a body
+    bool trigger = false;                    // as built
+    int childIndex = -1;                     // index in the body's compound
+    bool dirty = false;                      // queued for rebuild
+    bool inWorld = false;
+    uint64_t seenVersion = 0;
+    int seenLayer = 0;
+};
+
+struct BodyEntry {
+    Rigidbody* component = nullptr;
+    size_t index = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderEntry*> solids;  // compound children in order
+    Vec3 com{0};                         // centre of mass in use, object-local
+    bool dirty = false;                  // queued for rebuild
+    bool inWorld = false;
+    bool kinematic = false;       // as built
+    uint64_t writtenVersion = 0;  // Transform version right after the body wrote it
+    int seenLayer = 0;
+    Vec3 preVelocity{0}, preAngular{0};  // before the current step, for impact speeds
+    std::unique_ptr<VehicleEntry> vehicle;
+};
+
+struct JointEntry {
+    Joint* component = nullptr;
+    size_t index = 0;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyEntry* a = nullptr;
+    BodyEntry* b = nullptr;
+    bool dirty = true;
+};
+
+struct WheelEntry {
+    WheelCollider* component = nullptr;
+    size_t index = 0;
+    BodyEntry* body = nullptr;  // vehicle body it belongs to
+    int wheelIndex = -1;        // in the vehicle
+    float rpm = 0;
+    Collider* ground = nullptr;
+};
+
+/// Ray casts of a vehicle's wheels: skip the vehicle itself and triggers, obey the layer matrix.
+class WheelRaycaster final : public btVehicleRaycaster {
+public:
+    WheelRaycaster(struct World& world, BodyEntry& body) : world_(world), body_(body) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    std::vector<Collider*> hits;  // per wheel, in cast order
+    size_t next = 0;
+
+private:
+    struct World& world_;
+    BodyEntry& body_;
+};
+
+struct VehicleEntry {
+    btRaycastVehicle::btVehicleTuning tuning;
+    std::unique_ptr<WheelRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::vector<WheelEntry*> wheels;
+};
+
+/// What the pair filter needs to know about one side of a pair.
+struct Side {
+    ColliderEntry* collider = nullptr;  // null for a body as a whole
+    BodyEntry* body = nullptr;
+    int layer = 0;
+    bool trigger = false;
+    bool dynamic = false;
+};
+
+struct World;
+
+/// Broadphase filter: layer matrix, no pairs within one body, and only pairs that can matter
+/// (a trigger with any body, or solids where one side is a dynamic body).
+struct PairFilter final : btOverlapFilterCallback {
+    explicit PairFilter(World& w) : world(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+    World& world;
+};
+
+/// A trigger overlap or a solid contact seen at the end of a step.
+struct PairState {
+    Ref<Collider> a, b;
+    bool trigger = false;
+    bool announced = false;  // enter was delivered, so a leave will be
+};
+
+struct World {
+    explicit World(Engine& engine);
+    ~World();
+
+    Engine& engine;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    PairFilter filter{*this};
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    uint32_t layerMatrix[layers::kCount];  // bit b of row a: layers a and b collide
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<std::unique_ptr<JointEntry>> joints;
+    std::vector<std::unique_ptr<WheelEntry>> wheels;
+    std::vector<ColliderEntry*> dirtyColliders;
+    std::vector<BodyEntry*> dirtyBodies;
+    bool jointsDirty = false;
+    bool wheelsDirty = false;
+    uint32_t nextColliderId = 1;
+    std::unordered_map<uint64_t, PairState> pairs;  // touching now, by collider ids
+    float lastStep = 0.02f;
+
+    bool LayersCollide(int a, int b) const { return (layerMatrix[a] >> b) & 1u; }
+    Side SideOf(const btCollisionObject* object, int childIndex) const;
+    bool PairWanted(const Side& a, const Side& b) const;
+
+    // Structure (bullet_world.cpp)
+    void MarkDirty(ColliderEntry& c);
+    void MarkDirty(BodyEntry& b);
+    void MarkSubtreeColliders(GameObject& root);
+    void Flush();
+    void RebuildCollider(ColliderEntry& c);
+    void RebuildBody(BodyEntry& b);
+    void DetachCollider(ColliderEntry& c);
+    void RemoveOwnObject(ColliderEntry& c);
+    /// Wakes every body in contact with `object` (it moves or leaves).
+    void WakeTouching(const btCollisionObject* object);
+    void AddOwnObject(ColliderEntry& c);
+    /// Puts an object back into the broadphase so its pairs are filtered afresh.
+    void Readd(ColliderEntry& c);
+    void Readd(BodyEntry& b);
+    /// Takes moved Transforms into the simulation; `forStep` also records pre-step velocities.
+    void ReadPoses(bool forStep);
+    void WritePoses();
+    btTransform BodyFrame(const BodyEntry& b) const;
+    btTransform ColliderFrame(const ColliderEntry& c) const;
+
+    // Shapes (bullet_shapes.cpp)
+    ShapeData BuildShape(const Collider& collider, bool convexOnly) const;
+
+    // Contacts (bullet_contacts.cpp)
+    void GatherAndDispatch();
+    struct Event;
+    void Dispatch(std::vector<Event>& events);
+    /// Forgets every pair of a collider that leaves the world; returns the trigger pairs.
+    std::vector<PairState> TakePairsOf(const ColliderEntry& c);
+    /// Tells both sides of each pair that they no longer touch.
+    void NotifyExits(const std::vector<PairState>& pairs);
+
+    // Joints (bullet_joints.cpp)
+    void RebuildJoints();
+    void DropJointsOf(BodyEntry& b);
+    void CheckBrokenJoints();
+    void DestroyConstraint(JointEntry& j);
+
+    // Vehicles (bullet_vehicle.cpp)
+    void RebuildVehicles();
+    void DropVehicle(BodyEntry& b);
+    void DriveVehicles();
+    void ReadWheels(float dt);
+};
+
+}  // namespace hd::physics_detail

@@ -1,0 +1,59 @@
+#pragma once
+// Combines the pieces under a group object into one mesh held by the group, one sub-mesh per
+// material, optionally with one collider, and removes the merged pieces. Only pieces on the
+// merge layer (12) take part; doors, containers, lights and enemies under the group stay.
+#include "platform/core/object.h"
+#include "platform/render/mesh.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace hd::shelter {
+
+/// Adds a collider shaped like `mesh` to `object` (the physics module supplies it).
+using MeshColliderHook = std::function<void(GameObject& object, std::shared_ptr<Mesh> mesh)>;
+
+/// One piece of geometry to combine: a sub-mesh of a mesh placed by a matrix.
+struct MeshPart {
+    const Mesh* mesh = nullptr;
+    size_t subMesh = 0;
+    Mat4 matrix{1};
+};
+
+/// Joins the parts of each material into one sub-mesh; sub-mesh k holds the parts of list k.
+/// Normals, UVs and colours are kept when every part has them.
+std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>& partsPerMaterial);
+
+class AdvancedMergeMesh : public Component {
+public:
+    MeshFilter* myMeshHolder = nullptr;
+    MeshRenderer* myMeshDrawer = nullptr;
+    bool destroyAllChildren = false;
+    bool addCollider = true;
+    bool disactiveAll = false;
+    /// Used when a collider is asked for; without it the merge adds none.
+    MeshColliderHook addMeshCollider;
+
+    /// Adds a piece that is merged like a child on the merge layer but never becomes an object
+    /// (a floor's ground alone would otherwise create and destroy thousands). `world` places it;
+    /// the mesh and materials must live until the merge.
+    void AddPiece(const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& materials,
+                  const Mat4& world);
+
+    void StartMergeMesh() { StartMergeMesh(destroyAllChildren, addCollider); }
+    void StartMergeMesh(bool destroyChildren) { StartMergeMesh(destroyChildren, true); }
+    /// Adds the mesh holder and renderer to the group (once) and merges.
+    void StartMergeMesh(bool destroyChildren, bool collider);
+    void AdvancedMerge(bool destroyChildren, bool collider);
+
+private:
+    struct PendingPiece {
+        const Mesh* mesh;
+        const std::vector<std::shared_ptr<Material>>* materials;
+        Mat4 local;  // relative to the group
+    };
+    std::vector<PendingPiece> pending_;
+};
+
+}  // namespace hd::shelter

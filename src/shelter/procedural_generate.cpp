@@ -1,0 +1,230 @@
+#include "shelter/procedural_generate.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "shelter/procedural_room.h"
+
+#include <fmt/format.h>
+
+namespace hd::shelter {
+
+bool ProceduralGenerate::online() const {
+    ShelterNetwork* net = services().network();
+    return net && net->inRoom();
+}
+
+bool ProceduralGenerate::isMaster() const {
+    return !online() || services().network()->isMaster();
+}
+
+void ProceduralGenerate::Start() {
+    ShelterHost& h = services();
+    h.SetGenerator(this);
+    h.SetLoading(true);
+    StopAllRoutines();
+    random.Seed(seed);
+    if (!content || !settings) return Fail("the generator has no floor settings");
+    ResetRoomWeights();
+    if (isMaster())
+        StartRoutine(LoadScene());
+    else
+        StartRoutine(LoadSceneRPC());
+}
+
+void ProceduralGenerate::OnDestroy() {
+    services().SetGenerator(nullptr);
+}
+
+void ProceduralGenerate::Fail(std::string message) {
+    failure_ = message;
+    services().FloorFailed(message);
+}
+
+Routine ProceduralGenerate::MapGenerator() {
+    dungeon = std::make_unique<Dungeon>(settings->size, settings->roomsCount.GetInt(random),
+                                        settings->offsetLeafs, random);
+    layoutResult_ = dungeon->Calculate(settings->iteration, settings->leafSize);
+    co_await Wait::Frame();
+    if (layoutResult_) leafs = dungeon->GetLeafs();
+}
+
+Routine ProceduralGenerate::LoadScene() {
+    ShelterHost& h = services();
+    if (online()) h.network()->OnStartCreateRooms();
+    Status(h, "OpenWorld.BuildingGrid");
+    co_await MapGenerator();
+    if (!layoutResult_) {
+        Fail(fmt::format("floor \"{}\": {}", settings->name, layoutResult_.error()));
+        co_return;
+    }
+    Status(h, "OpenWorld.BuildingRooms");
+    BuildFloor();
+    co_await Wait::EndOfFrame();
+    if (online() && isMaster()) SendRooms();
+    if (GameObject* camera = SceneCamera.get()) engine().Destroy(*camera);
+    SpawnPlayer();
+    DisactiveRooms();
+    ready_ = true;
+}
+
+Routine ProceduralGenerate::LoadSceneRPC() {
+    ShelterHost& h = services();
+    ShelterNetwork& net = *h.network();
+    Status(h, "OpenWorld.WaitServer");
+    co_await Wait::Until([&net] {
+        const auto created = net.isCreated();
+        return created && *created;
+    });
+    Status(h, "OpenWorld.BuildingGrid");
+    const auto bytes = net.rooms();
+    if (!bytes) {
+        Fail("the room property \"Rooms\" is missing although \"isCreated\" is set");
+        co_return;
+    }
+    auto list = RoomContainerListFromBytes(*bytes);
+    if (!list) {
+        Fail(list.error());
+        co_return;
+    }
+    if (auto valid = ValidateRoomContainerList(*list, Limits()); !valid) {
+        Fail(valid.error());
+        co_return;
+    }
+    leafs.clear();
+    for (RoomContainer& c : list->roomContainers) leafs.push_back(std::make_shared<Leaf>(std::move(c)));
+    Status(h, "OpenWorld.BuildingRooms");
+    BuildFloor();
+    co_await Wait::EndOfFrame();
+    if (GameObject* camera = SceneCamera.get()) engine().Destroy(*camera);
+    SpawnPlayer();
+    ready_ = true;
+}
+
+void ProceduralGenerate::BuildFloor() {
+    ShowRooms();
+    ShowGround();
+    SettingRooms();
+    services().BuildNavigation(gameObject());
+}
+
+LayoutLimits ProceduralGenerate::Limits() const {
+    LayoutLimits limits;
+    limits.gridTiles = settings->GridTiles();
+    limits.maxRooms = (settings->size.x + 3) * (settings->size.y + 3);
+    // The extra index past the ordinary entries is the empty room used when none can be drawn.
+    limits.configCount = kFirstOrdinaryConfig + int(settings->roomConfigs.size()) + 1;
+    for (const ObjectRoom& e : catalogue().objectsRoom)
+        limits.variantsPerEntry.push_back(int(e.verius.size()));
+    return limits;
+}
+
+RoomContainerList ProceduralGenerate::PublishedList() const {
+    std::vector<RoomContainer> containers;
+    for (const auto& leaf : leafs) containers.push_back(leaf->roomContainer);
+    return RoomContainerList(std::move(containers));
+}
+
+void ProceduralGenerate::SendRooms() {
+    const RoomContainerList list = PublishedList();
+    for (const auto& leaf : leafs) leaf->roomContainer.completly = true;
+    services().network()->OnCreateShelterRooms(ToByteArray(list));
+}
+
+void ProceduralGenerate::SpawnPlayer() {
+    services().SetLoading(false);
+    services().RaiseSpawnPlayer();
+}
+
+void ProceduralGenerate::DisactiveRooms() {
+    for (size_t k = 1; k < rooms.size(); ++k) rooms[k]->SetActive(false);
+}
+
+// --- rooms ---------------------------------------------------------------------------
+
+const RoomConfig* ProceduralGenerate::ConfigByIndex(int indexConfig) const {
+    switch (indexConfig) {
+        case kStartConfig:
+            return settings->startRoomConfig;
+        case kBossConfig:
+            return settings->bossRoomConfig;
+        case kExitConfig:
+            return settings->endRoomConfig;
+        default:
+            break;
+    }
+    const int n = indexConfig - kFirstOrdinaryConfig;
+    if (n >= 0 && n < int(settings->roomConfigs.size())) return settings->roomConfigs[size_t(n)].config;
+    return nullptr;
+}
+
+void ProceduralGenerate::AddRoom(Leaf& leaf, uint8_t indexConfig, const RoomConfig* config) {
+    GameObject* roomObject = leaf.roomGO.get();
+    if (!roomObject) return;
+    leaf.roomContainer.indexConfig = indexConfig;
+    auto& room = roomObject->AddComponent<ProceduralRoom>();
+    room.generator = this;
+    room.SetRoom(leaf, config);
+    rooms.push_back(&room);
+}
+
+void ProceduralGenerate::SettingRooms() {
+    rooms.clear();
+    if (leafs.empty()) return;
+    // A received layout has no builder of its own; its rooms name their configurations.
+    if (leafs.front()->roomContainer.completly || !dungeon) {
+        for (const auto& leaf : leafs)
+            AddRoom(*leaf, leaf->roomContainer.indexConfig, ConfigByIndex(leaf->roomContainer.indexConfig));
+        return;
+    }
+    std::vector<Leaf*> done;
+    const auto add = [&](Leaf* leaf, uint8_t index, const RoomConfig* config) {
+        if (!leaf) return;
+        AddRoom(*leaf, index, config);
+        done.push_back(leaf);
+    };
+    add(dungeon->start.get(), kStartConfig, settings->startRoomConfig);
+    if (settings->bossFloor) add(dungeon->boss.get(), kBossConfig, settings->bossRoomConfig);
+    add(dungeon->finish.get(), kExitConfig, settings->endRoomConfig);
+    for (const auto& leaf : leafs) {
+        if (std::find(done.begin(), done.end(), leaf.get()) != done.end()) continue;
+        const int n = GetRandomIndexConfig();
+        add(leaf.get(), uint8_t(kFirstOrdinaryConfig + n), ConfigByIndex(kFirstOrdinaryConfig + n));
+    }
+}
+
+int ProceduralGenerate::GetSumConfig() const {
+    int total = 0;
+    for (const EnviermentRoom& e : roomWeights_) total += e.probability;
+    return total;
+}
+
+int ProceduralGenerate::GetRandomIndexConfig() {
+    const int total = GetSumConfig();
+    if (total > 0) {
+        const int r = random.Range(0, total);
+        int sum = 0;
+        for (size_t i = 0; i < roomWeights_.size(); ++i) {
+            if (roomWeights_[i].probability == 0) continue;
+            sum += roomWeights_[i].probability;
+            if (sum >= r) {
+                if (roomWeights_[i].once) roomWeights_[i].probability = 0;
+                return int(i);
+            }
+        }
+    }
+    // Nothing left to draw: every weight is zero or the one-time entries are used up.
+    for (size_t i = 0; i < roomWeights_.size(); ++i)
+        if (!roomWeights_[i].once) {
+            log::Info("Floor \"{}\": no room configuration left to draw, using \"{}\"", settings->name,
+                      roomWeights_[i].config->name);
+            return int(i);
+        }
+    log::Info("Floor \"{}\": no room configuration left to draw, the room stays empty", settings->name);
+    return int(roomWeights_.size());
+}
+
+int ProceduralGenerate::GetRandomSetEnemy() {
+    return random.Range(0, int(settings->enemySet.size()));
+}
+
+}  // namespace hd::shelter

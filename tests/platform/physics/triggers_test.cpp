@@ -1,0 +1,312 @@
+// Trigger enter/exit and collision enter callbacks, layers, and run-time switching.
+#include "physics_fixture.h"
+
+#include <functional>
+
+namespace hd::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class TriggerTest : public PhysicsTest {
+protected:
+    BoxCollider& Zone(Vec3 position, Vec3 size, int layer = 0) {
+        BoxCollider& zone = Box("Zone", position, size, layer);
+        zone.SetIsTrigger(true);
+        return zone;
+    }
+    ContactRecorder& Record(GameObject& o) { return o.AddComponent<ContactRecorder>(); }
+};
+
+TEST_F(TriggerTest, FallingBallEntersAndLeavesOnceEach) {
+    BoxCollider& zone = Zone({0, 2, 0}, {4, 1, 4});
+    Rigidbody& ball = Ball("Ball", {0, 5, 0});
+    auto& zoneLog = Record(zone.gameObject());
+    auto& ballLog = Record(ball.gameObject());
+    Steps(75);  // falls through the zone and well below it
+    EXPECT_THAT(zoneLog.events, ElementsAre("enter:Ball", "exit:Ball"));
+    EXPECT_THAT(ballLog.events, ElementsAre("enter:Zone", "exit:Zone"));
+    EXPECT_LT(ball.transform().position().y, 0) << "triggers stop nothing";
+}
+
+struct SwitchOnCase {
+    const char* name;
+    std::function<void(BoxCollider&)> before;  // leaves the trigger off
+    std::function<void(BoxCollider&)> after;   // switches it on
+    bool kinematic;                            // a solid box would push a dynamic body out
+};
+
+class TriggerSwitchOnTest : public TriggerTest, public ::testing::WithParamInterface<SwitchOnCase> {};
+
+TEST_P(TriggerSwitchOnTest, ReportsBodiesAlreadyInside) {
+    Rigidbody& ball = Ball("Ball", {0, 0, 0});
+    ball.SetUseGravity(false);
+    ball.SetIsKinematic(GetParam().kinematic);
+    BoxCollider& zone = Zone({0, 0, 0}, {3, 3, 3});
+    auto& log = Record(zone.gameObject());
+    GetParam().before(zone);
+    Steps(10);
+    ball.Sleep();  // resting bodies must be found as well
+    EXPECT_NEAR(ball.transform().position().x, 0, 1e-4f);
+    EXPECT_TRUE(log.events.empty());
+    GetParam().after(zone);
+    Steps(3);  // an explosion volume lives 0.05 s
+    GetParam().before(zone);
+    Steps(3);
+    EXPECT_EQ(log.Count("enter:Ball"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TriggerSwitchOnTest,
+    ::testing::Values(SwitchOnCase{"ColliderEnabled", [](BoxCollider& z) { z.SetEnabled(false); },
+                                   [](BoxCollider& z) { z.SetEnabled(true); }, false},
+                      SwitchOnCase{"ObjectActivated", [](BoxCollider& z) { z.gameObject().SetActive(false); },
+                                   [](BoxCollider& z) { z.gameObject().SetActive(true); }, false},
+                      SwitchOnCase{"SolidBecomesTrigger", [](BoxCollider& z) { z.SetIsTrigger(false); },
+                                   [](BoxCollider& z) { z.SetIsTrigger(true); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SweepCase {
+    const char* name;
+    bool hitBoxIsTrigger;  // else the hit box is solid and the target is a trigger volume
+};
+
+class HitBoxSweepTest : public TriggerTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(HitBoxSweepTest, KinematicHitBoxOnAnimatedLimbReportsWhatItSweepsInto) {
+    // An arm turning about its shoulder, as an animation would turn it; the fist carries the hit box.
+    GameObject& shoulder = Object("Shoulder", {0, 1, 0});
+    GameObject& fist = Object("Fist", {0, 1, 1.5f}, 9);
+    fist.transform().SetParent(&shoulder.transform());
+    auto& fistBody = fist.AddComponent<Rigidbody>();
+    fistBody.SetIsKinematic(true);
+    auto& hitBox = fist.AddComponent<BoxCollider>();
+    hitBox.SetSize({0.3f, 0.3f, 0.3f});
+    hitBox.SetIsTrigger(GetParam().hitBoxIsTrigger);
+    auto& fistLog = Record(fist);
+
+    // The target stands to the right of the shoulder, out of reach until the arm swings.
+    GameObject& target = Object("Target", {1.5f, 1, 0});
+    if (GetParam().hitBoxIsTrigger) {
+        auto& body = target.AddComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        auto& capsule = target.AddComponent<CapsuleCollider>();
+        capsule.SetRadius(0.4f);
+    } else {
+        auto& finder = target.AddComponent<SphereCollider>();
+        finder.SetRadius(0.4f);
+        finder.SetIsTrigger(true);
+    }
+    auto& targetLog = Record(target);
+
+    Steps(5);
+    EXPECT_TRUE(fistLog.events.empty());
+    for (int i = 1; i <= 18; ++i) {
+        shoulder.transform().SetLocalEulerAngles({0, 5.0f * i, 0});  // swings from +Z to +X
+        Steps(1);
+    }
+    EXPECT_EQ(fistLog.Count("enter:Target"), 1);
+    EXPECT_EQ(targetLog.Count("enter:Fist"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, HitBoxSweepTest,
+                         ::testing::Values(SweepCase{"TriggerHitBoxIntoBody", true},
+                                           SweepCase{"SolidHitBoxIntoTrigger", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TriggerTest, DisablingAColliderReportsExitAndEnablingReportsEnter) {
+    BoxCollider& zone = Zone({0, 0, 0}, {3, 3, 3});
+    Rigidbody& ball = Ball("Ball", {0, 0, 0});
+    ball.SetUseGravity(false);
+    auto& log = Record(zone.gameObject());
+    Steps(2);
+    auto* sphere = ball.gameObject().GetComponent<SphereCollider>();
+    sphere->SetEnabled(false);
+    EXPECT_THAT(log.events, ElementsAre("enter:Ball", "exit:Ball"));
+    Steps(2);
+    sphere->SetEnabled(true);
+    Steps(2);
+    EXPECT_THAT(log.events, ElementsAre("enter:Ball", "exit:Ball", "enter:Ball"));
+}
+
+/// Destroys whatever enters it.
+class Mine : public Component {
+public:
+    void OnTriggerEnter(Collider& other) override { engine().Destroy(other.gameObject()); }
+};
+
+TEST_F(TriggerTest, DestroyedObjectsGetNoMoreCallbacks) {
+    std::vector<std::string> sink;
+    BoxCollider& zone = Zone({0, 0, 0}, {3, 3, 3});
+    zone.gameObject().AddComponent<Mine>();
+    Record(zone.gameObject()).sink = &sink;
+    Rigidbody& ball = Ball("Ball", {0, 0, 0});
+    ball.SetUseGravity(false);
+    Record(ball.gameObject()).sink = &sink;
+    Rigidbody& other = Ball("Other", {0, 0, 0});
+    other.SetUseGravity(false);
+    Ref<GameObject> ballRef(ball.gameObject());
+    Steps(5);
+    EXPECT_FALSE(ballRef);
+    // Both entered in the same step and the mine removed them; the zone heard each leave once.
+    EXPECT_EQ(std::count(sink.begin(), sink.end(), "Zone enter:Ball"), 1);
+    EXPECT_EQ(std::count(sink.begin(), sink.end(), "Zone exit:Ball"), 1);
+    EXPECT_EQ(std::count(sink.begin(), sink.end(), "Zone exit:Other"), 1);
+    EXPECT_LE(std::count(sink.begin(), sink.end(), "Ball enter:Zone"), 1);
+    EXPECT_EQ(std::count(sink.begin(), sink.end(), "Ball exit:Zone"), 0);
+}
+
+TEST_F(TriggerTest, ChildCollidersReportToTheirBodysObjectToo) {
+    Zone({0, 0, 0}, {3, 1, 3});
+    GameObject& root = Object("Root", {5, 0, 0});
+    root.AddComponent<Rigidbody>().SetUseGravity(false);
+    auto& rootLog = Record(root);
+    GameObject& head = Object("Head", {5, 2, 0});
+    head.transform().SetParent(&root.transform());
+    head.AddComponent<SphereCollider>();
+    auto& headLog = Record(head);
+    GameObject& hand = Object("Hand", {5, 0, 0});
+    hand.transform().SetParent(&root.transform());
+    hand.AddComponent<SphereCollider>();
+    auto& handLog = Record(hand);
+    Steps(1);
+    root.transform().SetPosition({0, 0, 0});  // the hand goes into the zone, the head stays above it
+    Steps(2);
+    EXPECT_THAT(rootLog.events, ElementsAre("enter:Zone"));
+    EXPECT_THAT(handLog.events, ElementsAre("enter:Zone"));
+    EXPECT_TRUE(headLog.events.empty());
+}
+
+TEST_F(TriggerTest, CollisionNamesTheChildColliderThatTouched) {
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject& root = Object("Root", {0, 3, 0});
+    root.AddComponent<Rigidbody>();
+    auto& rootLog = Record(root);
+    for (auto [name, y] : {std::pair{"Top", 3.0f}, std::pair{"Bottom", 1.5f}}) {
+        GameObject& part = Object(name, {0, y, 0});
+        part.transform().SetParent(&root.transform());
+        part.AddComponent<BoxCollider>();
+    }
+    Steps(100);
+    ASSERT_EQ(rootLog.collisions.size(), 1u);
+    EXPECT_EQ(rootLog.collisions[0].thisCollider->gameObject().name(), "Bottom");
+}
+
+struct LayerCase {
+    const char* name;
+    int groundLayer, ballLayer;
+    bool ignored;
+};
+
+class LayerMatrixTest : public TriggerTest, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(LayerMatrixTest, IgnoredLayersPassThrough) {
+    const LayerCase& c = GetParam();
+    world->IgnoreLayerCollision(8, 9);
+    EXPECT_TRUE(world->GetIgnoreLayerCollision(9, 8));
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, c.groundLayer);
+    BoxCollider& zone = Zone({0, 3, 0}, {4, 1, 4}, c.groundLayer);
+    auto& zoneLog = Record(zone.gameObject());
+    Rigidbody& ball = Ball("Ball", {0, 5, 0});
+    ball.gameObject().SetLayer(c.ballLayer);
+    Steps(100);
+    EXPECT_EQ(ball.transform().position().y < -1, c.ignored);
+    EXPECT_EQ(zoneLog.Count("enter:Ball"), c.ignored ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, LayerMatrixTest,
+                         ::testing::Values(LayerCase{"IgnoredPair", 8, 9, true},
+                                           LayerCase{"IgnoredPairSwapped", 9, 8, true},
+                                           LayerCase{"SameLayer", 9, 9, false},
+                                           LayerCase{"OtherLayers", 8, 10, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TriggerTest, LayerChangeAtRunTimeTakesEffect) {
+    world->IgnoreLayerCollision(0, 18);
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    Rigidbody& ball = Ball("Ball", {0, 1, 0});
+    Steps(200);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+    EXPECT_TRUE(ball.IsSleeping());
+    ball.gameObject().SetLayer(18);
+    Steps(30);
+    EXPECT_LT(ball.transform().position().y, -1);
+}
+
+TEST_F(TriggerTest, SolidDoorBlocksAndOpenDoorLetsThrough) {
+    BoxCollider& door = Box("Door", {0, 0, 0}, {0.5f, 4, 4});
+    door.SetIsTrigger(true);  // open
+    Rigidbody& ball = Ball("Ball", {-3, 0, 0});
+    ball.SetUseGravity(false);
+    ball.SetVelocity({5, 0, 0});
+    Steps(60);
+    EXPECT_GT(ball.transform().position().x, 2.5f);
+    door.SetIsTrigger(false);  // closed
+    ball.SetVelocity({-5, 0, 0});
+    auto& log = Record(ball.gameObject());
+    Steps(60);
+    EXPECT_GT(ball.transform().position().x, 0);
+    EXPECT_EQ(log.Count("hit:Door"), 1);
+}
+
+TEST_F(TriggerTest, FrozenWeaponOnAMovingHandReportsContactsAndStaysInHand) {
+    GameObject& hand = Object("Hand", {0, 1, -2});
+    GameObject& blade = Object("Blade", {0, 1, -1.5f});
+    blade.transform().SetParent(&hand.transform());
+    auto& bladeBody = blade.AddComponent<Rigidbody>();
+    bladeBody.SetConstraints(kFreezeAll);
+    bladeBody.SetUseGravity(false);
+    blade.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 1});
+    auto& bladeLog = Record(blade);
+
+    GameObject& limb = Object("Limb", {0, 1, 1}, 9);
+    limb.AddComponent<Rigidbody>().SetIsKinematic(true);
+    limb.AddComponent<BoxCollider>();
+    auto& limbLog = Record(limb);
+
+    for (int i = 1; i <= 20; ++i) {
+        hand.transform().SetPosition({0, 1, -2 + 0.1f * i});
+        Steps(1);
+        EXPECT_NEAR(blade.transform().localPosition().z, 0.5f, 1e-4f)
+            << "the blade stays where the hand holds it";
+    }
+    EXPECT_EQ(bladeLog.Count("hit:Limb"), 1);
+    EXPECT_EQ(limbLog.Count("hit:Blade"), 1);
+    EXPECT_NEAR(limb.transform().position().z, 1, 1e-5f) << "kinematic limbs are not pushed";
+}
+
+TEST_F(TriggerTest, FastContinuousBodyHitsAThinWall) {
+    Box("Wall", {0, 0, 0}, {0.1f, 4, 4});
+    Rigidbody& shot = Ball("Shot", {-5, 0, 0}, 0.05f, 0.1f);
+    shot.SetUseGravity(false);
+    shot.SetContinuousCollision(true);
+    auto& log = Record(shot.gameObject());
+    Steps(1);
+    shot.SetVelocity({150, 0, 0});  // three units a step, thirty wall widths
+    Steps(10);
+    EXPECT_LT(shot.transform().position().x, 0);
+    EXPECT_EQ(log.Count("hit:Wall"), 1);
+}
+
+TEST_F(TriggerTest, CollisionEnterReportsContactAndImpactVelocityOnce) {
+    BoxCollider& ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    Rigidbody& ball = Ball("Ball", {0, 5, 0});
+    auto& groundLog = Record(ground.gameObject());
+    auto& ballLog = Record(ball.gameObject());
+    Steps(150);  // lands and comes to rest
+    EXPECT_THAT(groundLog.events, ElementsAre("hit:Ball"));
+    ASSERT_THAT(ballLog.events, ElementsAre("hit:Ground"));
+    const Collision& hit = ballLog.collisions[0];
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_EQ(hit.thisCollider, ball.gameObject().GetComponent<SphereCollider>());
+    // Falling 4.5 units gives about 9.4 units per second; the ground meets the ball going up.
+    EXPECT_NEAR(hit.relativeVelocity.y, 9.4f, 0.6f);
+    EXPECT_NEAR(groundLog.collisions[0].relativeVelocity.y, -hit.relativeVelocity.y, 1e-4f);
+    ASSERT_FALSE(hit.contacts.empty());
+    EXPECT_NEAR(hit.contacts[0].point.y, 0, 0.1f);
+    EXPECT_GT(hit.contacts[0].normal.y, 0.9f);  // from the ground toward the ball
+    EXPECT_LT(groundLog.collisions[0].contacts[0].normal.y, -0.9f);
+}
+
+}  // namespace
+}  // namespace hd::test
