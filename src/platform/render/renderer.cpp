@@ -9,6 +9,7 @@
 #include "platform/resources/resources.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace hd {
 namespace {
@@ -37,28 +38,45 @@ void RegisterTextureLoader() {
     });
 }
 
-/// Everything a mesh renderer contributes, found once per frame.
-struct Candidate {
-    const MeshRenderer* renderer;
-    std::shared_ptr<Mesh> mesh;
-    Mat4 model;
-    Bounds worldBounds;
-    const Outline* outline;
-};
+/// Each enabled outline's renderers: its object's and its children's (nearest outline wins).
+std::unordered_map<const MeshRenderer*, const Outline*> OutlinedRenderers(const Engine& engine) {
+    std::unordered_map<const MeshRenderer*, const Outline*> out;
+    for (const Outline* outline : engine.FindComponents<Outline>()) {
+        if (!outline->enabled()) continue;
+        for (const MeshRenderer* r : outline->gameObject().GetComponentsInChildren<MeshRenderer>())
+            if (r->gameObject().GetComponentInParent<Outline>() == outline) out[r] = outline;
+    }
+    return out;
+}
 
-std::vector<Candidate> GatherRenderers(const Engine& engine) {
+}  // namespace
+
+const Bounds& Renderer::MeshBounds(const std::shared_ptr<Mesh>& mesh) {
+    CachedBounds& entry = boundsCache_[mesh.get()];
+    const bool same = !entry.mesh.owner_before(mesh) && !mesh.owner_before(entry.mesh);
+    if (!same || entry.version != mesh->version) {
+        entry = {mesh, mesh->version, mesh->ComputeBounds()};
+    }
+    return entry.bounds;
+}
+
+std::vector<Renderer::Candidate> Renderer::GatherRenderers() {
+    if (++gatherCount_ % 600 == 0) std::erase_if(boundsCache_, [](const auto& e) { return e.second.mesh.expired(); });
+    const auto outlined = OutlinedRenderers(engine_);
     std::vector<Candidate> out;
-    for (MeshRenderer* r : engine.FindComponents<MeshRenderer>()) {
+    for (MeshRenderer* r : engine_.FindComponents<MeshRenderer>()) {
         if (!r->enabled()) continue;
         const MeshFilter* filter = r->gameObject().GetComponent<MeshFilter>();
         if (!filter || !filter->mesh || filter->mesh->vertices.empty()) continue;
         const Mat4& model = r->transform().localToWorld();
-        const Outline* outline = r->gameObject().GetComponentInParent<Outline>();
-        if (outline && !outline->isActiveAndEnabled()) outline = nullptr;
-        out.push_back({r, filter->mesh, model, TransformBounds(filter->mesh->ComputeBounds(), model), outline});
+        const auto outline = outlined.find(r);
+        out.push_back({r, filter->mesh, model, TransformBounds(MeshBounds(filter->mesh), model),
+                       outline == outlined.end() ? nullptr : outline->second});
     }
     return out;
 }
+
+namespace {
 
 /// An orthographic light volume around the part of the camera's view that gets shadows.
 Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistance, int mapSize) {
@@ -89,7 +107,8 @@ Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistanc
     return glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - kCasterReach, -lo.z) * view;
 }
 
-LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vector<Candidate>& candidates, int mapSize) {
+LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vector<Renderer::Candidate>& candidates,
+                     int mapSize) {
     LightPass light;
     DirectionalLight* sun = nullptr;
     for (DirectionalLight* l : engine.FindComponents<DirectionalLight>())
@@ -107,7 +126,7 @@ LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vect
     if (!light.shadows) return light;
     light.shadowViewProjection = ShadowMatrix(camera, light.direction, sun->shadowDistance, mapSize);
     const Frustum volume = Frustum::FromMatrix(light.shadowViewProjection);
-    for (const Candidate& c : candidates)
+    for (const Renderer::Candidate& c : candidates)
         if (c.renderer->castShadows && volume.Intersects(c.worldBounds)) light.casters.push_back({c.mesh, c.model});
     return light;
 }
@@ -216,7 +235,7 @@ FrameData Renderer::BuildFrame() {
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     if (cameras.empty()) return frame;
 
-    const std::vector<Candidate> candidates = GatherRenderers(engine_);
+    const std::vector<Candidate> candidates = GatherRenderers();
     std::vector<bool> seen(candidates.size(), false);
     for (Camera* camera : cameras) {
         camera->pixelSize = frame.size;

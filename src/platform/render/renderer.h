@@ -7,12 +7,16 @@
 #include "platform/core/result.h"
 #include "platform/render/camera.h"
 #include "platform/render/lighting.h"
+#include "platform/render/mesh.h"
+#include "platform/render/outline.h"
 #include "platform/render/texture.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace hd {
 
@@ -74,7 +78,25 @@ public:
     /// Builds what the backend draws this frame (exposed for tests of culling and sorting).
     detail::FrameData BuildFrame();
 
+    /// What one mesh renderer brings to a frame.
+    struct Candidate {
+        const MeshRenderer* renderer;
+        std::shared_ptr<Mesh> mesh;
+        Mat4 model;
+        Bounds worldBounds;
+        const Outline* outline;
+    };
+
 private:
+    struct CachedBounds {
+        std::weak_ptr<Mesh> mesh;
+        uint64_t version = 0;
+        Bounds bounds;
+    };
+    /// Object-space bounds of a mesh, recomputed only when the mesh changes.
+    const Bounds& MeshBounds(const std::shared_ptr<Mesh>& mesh);
+    std::vector<Candidate> GatherRenderers();
+
     Engine& engine_;
     RendererOptions options_;
     std::unique_ptr<detail::RenderBackend> backend_;
@@ -82,6 +104,8 @@ private:
     std::map<int, std::function<void()>> overlays_;
     int nextOverlayId_ = 1;
     int inputListener_ = 0;
+    std::unordered_map<const Mesh*, CachedBounds> boundsCache_;
+    int64_t gatherCount_ = 0;
 };
 
 }  // namespace hd
