@@ -53,8 +53,7 @@ std::unordered_map<const MeshRenderer*, const Outline*> OutlinedRenderers(const 
 
 const Bounds& Renderer::MeshBounds(const std::shared_ptr<Mesh>& mesh) {
     CachedBounds& entry = boundsCache_[mesh.get()];
-    const bool same = !entry.mesh.owner_before(mesh) && !mesh.owner_before(entry.mesh);
-    if (!same || entry.version != mesh->version) {
+    if (!detail::SameObject(entry.mesh, mesh) || entry.version != mesh->version) {
         entry = {mesh, mesh->version, mesh->ComputeBounds()};
     }
     return entry.bounds;

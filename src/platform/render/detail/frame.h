@@ -11,6 +11,12 @@
 
 namespace hd::detail {
 
+/// True when `held` still refers to the object `current` owns (not a new one at the same address).
+template <typename T>
+bool SameObject(const std::weak_ptr<T>& held, const std::shared_ptr<T>& current) {
+    return !held.owner_before(current) && !current.owner_before(held);
+}
+
 struct DrawItem {
     std::shared_ptr<Mesh> mesh;
     size_t subMesh = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // GPU copies of meshes and textures, made on first use and refreshed when the CPU copy's
 // version changes. Entries of meshes and textures that no longer exist are dropped.
+#include "platform/render/detail/frame.h"
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
 
