@@ -151,12 +151,18 @@ TEST_F(Controls, HiddenStickShowsOnlyWhileTouched) {
     EXPECT_FALSE(stick.Pad.visible);
 }
 
-TEST_F(Controls, MoveFallsBackToKeyboardAxesWhileStickRests) {
+TEST_F(Controls, MoveFallsBackToPlatformAxesWhileStickRests) {
     Widget<JoystickArea>();
     input_.InjectKey(Key::D, true);
     input_.InjectKey(Key::W, true);
     engine_.Frame();
-    EXPECT_EQ(JoystickManager::GetAxis("Move"), Vec2(1, 1));
+    EXPECT_EQ(JoystickManager::GetAxis("Move"), Vec2(1, 1)) << "keyboard";
+    // A bot holds the named axes whatever keys they are bound to.
+    input_.HoldAxis("MoveHorizontal", -0.5f);
+    input_.HoldAxis("MoveVertical", 0.25f);
+    EXPECT_EQ(JoystickManager::GetAxis("Move"), Vec2(-0.5f, 0.25f)) << "held axes";
+    JoystickManager::SetAxis("Move", Vec2(0, -1), true);
+    EXPECT_EQ(JoystickManager::GetAxis("Move"), Vec2(0, -1)) << "a touched stick wins";
 }
 
 TEST_F(Controls, SwipeNeedsTenPixelsInAFrame) {
