@@ -41,6 +41,7 @@ void Input::RollFrame() {
     released_.reset();
     mouseDelta_ = Vec2(0);
     scroll_ = 0;
+    text_.clear();
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
@@ -79,6 +80,7 @@ void Input::Apply(const InputEvent& event) {
                        padAxes_[size_t(e.axis)] = std::clamp(e.value, -1.0f, 1.0f);
                    },
                    [&](const input_event::TouchChange& e) { ApplyTouch(e); },
+                   [&](const input_event::Text& e) { text_ += e.utf8; },
                    [&](const input_event::ButtonChange& e) {
                        NamedButtonState& state = namedButtons_[e.name];
                        if (state.held == e.down) return;

@@ -144,6 +144,7 @@ void Input::PumpDeviceEvents() {
                 Apply(input_event::KeyChange{KeyFromMouseButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN});
                 break;
             case SDL_MOUSEWHEEL: Apply(input_event::Scroll{e.wheel.preciseY}); break;
+            case SDL_TEXTINPUT: Apply(input_event::Text{e.text.text}); break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {

@@ -49,6 +49,22 @@ std::unordered_map<const MeshRenderer*, const Outline*> OutlinedRenderers(const 
     return out;
 }
 
+detail::UiInput UiInputOf(const Input& input, IVec2 size) {
+    detail::UiInput ui;
+    ui.known = true;
+    const Vec2 mouse = input.mousePosition();
+    ui.pointer = Vec2(mouse.x, float(size.y) - 1 - mouse.y);
+    const Key buttons[3] = {Key::Mouse0, Key::Mouse1, Key::Mouse2};
+    for (int i = 0; i < 3; ++i) ui.buttons[i] = input.GetKey(buttons[i]);
+    for (int k = 1; k < kKeyCount; ++k)
+        if (input.GetKey(Key(k))) ui.keysHeld.push_back(k);
+    ui.ctrl = input.GetKey(Key::LeftControl) || input.GetKey(Key::RightControl);
+    ui.shift = input.GetKey(Key::LeftShift) || input.GetKey(Key::RightShift);
+    ui.alt = input.GetKey(Key::LeftAlt) || input.GetKey(Key::RightAlt);
+    ui.text = input.inputString();
+    return ui;
+}
+
 }  // namespace
 
 const Bounds& Renderer::MeshBounds(const std::shared_ptr<Mesh>& mesh) {
@@ -220,13 +236,7 @@ FrameData Renderer::BuildFrame() {
     frame.size = backend_->size();
     frame.ambient = settings;
     stats_ = RenderStats{};
-    if (const Input* input = engine_.FindSystem<Input>()) {
-        frame.pointer.known = true;
-        const Vec2 mouse = input->mousePosition();
-        frame.pointer.position = Vec2(mouse.x, float(frame.size.y) - 1 - mouse.y);
-        const Key buttons[3] = {Key::Mouse0, Key::Mouse1, Key::Mouse2};
-        for (int i = 0; i < 3; ++i) frame.pointer.buttons[i] = input->GetKey(buttons[i]);
-    }
+    if (const Input* input = engine_.FindSystem<Input>()) frame.ui = UiInputOf(*input, frame.size);
 
     std::vector<Camera*> cameras;
     for (Camera* c : engine_.FindComponents<Camera>())

@@ -208,6 +208,32 @@ TEST(HeadlessOverlay, UiSeesTheInjectedMouse) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST(HeadlessOverlay, UiFieldTakesInjectedTypingAndEditingKeys) {
+    Engine engine;
+    Input& input = engine.AddSystem<Input>();
+    auto renderer = Renderer::Create(engine, {.width = 400, .height = 300, .headless = true});
+    ASSERT_TRUE(renderer) << renderer.error();
+    char name[32] = "";
+    bool focused = false;
+    (*renderer)->AddOverlay([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::Begin("lobby");
+        if (!std::exchange(focused, true)) ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("room", name, sizeof name);
+        ImGui::End();
+    });
+    engine.Frame();
+    engine.Frame();
+    input.InjectText("Bunker");
+    engine.Frame();
+    EXPECT_STREQ(name, "Bunker");
+    input.InjectKey(Key::Backspace, true);
+    engine.Frame();
+    input.InjectKey(Key::Backspace, false);
+    engine.Frame();
+    EXPECT_STREQ(name, "Bunke");
+}
+
 TEST_F(HeadlessRenderer, ScreenshotWithoutPicturesSaysWhy) {
     engine_.Frame();
     auto saved = renderer_->SaveScreenshot("/tmp/never-written.png");

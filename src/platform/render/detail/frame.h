@@ -7,6 +7,7 @@
 #include "platform/render/texture.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace hd::detail {
@@ -61,16 +62,20 @@ struct LightPass {
     std::vector<ShadowCaster> casters;
 };
 
-/// The mouse as the input system sees it (injected events included), top-left origin for the UI.
-struct Pointer {
+/// Mouse, editing keys and typed text as the input system sees them (injected events included),
+/// for a UI without a window of its own. Positions have a top-left origin.
+struct UiInput {
     bool known = false;
-    Vec2 position{0};
+    Vec2 pointer{0};
     bool buttons[3] = {false, false, false};
+    std::vector<int> keysHeld;  // Key values of held keys
+    bool ctrl = false, shift = false, alt = false;
+    std::string text;
 };
 
 struct FrameData {
     IVec2 size{0};
-    Pointer pointer;
+    UiInput ui;
     RenderSettings ambient;
     std::vector<CameraPass> cameras;  // ascending depth
     std::vector<LightPass> lights;    // one per camera pass (shadows follow the camera)
