@@ -96,6 +96,12 @@ public:
     int Draw(const FrameData& frame, const std::function<void()>& overlay) override;
     Result<Picture> ReadLastFrame() override;
     bool HandleEvent(const SDL_Event& event) override;
+    void SetShadowMapSize(int size) override {
+        if (shadow_ && shadow_->size == size) return;
+        SDL_GL_MakeCurrent(window_, context_);
+        shadow_ = std::make_unique<GlShadowMap>();
+        shadow_->Create(size);
+    }
     void* UiTexture(const std::shared_ptr<Texture>& texture) override {
         return reinterpret_cast<void*>(intptr_t(cache_->Upload(texture)));
     }
@@ -141,8 +147,6 @@ Result<void> GlBackend::Init(const BackendOptions& options) {
     programs_ = std::make_unique<GlPrograms>();
     if (auto built = programs_->Build(); !built) return built;
     cache_ = std::make_unique<GlCache>();
-    shadow_ = std::make_unique<GlShadowMap>();
-    shadow_->Create(std::max(256, options.shadowMapSize));
     frame_.Resize(size());
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return Error{"the graphics driver refused the frame buffer"};
@@ -235,7 +239,8 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
     glUniform1i(p["uTexture"], 0);
     glUniform1i(p["uShadowMap"], 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadow_->texture);
+    glBindTexture(GL_TEXTURE_2D, shadow_ ? shadow_->texture : 0);
+    const bool shadowed = light.shadows && shadow_;
     glActiveTexture(GL_TEXTURE0);
 
     int calls = 0;
@@ -254,7 +259,7 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
                 glUniform1i(p["uUnlit"], current->unlit);
                 glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(*current));
             }
-            glUniform1i(p["uShadowed"], light.shadows && item.receiveShadows);
+            glUniform1i(p["uShadowed"], shadowed && item.receiveShadows);
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(item.model));
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
             glUniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, glm::value_ptr(normalMatrix));
@@ -354,7 +359,7 @@ int GlBackend::Draw(const FrameData& frame, const std::function<void()>& overlay
     }
     for (size_t i = 0; i < frame.cameras.size(); ++i) {
         const LightPass& light = frame.lights[i];
-        if (light.shadows) calls += DrawShadows(light);
+        if (light.shadows && shadow_) calls += DrawShadows(light);
         calls += DrawCamera(frame.cameras[i], light, frame.ambient, i == 0);
     }
     calls += DrawOverlay(overlay);

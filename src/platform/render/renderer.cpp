@@ -210,8 +210,7 @@ Result<Renderer*> Renderer::Create(Engine& engine, RendererOptions options) {
     }
     Input* input = engine.FindSystem<Input>();
     if (!input) input = &engine.AddSystem<Input>();
-    detail::BackendOptions backendOptions{options.width, options.height, options.fullscreen,
-                                          options.vsync,  options.title,  options.shadowMapSize};
+    detail::BackendOptions backendOptions{options.width, options.height, options.fullscreen, options.vsync, options.title};
     auto backend = detail::CreateGlBackend(backendOptions);
     if (!backend) return Error{backend.error()};
     if (auto devices = input->EnableDevices(); !devices) log::Error("{}", devices.error());
@@ -223,7 +222,23 @@ Result<Renderer*> Renderer::Create(Engine& engine, RendererOptions options) {
 }
 
 Renderer::Renderer(Engine& engine, RendererOptions options, std::unique_ptr<detail::RenderBackend> backend)
-    : engine_(engine), options_(std::move(options)), backend_(std::move(backend)) {}
+    : engine_(engine), options_(std::move(options)), backend_(std::move(backend)) {
+    SetQualityLevel(options_.qualityLevel);
+}
+
+const std::vector<std::string>& Renderer::QualityLevelNames() {
+    static const std::vector<std::string> names{"Low", "Medium", "High"};
+    return names;
+}
+
+void Renderer::SetQualityLevel(int level) {
+    qualityLevel_ = std::clamp(level, 0, int(QualityLevelNames().size()) - 1);
+    if (qualityLevel_ > 0) backend_->SetShadowMapSize(ShadowMapSize());
+}
+
+int Renderer::ShadowMapSize() const {
+    return qualityLevel_ == 1 ? std::max(256, options_.shadowMapSize / 2) : std::max(256, options_.shadowMapSize);
+}
 
 Renderer::~Renderer() {
     if (Input* input = engine_.FindSystem<Input>(); input && inputListener_) input->RemoveRawEventListener(inputListener_);
@@ -275,7 +290,11 @@ FrameData Renderer::BuildFrame() {
                          [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
         stats_.visibleItems += int(pass.opaque.size() + pass.transparent.size());
         BuildEffects(engine_, *camera, pass, stats_);
-        frame.lights.push_back(BuildLight(engine_, *camera, candidates, options_.shadowMapSize));
+        frame.lights.push_back(BuildLight(engine_, *camera, candidates, ShadowMapSize()));
+        if (qualityLevel_ == 0) {
+            frame.lights.back().shadows = false;
+            frame.lights.back().casters.clear();
+        }
         stats_.shadowCasters += int(frame.lights.back().casters.size());
         frame.cameras.push_back(std::move(pass));
     }

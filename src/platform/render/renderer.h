@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct RendererOptions {
     bool vsync = true;
     bool headless = false;  ///< the null backend: nothing drawn, no window
     std::string title = "Hollowdeep";
-    int shadowMapSize = 2048;
+    int shadowMapSize = 2048;  ///< texels per side at the highest quality level
+    int qualityLevel = 2;      ///< see Renderer::QualityLevelNames
 };
 
 struct RenderStats {
@@ -63,6 +65,13 @@ public:
     IVec2 screenSize() const;
     const RendererOptions& options() const { return options_; }
     const RenderStats& stats() const { return stats_; }
+
+    /// Graphics quality levels, lowest first: "Low" (no shadows), "Medium" (shadows at half the
+    /// shadow map size), "High".
+    static const std::vector<std::string>& QualityLevelNames();
+    int qualityLevel() const { return qualityLevel_; }
+    /// Levels outside the list are clamped to it (the level comes from a settings file).
+    void SetQualityLevel(int level);
 
     /// Writes the last drawn frame as a PNG; errors name the file, or say headless runs have none.
     Result<void> SaveScreenshot(const std::filesystem::path& file);
@@ -96,6 +105,7 @@ private:
     /// Object-space bounds of a mesh, recomputed only when the mesh changes.
     const Bounds& MeshBounds(const std::shared_ptr<Mesh>& mesh);
     std::vector<Candidate> GatherRenderers();
+    int ShadowMapSize() const;
 
     Engine& engine_;
     RendererOptions options_;
@@ -104,6 +114,7 @@ private:
     std::map<int, std::function<void()>> overlays_;
     int nextOverlayId_ = 1;
     int inputListener_ = 0;
+    int qualityLevel_ = 0;
     std::unordered_map<const Mesh*, CachedBounds> boundsCache_;
     int64_t gatherCount_ = 0;
 };

@@ -102,6 +102,16 @@ TEST_F(GlRender, BoxShadowsTheGroundAwayFromTheLight) {
     box.GetComponent<MeshRenderer>()->castShadows = false;
     const auto unshadowed = Shoot();
     EXPECT_NEAR(Luminance(PixelAt(*unshadowed, {0, 0, 3})), open, 0.03f);
+
+    box.GetComponent<MeshRenderer>()->castShadows = true;
+    for (int level : {1, 0}) {
+        renderer_->SetQualityLevel(level);
+        const float seen = Luminance(PixelAt(*Shoot(), {0, 0, 3}));
+        if (level == 0)
+            EXPECT_NEAR(seen, open, 0.03f) << "low quality draws no shadows";
+        else
+            EXPECT_LT(seen, open * 0.8f) << "medium quality keeps them";
+    }
 }
 
 TEST_F(GlRender, HighlightedMeshGetsARimOfItsOutlineColour) {

@@ -139,6 +139,7 @@ TEST_F(HeadlessRenderer, ShadowMapMovesInWholeTexelsAsTheCameraGlides) {
     sunObject.AddComponent<DirectionalLight>();
     Box({0, 0, 10}, Named("caster"));
     camera_->transform().SetEulerAngles({45, 0, 0});
+    ASSERT_EQ(renderer_->qualityLevel(), 2);
     const int mapSize = renderer_->options().shadowMapSize;
     const auto texelOf = [&](Vec3 world) {
         const Vec4 clip = renderer_->BuildFrame().lights.at(0).shadowViewProjection * Vec4(world, 1);
@@ -151,6 +152,26 @@ TEST_F(HeadlessRenderer, ShadowMapMovesInWholeTexelsAsTheCameraGlides) {
         const Vec2 shift = texelOf(point) - before;
         for (int axis = 0; axis < 2; ++axis)
             EXPECT_NEAR(shift[axis], std::round(shift[axis]), 0.02f) << "step " << step << " axis " << axis;
+    }
+}
+
+TEST_F(HeadlessRenderer, QualityLevelsDecideShadowsAndClampToTheList) {
+    GameObject& sunObject = engine_.CreateObject("sun");
+    sunObject.transform().SetEulerAngles({60, 0, 0});
+    sunObject.AddComponent<DirectionalLight>();
+    Box({0, 0, 10}, Named("caster"));
+    ASSERT_EQ(Renderer::QualityLevelNames(), (std::vector<std::string>{"Low", "Medium", "High"}));
+    struct Case {
+        int asked;
+        int level;
+        bool shadows;
+    };
+    for (const Case& c : {Case{2, 2, true}, Case{0, 0, false}, Case{1, 1, true}, Case{-4, 0, false}, Case{99, 2, true}}) {
+        renderer_->SetQualityLevel(c.asked);
+        EXPECT_EQ(renderer_->qualityLevel(), c.level) << c.asked;
+        const detail::FrameData frame = renderer_->BuildFrame();
+        EXPECT_EQ(frame.lights.at(0).shadows, c.shadows) << c.asked;
+        EXPECT_EQ(frame.lights.at(0).casters.empty(), !c.shadows) << c.asked;
     }
 }
 

@@ -29,6 +29,9 @@ public:
     /// A handle the UI toolkit draws `texture` with (Dear ImGui's texture id); refreshed when
     /// the texture changed. The caller keeps the texture alive while it is shown.
     virtual void* UiTexture(const std::shared_ptr<Texture>& texture) = 0;
+    /// Texels per side of the directional light's shadow map (set before the first frame and
+    /// whenever the quality level changes).
+    virtual void SetShadowMapSize(int /*size*/) {}
     /// Offers a window event to the backend (UI input, resizes). True when the user closed the window.
     virtual bool HandleEvent(const SDL_Event& /*event*/) { return false; }
 };
@@ -39,7 +42,6 @@ struct BackendOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string title;
-    int shadowMapSize = 2048;
 };
 
 /// The OpenGL 3.3 backend in an SDL window; errors say what SDL or GL refused.
