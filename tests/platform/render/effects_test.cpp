@@ -1,4 +1,5 @@
 #include "platform/render/detail/frame.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,44 @@ TEST_F(Effects, EmissionFollowsRateAndStopsAfterOneCycleWithoutLoop) {
     for (int i = 0; i < 40; ++i) system.Simulate(0.05f);
     EXPECT_FALSE(system.isPlaying());
     EXPECT_LE(system.particles().size(), 11u);
+}
+
+TEST_F(Effects, CollidingParticlesStopAtCollidersAndReportWhatTheyTouched) {
+    engine_.AddSystem<PhysicsWorld>(engine_);
+    GameObject& floor = engine_.CreateObject("floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+    GameObject& ghost = engine_.CreateObject("trigger");
+    ghost.transform().SetPosition({0, 1, 0});
+    ghost.AddComponent<BoxCollider>().SetIsTrigger(true);
+    engine_.Frame();
+
+    ParticleSystem& spray = Emitter({0, 3, 0});
+    spray.transform().SetEulerAngles({90, 0, 0});  // straight down
+    spray.coneAngle = 0;
+    spray.startSpeed = 10;
+    spray.startLifetime = 5;
+    std::vector<std::pair<std::string, size_t>> heard;
+    const int id = spray.AddContactListener([&](GameObject& other, const std::vector<ParticleContact>& contacts) {
+        heard.push_back({other.name(), contacts.size()});
+        for (const ParticleContact& c : contacts) EXPECT_NEAR(c.point.y, 0, 1e-3f);
+    });
+    spray.Emit(3);
+    for (int i = 0; i < 10; ++i) spray.Simulate(0.05f);
+    EXPECT_TRUE(heard.empty()) << "collision is off";
+    EXPECT_LT(spray.particles().front().position.y, -1) << "passed through";
+
+    spray.collision = true;
+    spray.Simulate(10);  // let the first three fall away
+    spray.Emit(3);
+    for (int i = 0; i < 10; ++i) spray.Simulate(0.05f);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, size_t>>{{"floor", 3}})) << "one call, three contacts; triggers let them through";
+    EXPECT_TRUE(spray.particles().empty());
+
+    spray.RemoveContactListener(id);
+    spray.Emit(1);
+    for (int i = 0; i < 10; ++i) spray.Simulate(0.05f);
+    EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST_F(Effects, LocalLinePointsFollowTheTransform) {
