@@ -38,11 +38,44 @@ void RegisterTextureLoader() {
     });
 }
 
+/// The enabled parts of the scene, found in one pass over the active components.
+struct SceneParts {
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Camera*> cameras;
+    const DirectionalLight* sun = nullptr;  // the first enabled one
+    std::vector<const ParticleSystem*> particles;
+    std::vector<const LineRenderer*> lines;
+    std::vector<const Outline*> outlines;
+};
+
+SceneParts FindParts(const Engine& engine) {
+    SceneParts parts;
+    for (Component* c : engine.FindComponents<Component>()) {
+        if (!c->enabled()) continue;
+        if (auto* renderer = dynamic_cast<MeshRenderer*>(c))
+            parts.renderers.push_back(renderer);
+        else if (dynamic_cast<MeshFilter*>(c))
+            continue;  // as common as renderers, and nothing else
+        else if (auto* camera = dynamic_cast<Camera*>(c))
+            parts.cameras.push_back(camera);
+        else if (auto* light = dynamic_cast<DirectionalLight*>(c); light && !parts.sun)
+            parts.sun = light;
+        else if (auto* system = dynamic_cast<ParticleSystem*>(c))
+            parts.particles.push_back(system);
+        else if (auto* line = dynamic_cast<LineRenderer*>(c))
+            parts.lines.push_back(line);
+        else if (auto* outline = dynamic_cast<Outline*>(c))
+            parts.outlines.push_back(outline);
+    }
+    std::stable_sort(parts.cameras.begin(), parts.cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return parts;
+}
+
 /// Each enabled outline's renderers: its object's and its children's (nearest outline wins).
-std::unordered_map<const MeshRenderer*, const Outline*> OutlinedRenderers(const Engine& engine) {
+std::unordered_map<const MeshRenderer*, const Outline*> OutlinedRenderers(const std::vector<const Outline*>& outlines) {
     std::unordered_map<const MeshRenderer*, const Outline*> out;
-    for (const Outline* outline : engine.FindComponents<Outline>()) {
-        if (!outline->enabled()) continue;
+    for (const Outline* outline : outlines) {
         for (const MeshRenderer* r : outline->gameObject().GetComponentsInChildren<MeshRenderer>())
             if (r->gameObject().GetComponentInParent<Outline>() == outline) out[r] = outline;
     }
@@ -75,12 +108,13 @@ const Bounds& Renderer::MeshBounds(const std::shared_ptr<Mesh>& mesh) {
     return entry.bounds;
 }
 
-std::vector<Renderer::Candidate> Renderer::GatherRenderers() {
+std::vector<Renderer::Candidate> Renderer::GatherRenderers(const std::vector<MeshRenderer*>& renderers,
+                                                           const std::vector<const Outline*>& outlines) {
     if (++gatherCount_ % 600 == 0) std::erase_if(boundsCache_, [](const auto& e) { return e.second.mesh.expired(); });
-    const auto outlined = OutlinedRenderers(engine_);
+    const auto outlined = OutlinedRenderers(outlines);
     std::vector<Candidate> out;
-    for (MeshRenderer* r : engine_.FindComponents<MeshRenderer>()) {
-        if (!r->enabled()) continue;
+    out.reserve(renderers.size());
+    for (MeshRenderer* r : renderers) {
         const MeshFilter* filter = r->gameObject().GetComponent<MeshFilter>();
         if (!filter || !filter->mesh || filter->mesh->vertices.empty()) continue;
         const Mat4& model = r->transform().localToWorld();
@@ -122,15 +156,9 @@ Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistanc
     return glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - kCasterReach, -lo.z) * view;
 }
 
-LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vector<Renderer::Candidate>& candidates,
-                     int mapSize) {
+LightPass BuildLight(const DirectionalLight* sun, const Camera& camera,
+                     const std::vector<Renderer::Candidate>& candidates, int mapSize) {
     LightPass light;
-    DirectionalLight* sun = nullptr;
-    for (DirectionalLight* l : engine.FindComponents<DirectionalLight>())
-        if (l->enabled()) {
-            sun = l;
-            break;
-        }
     if (!sun) return light;
     light.enabled = true;
     light.direction = glm::normalize(sun->transform().forward());
@@ -178,7 +206,7 @@ void AddRibbon(std::vector<EffectVertex>& out, const LineRenderer& line, Vec3 ey
     }
 }
 
-void BuildEffects(const Engine& engine, const Camera& camera, CameraPass& pass, RenderStats& stats) {
+void BuildEffects(const SceneParts& parts, const Camera& camera, CameraPass& pass, RenderStats& stats) {
     const Transform& eye = camera.transform();
     const Vec3 right = eye.right(), up = eye.up(), forward = eye.forward();
     struct Sprite {
@@ -188,15 +216,13 @@ void BuildEffects(const Engine& engine, const Camera& camera, CameraPass& pass, 
         Color color;
     };
     std::vector<Sprite> sprites;
-    for (ParticleSystem* system : engine.FindComponents<ParticleSystem>()) {
-        if (!system->enabled()) continue;
+    for (const ParticleSystem* system : parts.particles) {
         for (const Particle& p : system->particles())
             sprites.push_back({glm::dot(p.position - eye.position(), forward), p.position, system->SizeOf(p), system->ColorOf(p)});
     }
     std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
     stats.particles += int(sprites.size());
-    for (LineRenderer* line : engine.FindComponents<LineRenderer>())
-        if (line->enabled()) AddRibbon(pass.effects, *line, eye.position());
+    for (const LineRenderer* line : parts.lines) AddRibbon(pass.effects, *line, eye.position());
     for (const Sprite& s : sprites)
         if (s.depth > camera.nearClipPlane) AddSprite(pass.effects, s.position, right, up, s.size, s.color);
 }
@@ -253,15 +279,12 @@ FrameData Renderer::BuildFrame() {
     stats_ = RenderStats{};
     if (const Input* input = engine_.FindSystem<Input>()) frame.ui = UiInputOf(*input, frame.size);
 
-    std::vector<Camera*> cameras;
-    for (Camera* c : engine_.FindComponents<Camera>())
-        if (c->enabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    if (cameras.empty()) return frame;
+    const SceneParts parts = FindParts(engine_);
+    if (parts.cameras.empty()) return frame;
 
-    const std::vector<Candidate> candidates = GatherRenderers();
+    const std::vector<Candidate> candidates = GatherRenderers(parts.renderers, parts.outlines);
     std::vector<bool> seen(candidates.size(), false);
-    for (Camera* camera : cameras) {
+    for (Camera* camera : parts.cameras) {
         camera->pixelSize = frame.size;
         CameraPass pass;
         pass.view = camera->worldToCameraMatrix();
@@ -289,8 +312,8 @@ FrameData Renderer::BuildFrame() {
         std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
         stats_.visibleItems += int(pass.opaque.size() + pass.transparent.size());
-        BuildEffects(engine_, *camera, pass, stats_);
-        frame.lights.push_back(BuildLight(engine_, *camera, candidates, ShadowMapSize()));
+        BuildEffects(parts, *camera, pass, stats_);
+        frame.lights.push_back(BuildLight(parts.sun, *camera, candidates, ShadowMapSize()));
         if (qualityLevel_ == 0) {
             frame.lights.back().shadows = false;
             frame.lights.back().casters.clear();

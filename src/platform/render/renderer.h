@@ -104,7 +104,8 @@ private:
     };
     /// Object-space bounds of a mesh, recomputed only when the mesh changes.
     const Bounds& MeshBounds(const std::shared_ptr<Mesh>& mesh);
-    std::vector<Candidate> GatherRenderers();
+    std::vector<Candidate> GatherRenderers(const std::vector<MeshRenderer*>& renderers,
+                                           const std::vector<const Outline*>& outlines);
     int ShadowMapSize() const;
 
     Engine& engine_;
