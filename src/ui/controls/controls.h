@@ -136,7 +136,8 @@ struct ScreenRect {
 
 /// The touch HUD's pointer hub: routes each touch (and, with `mouseAsTouch`, the left mouse
 /// button) to the stick, button or swipe area under it until the finger lifts, and draws
-/// the sticks and buttons over the scene.
+/// the sticks and buttons over the scene. It hooks into the Input system and the renderer when
+/// enabled, so create it once those systems exist.
 class TouchControls : public Component {
 public:
     bool mouseAsTouch = false;  ///< the mouse plays a finger (touch HUD on a desktop)
