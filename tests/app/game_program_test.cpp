@@ -90,3 +90,22 @@ TEST_F(GameProgram, GarbagePrefsAreMovedAsideAndTheGameStillStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
+    ProgramRun ok = RunGame("--check-content");
+    EXPECT_EQ(ok.exitCode, 0) << ok.output;
+    EXPECT_NE(ok.output.find("0 error(s)"), std::string::npos) << ok.output;
+
+    fs::path copy = profile / "content";
+    fs::create_directories(profile);
+    fs::copy(HD_CONTENT_DIR, copy, fs::copy_options::recursive);
+    { std::ofstream(copy / "Loot" / "Broken.json") << R"({"items": [{"item": "Item.Unobtainium"}]})"; }
+    ProgramRun broken = RunGame("--check-content --content " + copy.string());
+    EXPECT_EQ(broken.exitCode, 1) << broken.output;
+    EXPECT_NE(broken.output.find("Loot/Broken"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("Item.Unobtainium"), std::string::npos) << broken.output;
+}
+
+}  // namespace

@@ -1,9 +1,12 @@
 // The game program: parses flags and runs the game.
 #include "app/game/game_app.h"
 #include "app/game/options.h"
+#include "items/content_check.h"
+#include "platform/resources/resources.h"
 #include "shelter/layout_dump.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -27,6 +30,19 @@ int main(int argc, char** argv) {
     if (options->version) {
         std::printf("hollowdeep %s\n", HD_VERSION);
         return 0;
+    }
+    if (!options->content.empty()) {
+        if (!std::filesystem::is_directory(options->content)) {
+            std::fprintf(stderr, "hollowdeep: content folder %s does not exist\n", options->content.c_str());
+            return 2;
+        }
+        hd::resources::SetRoots({options->content, HD_GENERATED_DIR});
+    }
+    if (options->checkContent) {
+        auto errors = hd::CheckItemContent();
+        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::printf("content check: %zu error(s)\n", errors.size());
+        return errors.empty() ? 0 : 1;
     }
     return hd::app::RunGame(*options);
 }

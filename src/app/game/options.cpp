@@ -38,6 +38,13 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             options.help = true;
         } else if (flag == "--version") {
             options.version = true;
+        } else if (flag == "--check-content") {
+            options.checkContent = true;
+        } else if (flag == "--content") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->empty()) return Error{"--content needs a folder"};
+            options.content = *text;
         } else if (flag == "--frames" || flag == "--seed") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -71,6 +78,8 @@ const char* UsageText() {
            "  --seed S          seed of the random source\n"
            "  --profile DIR     folder for settings, saves and the log\n"
            "                    (default $XDG_DATA_HOME/hollowdeep or ~/.local/share/hollowdeep)\n"
+           "  --content DIR     read game content from DIR instead of the built-in folder\n"
+           "  --check-content   check the game content, print every error, exit 1 if any\n"
            "  --dump-shelter-layout --seed S [--floor NAME]\n"
            "                    print a shelter floor's published layout as JSON and exit\n"
            "  --version         print the version\n"

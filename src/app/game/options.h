@@ -15,6 +15,8 @@ struct GameOptions {
     std::optional<int64_t> frames;  ///< quit after this many frames
     uint64_t seed = 0;              ///< 0: seeded from the clock
     std::filesystem::path profile;  ///< folder of prefs, saves and the log
+    std::filesystem::path content;  ///< content folder instead of the built-in one
+    bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;
 };

@@ -446,6 +446,8 @@ void Engine::ResumeWaiting(WaitKind phase) {
     for (size_t i = 0; i < n && i < routines_.size(); ++i) {
         std::shared_ptr<RoutineState> r = routines_[i];
         if (r->done || r->stopped || r->running) continue;
+        // Like updates, routines of a component queued for destruction no longer run.
+        if (r->owner && r->owner->destroyQueued_) continue;
         bool ready = false;
         switch (r->wait) {
             case WaitKind::FixedStep: ready = phase == WaitKind::FixedStep && r->suspendedFrame < fixedStepCount_; break;

@@ -230,3 +230,33 @@ TEST_F(RoutineTest, RoutineMayDestroyItsOwner) {
 
 }  // namespace
 }  // namespace hd
+
+namespace hd {
+namespace {
+
+TEST(RoutineOwnerDestroyed, RoutinesStopResumingOnceTheOwnerIsQueuedForDestruction) {
+    // A level replaced this frame must not act on conditions that became true in the same frame.
+    struct Watcher : Component {
+        bool* flag = nullptr;
+        int* fired = nullptr;
+        Routine Watch() {
+            co_await Wait::Until([this] { return *flag; });
+            ++*fired;
+        }
+    };
+    Engine engine;
+    bool flag = false;
+    int fired = 0;
+    GameObject& object = engine.CreateObject();
+    auto& watcher = object.AddComponent<Watcher>();
+    watcher.flag = &flag;
+    watcher.fired = &fired;
+    watcher.StartRoutine(watcher.Watch());
+    engine.Destroy(object);
+    flag = true;
+    engine.Frame();
+    EXPECT_EQ(fired, 0);
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,40 @@
+#pragma once
+// What the game core needs of objects that later subsystems build: the local player
+// character and the HUD. Those classes derive from these and register in `Core`.
+#include "platform/core/object.h"
+
+#include <string>
+
+namespace hd {
+
+/// The local player character as the player record sees it.
+class LocalPlayer : public Component {
+public:
+    /// Dead, or waiting for revival.
+    virtual bool IsDead() const = 0;
+    /// Loses health (hunger, thirst) through the character's own damage rules.
+    virtual void MinusHealth(float amount) = 0;
+    /// The character shows the record's health (after eating or healing).
+    virtual void SetHealth(float health) = 0;
+    /// Immune to damage while set.
+    bool unbreakable = false;
+    /// The rotation the character turns to when it starts.
+    Quat startRotation{1, 0, 0, 0};
+};
+
+/// The in-game HUD as the level flow sees it.
+class GameHud : public Component {
+public:
+    /// The revival panel is up: the player is dead and waiting for revival.
+    virtual bool RevivalShown() const = 0;
+    /// The panel that waits for the other players of a room is up.
+    virtual bool WaitingPlayerShown() const = 0;
+    /// Shows the panel that waits for the other players.
+    virtual void StartWaiting() = 0;
+    /// Shows the level-up display.
+    virtual void ShowLevelUp(int level) = 0;
+    /// The intro has just ended: the next HUD shows its end-of-tutorial message.
+    static inline bool endTutorial = false;
+};
+
+}  // namespace hd

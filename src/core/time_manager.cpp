@@ -1,0 +1,87 @@
+#include "core/time_manager.h"
+
+#include "platform/core/log.h"
+#include "platform/web/web.h"
+
+#include <array>
+#include <charconv>
+#include <ctime>
+
+namespace hd {
+
+using namespace std::chrono;
+
+namespace {
+
+std::optional<int> Number(std::string_view text, size_t at, size_t digits) {
+    if (at + digits > text.size()) return std::nullopt;
+    int value = 0;
+    for (size_t i = at; i < at + digits; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+template <size_t N>
+std::optional<int> NameIndex(const std::array<std::string_view, N>& names, std::string_view text) {
+    for (size_t i = 0; i < N; ++i)
+        if (names[i] == text) return int(i);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void TimeManager::Reset() {
+    DataNet = MinDateTime();
+    DataLocal = MinDateTime();
+}
+
+std::optional<sys_seconds> TimeManager::ParseHttpDate(std::string_view text) {
+    // Exactly "ddd, dd MMM yyyy HH:mm:ss GMT": 29 characters.
+    static constexpr std::array<std::string_view, 7> days{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr std::array<std::string_view, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (text.size() != 29 || text.substr(3, 2) != ", " || text[7] != ' ' || text[11] != ' ' || text[16] != ' ' ||
+        text[19] != ':' || text[22] != ':' || text.substr(25) != " GMT")
+        return std::nullopt;
+    const auto weekdayIndex = NameIndex(days, text.substr(0, 3));
+    const auto monthIndex = NameIndex(months, text.substr(8, 3));
+    const auto d = Number(text, 5, 2), y = Number(text, 12, 4);
+    const auto h = Number(text, 17, 2), m = Number(text, 20, 2), s = Number(text, 23, 2);
+    if (!weekdayIndex || !monthIndex || !d || !y || !h || !m || !s) return std::nullopt;
+    const year_month_day date{year{*y}, month{unsigned(*monthIndex + 1)}, day{unsigned(*d)}};
+    if (!date.ok() || *h > 23 || *m > 59 || *s > 59) return std::nullopt;
+    // The day name must agree with the date, as an exact parse demands.
+    if (weekday{sys_days{date}}.c_encoding() != unsigned(*weekdayIndex)) return std::nullopt;
+    return sys_days{date} + hours{*h} + minutes{*m} + seconds{*s};
+}
+
+DateTime TimeManager::UtcToLocal(sys_seconds utc) {
+    const std::time_t t = utc.time_since_epoch().count();
+    std::tm local{};
+    const long offset = localtime_r(&t, &local) ? local.tm_gmtoff : 0;
+    return DateTime{utc.time_since_epoch() + seconds{offset}};
+}
+
+DateTime TimeManager::GetLocalTime() { return UtcToLocal(time_point_cast<seconds>(system_clock::now())); }
+
+bool TimeManager::GetDateTime(const ClockSettings& settings) {
+    auto response = web::Get(settings.url, {.timeoutSeconds = settings.timeoutSeconds});
+    if (!response) {
+        log::Error("Network time: {}; keeping the initial time", response.error());
+        return false;
+    }
+    const std::string header = response->Header("date");
+    const auto utc = ParseHttpDate(header);
+    if (!utc) {
+        log::Error("Network time: unreadable \"date\" header \"{}\" from {}; keeping the initial time", header,
+                   settings.url);
+        return false;
+    }
+    DataNet = UtcToLocal(*utc);
+    DataLocal = GetLocalTime();
+    return true;
+}
+
+}  // namespace hd

@@ -1,0 +1,41 @@
+#pragma once
+// The network clock: the current time taken once at start-up from a web server's "date"
+// response header, so timed rewards do not depend on the device clock.
+#include "persistence/date_text.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hd {
+
+struct ClockSettings {
+    /// A well-known web server whose responses carry a "date" header.
+    std::string url = "http://www.google.com/";
+    /// Start-up waits for the answer at most this long.
+    double timeoutSeconds = 5;
+};
+
+class TimeManager {
+public:
+    /// Network time in local time; the smallest date-time until fetched.
+    static inline DateTime DataNet = MinDateTime();
+    /// Device time when DataNet was taken; the smallest date-time until fetched.
+    static inline DateTime DataLocal = MinDateTime();
+
+    /// Asks the server once and waits for the answer up to the timeout. Unreachable server
+    /// or unreadable header: logged, both values stay as they were. Returns true on success.
+    static bool GetDateTime(const ClockSettings& settings);
+    /// The device's current local date-time.
+    static DateTime GetLocalTime();
+    /// Back to the values before any fetch (tests).
+    static void Reset();
+
+    /// Parses "ddd, dd MMM yyyy HH:mm:ss 'GMT'" (English names) as universal time.
+    static std::optional<std::chrono::sys_seconds> ParseHttpDate(std::string_view text);
+    /// Universal time to the device's local time.
+    static DateTime UtcToLocal(std::chrono::sys_seconds utc);
+};
+
+}  // namespace hd

@@ -1,0 +1,54 @@
+#include "items/content_check.h"
+
+#include "core/localization.h"
+#include "items/catalogue.h"
+#include "items/loot.h"
+#include "platform/core/engine.h"
+#include "platform/resources/resources.h"
+
+#include <fmt/format.h>
+
+#include <sstream>
+
+namespace hd {
+namespace {
+
+void SplitLines(const std::string& text, std::vector<std::string>& out) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+}
+
+}  // namespace
+
+std::vector<std::string> CheckItemContent() {
+    std::vector<std::string> errors;
+    Engine engine;
+    auto& catalogue = engine.CreateObject("InventoryScript").AddComponent<InventoryScript>();
+    if (auto loaded = catalogue.Load(); !loaded) {
+        SplitLines(loaded.error(), errors);
+        return errors;
+    }
+
+    for (const std::string& path : resources::List("Loot")) {
+        auto table = LootTable::Load(path, catalogue);
+        if (!table) {
+            errors.push_back(table.error());
+            continue;
+        }
+        int total = 0;
+        for (const auto& entry : table->items) total += entry.probability * (entry.maxCountOnSpawn > 0 ? 1 : 0);
+        if (total == 0) errors.push_back(fmt::format("{}: the total weight of the table is 0", path));
+    }
+
+    LocalizationManager::Clear();
+    LocalizationManager::Read("Localization");
+    const auto& english = LocalizationManager::Dictionary();
+    auto table = english.find("English");
+    for (const auto& kind : catalogue.allItems)
+        for (const std::string* key : {&kind->name, &kind->info})
+            if (table == english.end() || !table->second.count(*key))
+                errors.push_back(fmt::format("Catalogue/Items: item {}: localisation key \"{}\" is missing", kind->ID, *key));
+    return errors;
+}
+
+}  // namespace hd

@@ -1,0 +1,279 @@
+#pragma once
+// The messages exchanged by clients and the room server (see docs/protocol.md).
+// Every ENet packet holds one message: [protocol version u8][type u8][fields].
+#include "platform/core/result.h"
+#include "platform/net/detail/wire.h"
+
+#include <span>
+#include <variant>
+
+namespace hd::net::proto {
+
+inline constexpr uint8_t kProtocolVersion = 1;
+
+/// ENet channels: ordered reliable messages, and the latest-wins state streams.
+inline constexpr uint8_t kReliableChannel = 0;
+inline constexpr uint8_t kStreamChannel = 1;
+inline constexpr size_t kChannelCount = 2;
+
+/// View ids carry the creating actor in their high bits, so peers never collide.
+inline constexpr uint32_t kViewIdsPerActor = 1u << 20;
+inline constexpr int kMaxActor = 4095;
+
+/// Largest message the server accepts by default (its --max-packet-bytes); the client
+/// refuses to send larger ones rather than stall its reliable channel on them.
+inline constexpr size_t kMaxMessageBytes = 64 * 1024;
+
+/// Sizes both sides hold messages to; the server refuses anything beyond them.
+inline constexpr size_t kMaxStreamsPerMessage = 128;
+inline constexpr size_t kMaxStreamValues = 64;
+inline constexpr size_t kMaxVersionBytes = 64;
+inline constexpr size_t kMaxNicknameBytes = 64;
+inline constexpr size_t kMaxRoomNameBytes = 1024;
+inline constexpr size_t kMaxPasswordBytes = 256;
+inline constexpr size_t kMaxKeyBytes = 64;
+inline constexpr size_t kMaxLevelBytes = 128;
+inline constexpr size_t kMaxResourceBytes = 128;
+inline constexpr size_t kMaxMethodBytes = 64;
+inline constexpr size_t kMaxCallArgs = 32;
+
+/// Reasons the server gives when it closes a connection (ENet disconnect data).
+enum class CloseReason : uint32_t {
+    None = 0,
+    VersionMismatch = 1,
+    Kicked = 2,
+    ServerShutdown = 3,
+    HelloTimeout = 4,
+    BadMessage = 5,
+};
+
+/// Why a create or join request was refused.
+enum class RefuseReason : uint8_t {
+    None = 0,
+    RoomNotFound = 1,
+    RoomFull = 2,
+    RoomClosed = 3,
+    WrongPassword = 4,
+    TooManyAttempts = 5,
+    RoomLimitReached = 6,
+    InvalidRequest = 7,
+    AlreadyInRoom = 8,
+};
+
+enum class CallTarget : uint8_t { All = 0, Others = 1, Master = 2, Player = 3 };
+
+/// Room flags as one byte.
+inline constexpr uint8_t kRoomOpen = 1;
+inline constexpr uint8_t kRoomVisible = 2;
+
+// --- shared records ----------------------------------------------------------------
+
+struct PlayerEntry {
+    uint16_t actor = 0;
+    std::string nickname;
+    template <typename F> void Fields(F& f) { f(actor); f(nickname); }
+};
+
+struct RoomEntry {
+    uint32_t id = 0;
+    std::string name;  ///< the room-name JSON with its password emptied
+    bool hasPassword = false;
+    uint8_t playerCount = 0;
+    uint8_t maxPlayers = 0;
+    uint8_t flags = 0;
+    Properties lobbyProperties;
+    template <typename F> void Fields(F& f) {
+        f(id); f(name); f(hasPassword); f(playerCount); f(maxPlayers); f(flags); f(lobbyProperties);
+    }
+};
+
+struct StreamEntry {
+    uint32_t viewId = 0;
+    NetArgs values;
+    template <typename F> void Fields(F& f) { f(viewId); f(values); }
+};
+
+// --- client to server ----------------------------------------------------------------
+
+struct Hello {
+    static constexpr uint8_t kType = 1;
+    std::string gameVersion;
+    std::string nickname;
+    template <typename F> void Fields(F& f) { f(gameVersion); f(nickname); }
+};
+struct JoinLobby {
+    static constexpr uint8_t kType = 2;
+    template <typename F> void Fields(F&) {}
+};
+struct LeaveLobby {
+    static constexpr uint8_t kType = 3;
+    template <typename F> void Fields(F&) {}
+};
+struct CreateRoom {
+    static constexpr uint8_t kType = 4;
+    std::string name;  ///< room-name JSON as the game writes it, password included
+    uint8_t maxPlayers = 0;
+    uint8_t flags = kRoomOpen | kRoomVisible;
+    Properties properties;
+    std::vector<std::string> lobbyKeys;
+    template <typename F> void Fields(F& f) { f(name); f(maxPlayers); f(flags); f(properties); f(lobbyKeys); }
+};
+struct JoinRoom {
+    static constexpr uint8_t kType = 5;
+    uint32_t roomId = 0;
+    std::string password;
+    template <typename F> void Fields(F& f) { f(roomId); f(password); }
+};
+struct LeaveRoom {
+    static constexpr uint8_t kType = 6;
+    template <typename F> void Fields(F&) {}
+};
+struct SetRoomFlags {
+    static constexpr uint8_t kType = 7;
+    uint8_t flags = 0;
+    template <typename F> void Fields(F& f) { f(flags); }
+};
+struct SetRoomProperties {
+    static constexpr uint8_t kType = 8;
+    Properties properties;
+    template <typename F> void Fields(F& f) { f(properties); }
+};
+struct LoadLevel {
+    static constexpr uint8_t kType = 9;
+    std::string level;
+    template <typename F> void Fields(F& f) { f(level); }
+};
+struct Kick {
+    static constexpr uint8_t kType = 10;
+    uint16_t actor = 0;
+    template <typename F> void Fields(F& f) { f(actor); }
+};
+
+// --- both ways: the server stamps `sender` when it relays ---------------------------
+
+struct Instantiate {
+    static constexpr uint8_t kType = 11;
+    uint16_t sender = 0;
+    uint32_t viewId = 0;
+    uint16_t owner = 0;  ///< 0 for an object of the room, else the owning actor
+    bool persistent = false;
+    std::string resource;
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    template <typename F> void Fields(F& f) {
+        f(sender); f(viewId); f(owner); f(persistent); f(resource); f(position); f(rotation);
+    }
+};
+struct Destroy {
+    static constexpr uint8_t kType = 12;
+    uint16_t sender = 0;
+    uint32_t viewId = 0;
+    template <typename F> void Fields(F& f) { f(sender); f(viewId); }
+};
+struct Call {
+    static constexpr uint8_t kType = 13;
+    uint16_t sender = 0;
+    uint32_t viewId = 0;
+    std::string method;
+    CallTarget target = CallTarget::All;
+    uint16_t targetActor = 0;
+    bool buffered = false;
+    NetArgs args;
+    template <typename F> void Fields(F& f) {
+        f(sender); f(viewId); f(method); f(reinterpret_cast<uint8_t&>(target)); f(targetActor); f(buffered); f(args);
+    }
+};
+struct Streams {
+    static constexpr uint8_t kType = 14;
+    uint16_t sender = 0;
+    std::vector<StreamEntry> entries;
+    template <typename F> void Fields(F& f) { f(sender); f(entries); }
+};
+
+// --- server to client ----------------------------------------------------------------
+
+struct Welcome {
+    static constexpr uint8_t kType = 32;
+    template <typename F> void Fields(F&) {}
+};
+struct RoomList {
+    static constexpr uint8_t kType = 33;
+    std::vector<RoomEntry> rooms;
+    template <typename F> void Fields(F& f) { f(rooms); }
+};
+struct LobbyJoined {
+    static constexpr uint8_t kType = 34;
+    template <typename F> void Fields(F&) {}
+};
+struct JoinedRoom {
+    static constexpr uint8_t kType = 35;
+    RoomEntry room;
+    uint16_t localActor = 0;
+    uint16_t masterActor = 0;
+    bool created = false;  ///< true for the peer that created the room
+    std::string level;
+    std::vector<PlayerEntry> players;
+    Properties properties;
+    template <typename F> void Fields(F& f) {
+        f(room); f(localActor); f(masterActor); f(created); f(level); f(players); f(properties);
+    }
+};
+struct JoinFailed {
+    static constexpr uint8_t kType = 36;
+    RefuseReason reason = RefuseReason::None;
+    bool creating = false;
+    template <typename F> void Fields(F& f) { f(reinterpret_cast<uint8_t&>(reason)); f(creating); }
+};
+struct LeftRoom {
+    static constexpr uint8_t kType = 37;
+    template <typename F> void Fields(F&) {}
+};
+struct PlayerEntered {
+    static constexpr uint8_t kType = 38;
+    PlayerEntry player;
+    template <typename F> void Fields(F& f) { f(player); }
+};
+struct PlayerLeft {
+    static constexpr uint8_t kType = 39;
+    uint16_t actor = 0;
+    template <typename F> void Fields(F& f) { f(actor); }
+};
+struct MasterChanged {
+    static constexpr uint8_t kType = 40;
+    uint16_t actor = 0;
+    template <typename F> void Fields(F& f) { f(actor); }
+};
+struct RoomFlagsChanged {
+    static constexpr uint8_t kType = 41;
+    uint8_t flags = 0;
+    template <typename F> void Fields(F& f) { f(flags); }
+};
+struct RoomPropertiesChanged {
+    static constexpr uint8_t kType = 42;
+    Properties properties;
+    template <typename F> void Fields(F& f) { f(properties); }
+};
+struct LevelLoaded {
+    static constexpr uint8_t kType = 43;
+    std::string level;
+    template <typename F> void Fields(F& f) { f(level); }
+};
+
+using Message = std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, LeaveRoom, SetRoomFlags,
+                             SetRoomProperties, LoadLevel, Kick, Instantiate, Destroy, Call, Streams, Welcome,
+                             RoomList, LobbyJoined, JoinedRoom, JoinFailed, LeftRoom, PlayerEntered, PlayerLeft,
+                             MasterChanged, RoomFlagsChanged, RoomPropertiesChanged, LevelLoaded>;
+
+/// The message as bytes, ready for one ENet packet.
+Bytes Encode(const Message& message);
+
+/// The one decoder of the format. Refuses a wrong version, an unknown type, a short or
+/// over-long message, an unknown enumeration value, a non-finite float, or a bad value tag.
+Result<Message> Decode(std::span<const uint8_t> data);
+
+/// Short name of the message type, for log lines.
+const char* MessageName(const Message& message);
+
+const char* RefuseReasonText(RefuseReason reason);
+
+}  // namespace hd::net::proto
