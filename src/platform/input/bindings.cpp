@@ -1,6 +1,7 @@
 #include "platform/input/bindings.h"
 
 #include "platform/core/log.h"
+#include "platform/resources/resources.h"
 
 #include <fmt/format.h>
 
@@ -136,7 +137,7 @@ void InputBindings::Merge(const InputBindings& overrides) {
     MergeByName(buttons, overrides.buttons);
 }
 
-std::filesystem::path DefaultBindingsFile() { return std::filesystem::path(HD_CONTENT_DIR) / "Input" / "bindings.json"; }
+Result<std::filesystem::path> DefaultBindingsFile() { return resources::Locate("Input/bindings"); }
 
 std::filesystem::path UserBindingsFile(const std::filesystem::path& profileDir) { return profileDir / "bindings.json"; }
 

@@ -47,8 +47,8 @@ struct InputBindings {
     void Merge(const InputBindings& overrides);
 };
 
-/// The bindings shipped with the game: content/Input/bindings.json.
-std::filesystem::path DefaultBindingsFile();
+/// The bindings shipped with the game: the resource "Input/bindings" (content/Input/bindings.json).
+Result<std::filesystem::path> DefaultBindingsFile();
 /// The user's copy inside a profile folder: <profile>/bindings.json.
 std::filesystem::path UserBindingsFile(const std::filesystem::path& profileDir);
 

@@ -29,7 +29,10 @@ float PadReading(float raw, float deadZone) {
 
 Input::Input(InputBindings bindings) : bindings_(std::move(bindings)) {}
 
-Input::~Input() { CloseDevices(); }
+Input::~Input() {
+    CloseDevices();
+    lifetime_->alive = false;
+}
 
 void Input::Shutdown() { CloseDevices(); }
 
@@ -38,6 +41,7 @@ void Input::RollFrame() {
     released_.reset();
     mouseDelta_ = Vec2(0);
     scroll_ = 0;
+    text_.clear();
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
@@ -52,6 +56,9 @@ void Input::BeginFrame() {
     events.swap(injected_);
     for (const InputEvent& e : events) Apply(e);
     PumpDeviceEvents();
+    // Copy: a listener may add or remove listeners.
+    const auto listeners = frameStartListeners_;
+    for (const auto& [id, listener] : listeners) listener();
 }
 
 void Input::Apply(const InputEvent& event) {
@@ -73,6 +80,7 @@ void Input::Apply(const InputEvent& event) {
                        padAxes_[size_t(e.axis)] = std::clamp(e.value, -1.0f, 1.0f);
                    },
                    [&](const input_event::TouchChange& e) { ApplyTouch(e); },
+                   [&](const input_event::Text& e) { text_ += e.utf8; },
                    [&](const input_event::ButtonChange& e) {
                        NamedButtonState& state = namedButtons_[e.name];
                        if (state.held == e.down) return;
@@ -144,5 +152,13 @@ int Input::AddRawEventListener(RawEventListener listener) {
 }
 
 void Input::RemoveRawEventListener(int id) { listeners_.erase(id); }
+
+int Input::AddFrameStartListener(std::function<void()> listener) {
+    const int id = nextListenerId_++;
+    frameStartListeners_[id] = std::move(listener);
+    return id;
+}
+
+void Input::RemoveFrameStartListener(int id) { frameStartListeners_.erase(id); }
 
 }  // namespace hd

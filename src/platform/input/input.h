@@ -15,6 +15,7 @@
 #include <bitset>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,9 +43,11 @@ struct Scroll { float steps; };
 struct PadAxisChange { PadAxis axis; float value; };
 struct TouchChange { int fingerId; TouchPhase phase; Vec2 position; };
 struct ButtonChange { std::string name; bool down; };
+struct Text { std::string utf8; };
 }  // namespace input_event
 using InputEvent = std::variant<input_event::KeyChange, input_event::MouseMove, input_event::Scroll,
-                                input_event::PadAxisChange, input_event::TouchChange, input_event::ButtonChange>;
+                                input_event::PadAxisChange, input_event::TouchChange, input_event::ButtonChange,
+                                input_event::Text>;
 
 class Input final : public EngineSystem {
 public:
@@ -75,6 +78,8 @@ public:
     float GetPadAxis(PadAxis axis) const { return padAxes_[size_t(axis)]; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return int(touches_.size()); }
+    /// Text typed this frame (UTF-8), for input fields.
+    const std::string& inputString() const { return text_; }
 
     // --- named axes and buttons ----------------------------------------------------------
     /// Keys give -1, 0 or 1; a pad axis outside its dead zone overrides them when stronger;
@@ -94,6 +99,7 @@ public:
     void InjectTouch(int fingerId, TouchPhase phase, Vec2 position) {
         Inject(input_event::TouchChange{fingerId, phase, position});
     }
+    void InjectText(std::string utf8) { Inject(input_event::Text{std::move(utf8)}); }
     /// Presses or releases a named button whatever keys it is bound to.
     void InjectButton(std::string name, bool down) { Inject(input_event::ButtonChange{std::move(name), down}); }
     /// Holds a named axis at `value` until released with nullopt (takes effect at once).
@@ -107,6 +113,14 @@ public:
     using RawEventListener = std::function<void(const SDL_Event&)>;
     int AddRawEventListener(RawEventListener listener);
     void RemoveRawEventListener(int id);
+
+    /// Called at the start of every frame once this frame's events are applied, before any
+    /// physics step: where on-screen widgets turn pointers into named controls.
+    int AddFrameStartListener(std::function<void()> listener);
+    void RemoveFrameStartListener(int id);
+
+    /// Reads as dead once this system is destroyed, so static tables holding it can tell.
+    const std::shared_ptr<detail::Lifetime>& lifetime() const { return lifetime_; }
 
 private:
     struct NamedButtonState {
@@ -124,6 +138,7 @@ private:
     Vec2 mousePosition_{0};
     Vec2 mouseDelta_{0};
     float scroll_ = 0;
+    std::string text_;
     bool mouseSeen_ = false;
     std::array<float, kPadAxisCount> padAxes_{};
     std::vector<Touch> touches_;
@@ -131,9 +146,11 @@ private:
     std::map<std::string, float, std::less<>> heldAxes_;
     std::vector<InputEvent> injected_;
     std::map<int, RawEventListener> listeners_;
+    std::map<int, std::function<void()>> frameStartListeners_;
     int nextListenerId_ = 1;
     bool devicesEnabled_ = false;
     std::vector<void*> controllers_;  // SDL_GameController handles
+    std::shared_ptr<detail::Lifetime> lifetime_ = std::make_shared<detail::Lifetime>();
 };
 
 }  // namespace hd

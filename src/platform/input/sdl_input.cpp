@@ -86,14 +86,18 @@ Key KeyFromPadButton(Uint8 button) {
     }
 }
 
-int WindowHeight(Uint32 windowId) {
-    int w = 0, h = 0;
-    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(window, &w, &h);
-    return h;
+/// Window points to picture pixels (they differ on high-density screens), y counted up from the bottom.
+Vec2 ToPixels(SDL_Window* window, float x, float y) {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    if (!window) return Vec2(x, y);
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+    const Vec2 scale = w > 0 && h > 0 && pw > 0 && ph > 0 ? Vec2(float(pw) / float(w), float(ph) / float(h)) : Vec2(1);
+    const float height = ph > 0 ? float(ph) : float(h);
+    return Vec2(x * scale.x, height - 1 - y * scale.y);
 }
 
-/// SDL counts pixels from the top; the game counts from the bottom.
-Vec2 ScreenPoint(Uint32 windowId, int x, int y) { return Vec2(float(x), float(WindowHeight(windowId) - 1 - y)); }
+Vec2 ScreenPoint(Uint32 windowId, int x, int y) { return ToPixels(SDL_GetWindowFromID(windowId), float(x), float(y)); }
 
 Vec2 TouchPoint(float x, float y) {
     // Touch coordinates are 0..1 over the window with the touch focus.
@@ -101,7 +105,7 @@ Vec2 TouchPoint(float x, float y) {
     if (!window) window = SDL_GetKeyboardFocus();
     int w = 0, h = 0;
     if (window) SDL_GetWindowSize(window, &w, &h);
-    return Vec2(x * float(w), (1.0f - y) * float(h));
+    return ToPixels(window, x * float(w), y * float(h));
 }
 
 }  // namespace
@@ -140,6 +144,7 @@ void Input::PumpDeviceEvents() {
                 Apply(input_event::KeyChange{KeyFromMouseButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN});
                 break;
             case SDL_MOUSEWHEEL: Apply(input_event::Scroll{e.wheel.preciseY}); break;
+            case SDL_TEXTINPUT: Apply(input_event::Text{e.text.text}); break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {

@@ -1,5 +1,7 @@
 // Simulation of particles and the geometry of line renderers (no graphics API here).
 #include "platform/core/engine.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particles.h"
 
@@ -57,13 +59,47 @@ void ParticleSystem::Emit(int count) {
     }
 }
 
+int ParticleSystem::AddContactListener(ContactListener listener) {
+    const int id = nextListenerId_++;
+    contactListeners_[id] = std::move(listener);
+    return id;
+}
+
+void ParticleSystem::RemoveContactListener(int id) { contactListeners_.erase(id); }
+
+void ParticleSystem::MoveWithContacts(float dt) {
+    PhysicsWorld* world = collision ? PhysicsWorld::Of(engine()) : nullptr;
+    std::vector<std::pair<Ref<GameObject>, std::vector<ParticleContact>>> touched;
+    for (Particle& p : particles_) {
+        const Vec3 step = p.velocity * dt;
+        const float length = glm::length(step);
+        if (world && length > 1e-6f && p.age < p.lifetime) {
+            if (auto hit = world->Raycast(p.position, step / length, length, collidesWith, QueryTriggers::Ignore)) {
+                GameObject& other = hit->collider->gameObject();
+                auto entry = std::find_if(touched.begin(), touched.end(), [&](const auto& e) { return e.first == &other; });
+                if (entry == touched.end()) entry = touched.insert(touched.end(), {Ref<GameObject>(other), {}});
+                entry->second.push_back({hit->point, hit->normal, p.velocity});
+                p.position = hit->point;
+                p.age = p.lifetime;  // spent on contact
+                continue;
+            }
+        }
+        p.position += step;
+    }
+    // Copy: a listener may add or remove listeners.
+    const auto listeners = contactListeners_;
+    for (auto& [object, contacts] : touched)
+        for (const auto& [id, listener] : listeners)
+            if (GameObject* o = object.get()) listener(*o, contacts);
+}
+
 void ParticleSystem::Simulate(float dt) {
     const Vec3 fall(0, -9.81f * gravity, 0);
     for (Particle& p : particles_) {
         p.age += dt;
         p.velocity += fall * dt;
-        p.position += p.velocity * dt;
     }
+    MoveWithContacts(dt);
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
     if (!playing_) return;
     cycleTime_ += dt;

@@ -19,6 +19,17 @@ namespace {
 
 void SetVec3(GLint location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
 
+/// The state every scene pass starts from, whatever the UI pass of the last frame left.
+void ResetSceneState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+}
+
 /// Colour + depth/stencil target of the window's size; the last frame stays readable here.
 struct GlFrame {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -85,6 +96,15 @@ public:
     int Draw(const FrameData& frame, const std::function<void()>& overlay) override;
     Result<Picture> ReadLastFrame() override;
     bool HandleEvent(const SDL_Event& event) override;
+    void SetShadowMapSize(int size) override {
+        if (shadow_ && shadow_->size == size) return;
+        SDL_GL_MakeCurrent(window_, context_);
+        shadow_ = std::make_unique<GlShadowMap>();
+        shadow_->Create(size);
+    }
+    void* UiTexture(const std::shared_ptr<Texture>& texture) override {
+        return reinterpret_cast<void*>(intptr_t(cache_->Upload(texture)));
+    }
 
 private:
     int DrawShadows(const LightPass& light);
@@ -127,8 +147,6 @@ Result<void> GlBackend::Init(const BackendOptions& options) {
     programs_ = std::make_unique<GlPrograms>();
     if (auto built = programs_->Build(); !built) return built;
     cache_ = std::make_unique<GlCache>();
-    shadow_ = std::make_unique<GlShadowMap>();
-    shadow_->Create(std::max(256, options.shadowMapSize));
     frame_.Resize(size());
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return Error{"the graphics driver refused the frame buffer"};
@@ -171,6 +189,7 @@ bool GlBackend::HandleEvent(const SDL_Event& event) {
 }
 
 int GlBackend::DrawShadows(const LightPass& light) {
+    ResetSceneState();
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_->fbo);
     glViewport(0, 0, shadow_->size, shadow_->size);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -193,6 +212,7 @@ int GlBackend::DrawShadows(const LightPass& light) {
 }
 
 int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const RenderSettings& ambient, bool first) {
+    ResetSceneState();
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     glViewport(0, 0, frame_.size.x, frame_.size.y);
     glStencilMask(0xFF);
@@ -219,7 +239,8 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
     glUniform1i(p["uTexture"], 0);
     glUniform1i(p["uShadowMap"], 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadow_->texture);
+    glBindTexture(GL_TEXTURE_2D, shadow_ ? shadow_->texture : 0);
+    const bool shadowed = light.shadows && shadow_;
     glActiveTexture(GL_TEXTURE0);
 
     int calls = 0;
@@ -238,7 +259,7 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
                 glUniform1i(p["uUnlit"], current->unlit);
                 glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(*current));
             }
-            glUniform1i(p["uShadowed"], light.shadows && item.receiveShadows);
+            glUniform1i(p["uShadowed"], shadowed && item.receiveShadows);
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(item.model));
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
             glUniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, glm::value_ptr(normalMatrix));
@@ -251,11 +272,8 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
             ++calls;
         }
     };
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
     drawItems(pass.opaque);
     calls += DrawOutlines(pass);
     p.Use();
@@ -341,7 +359,7 @@ int GlBackend::Draw(const FrameData& frame, const std::function<void()>& overlay
     }
     for (size_t i = 0; i < frame.cameras.size(); ++i) {
         const LightPass& light = frame.lights[i];
-        if (light.shadows) calls += DrawShadows(light);
+        if (light.shadows && shadow_) calls += DrawShadows(light);
         calls += DrawCamera(frame.cameras[i], light, frame.ambient, i == 0);
     }
     calls += DrawOverlay(overlay);

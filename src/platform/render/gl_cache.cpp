@@ -8,11 +8,6 @@ namespace {
 
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
 
-template <typename T>
-bool SameObject(const std::weak_ptr<T>& held, const std::shared_ptr<T>& current) {
-    return !held.owner_before(current) && !current.owner_before(held);
-}
-
 void DeleteMesh(GlMesh& m) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);

@@ -64,11 +64,12 @@ float Visibility(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
     float bias = max(0.003 * (1.0 - dot(n, -uLightDirection)), 0.0007);
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+    // Four taps half a texel apart; each tap is itself a filtered 2x2 comparison.
+    vec2 texel = 0.5 / vec2(textureSize(uShadowMap, 0));
     float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
-    return sum / 9.0;
+    for (int x = -1; x <= 1; x += 2)
+        for (int y = -1; y <= 1; y += 2) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
+    return sum / 4.0;
 }
 
 void main() {

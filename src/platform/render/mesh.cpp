@@ -4,9 +4,11 @@ namespace hd {
 
 void Mesh::RecalculateNormals() {
     normals.assign(vertices.size(), Vec3(0));
+    const size_t count = vertices.size();
     for (const auto& indices : subMeshes) {
         for (size_t i = 0; i + 2 < indices.size(); i += 3) {
             const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+            if (a >= count || b >= count || c >= count) continue;  // a broken triangle adds nothing
             const Vec3 n = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
             normals[a] += n;
             normals[b] += n;

@@ -48,7 +48,7 @@ struct Mesh {
         for (Vec3 v : vertices) b.Encapsulate(v);
         return b;
     }
-    /// Smooth normals from the triangles (area weighted).
+    /// Smooth normals from the triangles (area weighted); triangles naming missing vertices are skipped.
     void RecalculateNormals();
 };
 

@@ -2,10 +2,18 @@
 // the UI frame so overlays and the logic built on them work without a display.
 #include "platform/render/detail/backend.h"
 
+#include "platform/input/keys.h"
+
 #include <imgui.h>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace hd::detail {
 namespace {
+
+static_assert(kKeyCount <= int(sizeof(ImGuiIO::KeysDown) / sizeof(bool)), "every key fits the UI's key table");
 
 class NullBackend final : public RenderBackend {
 public:
@@ -14,6 +22,17 @@ public:
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
+        // The UI's editing keys are read straight from the input system's key numbers.
+        const std::pair<ImGuiKey, Key> keys[] = {
+            {ImGuiKey_Tab, Key::Tab},           {ImGuiKey_LeftArrow, Key::LeftArrow}, {ImGuiKey_RightArrow, Key::RightArrow},
+            {ImGuiKey_UpArrow, Key::UpArrow},   {ImGuiKey_DownArrow, Key::DownArrow}, {ImGuiKey_PageUp, Key::PageUp},
+            {ImGuiKey_PageDown, Key::PageDown}, {ImGuiKey_Home, Key::Home},           {ImGuiKey_End, Key::End},
+            {ImGuiKey_Insert, Key::Insert},     {ImGuiKey_Delete, Key::Delete},       {ImGuiKey_Backspace, Key::Backspace},
+            {ImGuiKey_Space, Key::Space},       {ImGuiKey_Enter, Key::Return},        {ImGuiKey_Escape, Key::Escape},
+            {ImGuiKey_A, Key::A},               {ImGuiKey_C, Key::C},                 {ImGuiKey_V, Key::V},
+            {ImGuiKey_X, Key::X},               {ImGuiKey_Y, Key::Y},                 {ImGuiKey_Z, Key::Z},
+        };
+        for (const auto& [ui, key] : keys) io.KeyMap[ui] = int(key);
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the font atlas UI frames need
@@ -33,6 +52,17 @@ public:
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = ImVec2(float(size_.x), float(size_.y));
         io.DeltaTime = 1.0f / 60.0f;
+        // Without a window the UI reads the input system (what tests and bots inject).
+        if (frame.ui.known) {
+            io.MousePos = ImVec2(frame.ui.pointer.x, frame.ui.pointer.y);
+            for (int b = 0; b < 3; ++b) io.MouseDown[b] = frame.ui.buttons[b];
+            std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+            for (int k : frame.ui.keysHeld) io.KeysDown[k] = true;
+            io.KeyCtrl = frame.ui.ctrl;
+            io.KeyShift = frame.ui.shift;
+            io.KeyAlt = frame.ui.alt;
+            if (!frame.ui.text.empty()) io.AddInputCharactersUTF8(frame.ui.text.c_str());
+        }
         ImGui::NewFrame();
         overlay();
         ImGui::Render();
@@ -40,6 +70,9 @@ public:
         for (int i = 0; i < data->CmdListsCount; ++i) calls += data->CmdLists[i]->CmdBuffer.Size;
         return calls;
     }
+
+    // Any non-null id: nothing is drawn with it.
+    void* UiTexture(const std::shared_ptr<Texture>& texture) override { return texture.get(); }
 
     Result<Picture> ReadLastFrame() override { return Error{"a headless run draws no pictures"}; }
 

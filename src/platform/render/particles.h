@@ -1,11 +1,15 @@
 #pragma once
 // A simple particle system: points emitted from the object in a cone around its forward,
-// moving in a straight line under gravity, fading from the start to the end colour.
+// moving in a straight line under gravity, fading from the start to the end colour. With
+// `collision` on, particles stop at the first collider of the physics world in their way and
+// the contact listeners hear which objects they touched.
 // Drawn as camera-facing round sprites. Simulated in Update with a random source of its own,
 // so effects never shift the game's own random draws.
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace hd {
@@ -16,6 +20,13 @@ struct Particle {
     float age = 0;
     float lifetime = 1;
     float size = 0.2f;
+};
+
+/// Where a particle touched a collider.
+struct ParticleContact {
+    Vec3 point{0};
+    Vec3 normal{0};
+    Vec3 velocity{0};
 };
 
 class ParticleSystem : public Component {
@@ -33,6 +44,13 @@ public:
     Color startColor{1, 0.8f, 0.4f, 1};
     Color endColor{1, 0.3f, 0.1f, 0};
     int maxParticles = 256;
+    bool collision = false;                ///< particles stop at colliders and report contacts
+    uint32_t collidesWith = ~(1u << 2);    ///< layer mask; layer 2 is ignored by rays
+
+    /// Called once per simulation step for each object particles touched, with every contact on it.
+    using ContactListener = std::function<void(GameObject& other, const std::vector<ParticleContact>& contacts)>;
+    int AddContactListener(ContactListener listener);
+    void RemoveContactListener(int id);
 
     void Awake() override;
     void Update() override;
@@ -52,7 +70,11 @@ public:
     float SizeOf(const Particle& p) const;
 
 private:
+    void MoveWithContacts(float dt);
+
     std::vector<Particle> particles_;
+    std::map<int, ContactListener> contactListeners_;
+    int nextListenerId_ = 1;
     Random random_;
     bool playing_ = false;
     float cycleTime_ = 0;

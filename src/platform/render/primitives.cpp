@@ -5,10 +5,9 @@
 namespace hd {
 namespace {
 
-/// Adds a quad (corners counter-clockwise seen from outside) with one normal and full UVs.
-void AddQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+/// Adds a quad facing `n`; UVs run a (0,0), b (1,0), c (1,1), d (0,1).
+void AddQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
     const uint32_t base = uint32_t(m.vertices.size());
-    const Vec3 n = glm::normalize(glm::cross(b - a, d - a));
     for (Vec3 v : {a, b, c, d}) {
         m.vertices.push_back(v);
         m.normals.push_back(n);
@@ -85,12 +84,13 @@ std::shared_ptr<Mesh> MakeBoxMesh(Vec3 size, bool grounded) {
     const Vec3 h = size * 0.5f;
     const Vec3 o = grounded ? Vec3(0, h.y, 0) : Vec3(0);
     auto P = [&](float x, float y, float z) { return o + Vec3(x * h.x, y * h.y, z * h.z); };
-    AddQuad(*m, P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1));      // +Z
-    AddQuad(*m, P(1, -1, -1), P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1));  // -Z
-    AddQuad(*m, P(1, -1, 1), P(1, -1, -1), P(1, 1, -1), P(1, 1, 1));      // +X
-    AddQuad(*m, P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1));  // -X
-    AddQuad(*m, P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), P(-1, 1, -1));      // +Y
-    AddQuad(*m, P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1));  // -Y
+    // Each face's u runs to the right and v up as seen from outside (+X right, +Y up, +Z ahead).
+    AddQuad(*m, P(1, -1, 1), P(-1, -1, 1), P(-1, 1, 1), P(1, 1, 1), {0, 0, 1});
+    AddQuad(*m, P(-1, -1, -1), P(1, -1, -1), P(1, 1, -1), P(-1, 1, -1), {0, 0, -1});
+    AddQuad(*m, P(1, -1, -1), P(1, -1, 1), P(1, 1, 1), P(1, 1, -1), {1, 0, 0});
+    AddQuad(*m, P(-1, -1, 1), P(-1, -1, -1), P(-1, 1, -1), P(-1, 1, 1), {-1, 0, 0});
+    AddQuad(*m, P(-1, 1, -1), P(1, 1, -1), P(1, 1, 1), P(-1, 1, 1), {0, 1, 0});
+    AddQuad(*m, P(-1, -1, 1), P(1, -1, 1), P(1, -1, -1), P(-1, -1, -1), {0, -1, 0});
     return m;
 }
 
@@ -99,7 +99,7 @@ std::shared_ptr<Mesh> MakePrimitiveMesh(PrimitiveType type) {
         case PrimitiveType::Cube: return MakeBoxMesh(Vec3(1));
         case PrimitiveType::Plane: {
             auto m = NewMesh("Plane");
-            AddQuad(*m, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f});
+            AddQuad(*m, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
             return m;
         }
         case PrimitiveType::Sphere: return Sphere(12, 24);

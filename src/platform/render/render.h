@@ -5,6 +5,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh.h"
 #include "platform/render/outline.h"
+#include "platform/render/overlay.h"
 #include "platform/render/particles.h"
 #include "platform/render/primitives.h"
 #include "platform/render/renderer.h"

@@ -9,6 +9,7 @@
 #include "platform/resources/resources.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace hd {
 namespace {
@@ -37,31 +38,97 @@ void RegisterTextureLoader() {
     });
 }
 
-/// Everything a mesh renderer contributes, found once per frame.
-struct Candidate {
-    const MeshRenderer* renderer;
-    std::shared_ptr<Mesh> mesh;
-    Mat4 model;
-    Bounds worldBounds;
-    const Outline* outline;
+/// The enabled parts of the scene, found in one pass over the active components.
+struct SceneParts {
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Camera*> cameras;
+    const DirectionalLight* sun = nullptr;  // the first enabled one
+    std::vector<const ParticleSystem*> particles;
+    std::vector<const LineRenderer*> lines;
+    std::vector<const Outline*> outlines;
 };
 
-std::vector<Candidate> GatherRenderers(const Engine& engine) {
-    std::vector<Candidate> out;
-    for (MeshRenderer* r : engine.FindComponents<MeshRenderer>()) {
-        if (!r->enabled()) continue;
-        const MeshFilter* filter = r->gameObject().GetComponent<MeshFilter>();
-        if (!filter || !filter->mesh || filter->mesh->vertices.empty()) continue;
-        const Mat4& model = r->transform().localToWorld();
-        const Outline* outline = r->gameObject().GetComponentInParent<Outline>();
-        if (outline && !outline->isActiveAndEnabled()) outline = nullptr;
-        out.push_back({r, filter->mesh, model, TransformBounds(filter->mesh->ComputeBounds(), model), outline});
+SceneParts FindParts(const Engine& engine) {
+    SceneParts parts;
+    for (Component* c : engine.FindComponents<Component>()) {
+        if (!c->enabled()) continue;
+        if (auto* renderer = dynamic_cast<MeshRenderer*>(c))
+            parts.renderers.push_back(renderer);
+        else if (dynamic_cast<MeshFilter*>(c))
+            continue;  // as common as renderers, and nothing else
+        else if (auto* camera = dynamic_cast<Camera*>(c))
+            parts.cameras.push_back(camera);
+        else if (auto* light = dynamic_cast<DirectionalLight*>(c); light && !parts.sun)
+            parts.sun = light;
+        else if (auto* system = dynamic_cast<ParticleSystem*>(c))
+            parts.particles.push_back(system);
+        else if (auto* line = dynamic_cast<LineRenderer*>(c))
+            parts.lines.push_back(line);
+        else if (auto* outline = dynamic_cast<Outline*>(c))
+            parts.outlines.push_back(outline);
+    }
+    std::stable_sort(parts.cameras.begin(), parts.cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return parts;
+}
+
+/// Each enabled outline's renderers: its object's and its children's (nearest outline wins).
+std::unordered_map<const MeshRenderer*, const Outline*> OutlinedRenderers(const std::vector<const Outline*>& outlines) {
+    std::unordered_map<const MeshRenderer*, const Outline*> out;
+    for (const Outline* outline : outlines) {
+        for (const MeshRenderer* r : outline->gameObject().GetComponentsInChildren<MeshRenderer>())
+            if (r->gameObject().GetComponentInParent<Outline>() == outline) out[r] = outline;
     }
     return out;
 }
 
+detail::UiInput UiInputOf(const Input& input, IVec2 size) {
+    detail::UiInput ui;
+    ui.known = true;
+    const Vec2 mouse = input.mousePosition();
+    ui.pointer = Vec2(mouse.x, float(size.y) - 1 - mouse.y);
+    const Key buttons[3] = {Key::Mouse0, Key::Mouse1, Key::Mouse2};
+    for (int i = 0; i < 3; ++i) ui.buttons[i] = input.GetKey(buttons[i]);
+    for (int k = 1; k < kKeyCount; ++k)
+        if (input.GetKey(Key(k))) ui.keysHeld.push_back(k);
+    ui.ctrl = input.GetKey(Key::LeftControl) || input.GetKey(Key::RightControl);
+    ui.shift = input.GetKey(Key::LeftShift) || input.GetKey(Key::RightShift);
+    ui.alt = input.GetKey(Key::LeftAlt) || input.GetKey(Key::RightAlt);
+    ui.text = input.inputString();
+    return ui;
+}
+
+}  // namespace
+
+const Bounds& Renderer::MeshBounds(const std::shared_ptr<Mesh>& mesh) {
+    CachedBounds& entry = boundsCache_[mesh.get()];
+    if (!detail::SameObject(entry.mesh, mesh) || entry.version != mesh->version) {
+        entry = {mesh, mesh->version, mesh->ComputeBounds()};
+    }
+    return entry.bounds;
+}
+
+std::vector<Renderer::Candidate> Renderer::GatherRenderers(const std::vector<MeshRenderer*>& renderers,
+                                                           const std::vector<const Outline*>& outlines) {
+    if (++gatherCount_ % 600 == 0) std::erase_if(boundsCache_, [](const auto& e) { return e.second.mesh.expired(); });
+    const auto outlined = OutlinedRenderers(outlines);
+    std::vector<Candidate> out;
+    out.reserve(renderers.size());
+    for (MeshRenderer* r : renderers) {
+        const MeshFilter* filter = r->gameObject().GetComponent<MeshFilter>();
+        if (!filter || !filter->mesh || filter->mesh->vertices.empty()) continue;
+        const Mat4& model = r->transform().localToWorld();
+        const auto outline = outlined.find(r);
+        out.push_back({r, filter->mesh, model, TransformBounds(MeshBounds(filter->mesh), model),
+                       outline == outlined.end() ? nullptr : outline->second});
+    }
+    return out;
+}
+
+namespace {
+
 /// An orthographic light volume around the part of the camera's view that gets shadows.
-Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistance) {
+Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistance, int mapSize) {
     const float nearZ = camera.nearClipPlane;
     const float farZ = std::max(nearZ + 1, std::min(camera.farClipPlane, shadowDistance));
     const Vec2 size(camera.pixelSize);
@@ -69,29 +136,29 @@ Mat4 ShadowMatrix(const Camera& camera, Vec3 lightDirection, float shadowDistanc
     int n = 0;
     for (float z : {nearZ, farZ})
         for (Vec2 p : {Vec2(0), Vec2(size.x, 0), Vec2(0, size.y), size}) corners[n++] = camera.ScreenToWorldPoint(Vec3(p, z));
-    Vec3 center(0);
-    for (Vec3 c : corners) center += c / 8.0f;
+    // The light's frame is anchored at the world origin so texel snapping below holds still.
     const Vec3 up = std::abs(lightDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const Mat4 view = glm::lookAt(center - lightDirection, center, up);
+    const Mat4 view = glm::lookAt(-lightDirection, Vec3(0), up);
     Vec3 lo(1e30f), hi(-1e30f);
     for (Vec3 c : corners) {
         const Vec3 v = Vec3(view * Vec4(c, 1));
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
     }
+    // A square of whole world units, moved in whole texels: as the camera glides, shadow
+    // edges keep still instead of shimmering.
+    const float span = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y)) + 1.0f;
+    const float texel = span / float(std::max(mapSize, 1));
+    lo = Vec3(glm::floor(Vec2(lo) / texel) * texel, lo.z);
+    hi = Vec3(Vec2(lo) + span, hi.z);
     // Casters between the light and the view volume still throw shadows into it.
     constexpr float kCasterReach = 80;
     return glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - kCasterReach, -lo.z) * view;
 }
 
-LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vector<Candidate>& candidates) {
+LightPass BuildLight(const DirectionalLight* sun, const Camera& camera,
+                     const std::vector<Renderer::Candidate>& candidates, int mapSize) {
     LightPass light;
-    DirectionalLight* sun = nullptr;
-    for (DirectionalLight* l : engine.FindComponents<DirectionalLight>())
-        if (l->enabled()) {
-            sun = l;
-            break;
-        }
     if (!sun) return light;
     light.enabled = true;
     light.direction = glm::normalize(sun->transform().forward());
@@ -100,9 +167,9 @@ LightPass BuildLight(const Engine& engine, const Camera& camera, const std::vect
     light.shadows = sun->shadows;
     light.shadowStrength = sun->shadowStrength;
     if (!light.shadows) return light;
-    light.shadowViewProjection = ShadowMatrix(camera, light.direction, sun->shadowDistance);
+    light.shadowViewProjection = ShadowMatrix(camera, light.direction, sun->shadowDistance, mapSize);
     const Frustum volume = Frustum::FromMatrix(light.shadowViewProjection);
-    for (const Candidate& c : candidates)
+    for (const Renderer::Candidate& c : candidates)
         if (c.renderer->castShadows && volume.Intersects(c.worldBounds)) light.casters.push_back({c.mesh, c.model});
     return light;
 }
@@ -139,7 +206,7 @@ void AddRibbon(std::vector<EffectVertex>& out, const LineRenderer& line, Vec3 ey
     }
 }
 
-void BuildEffects(const Engine& engine, const Camera& camera, CameraPass& pass, RenderStats& stats) {
+void BuildEffects(const SceneParts& parts, const Camera& camera, CameraPass& pass, RenderStats& stats) {
     const Transform& eye = camera.transform();
     const Vec3 right = eye.right(), up = eye.up(), forward = eye.forward();
     struct Sprite {
@@ -149,15 +216,13 @@ void BuildEffects(const Engine& engine, const Camera& camera, CameraPass& pass, 
         Color color;
     };
     std::vector<Sprite> sprites;
-    for (ParticleSystem* system : engine.FindComponents<ParticleSystem>()) {
-        if (!system->enabled()) continue;
+    for (const ParticleSystem* system : parts.particles) {
         for (const Particle& p : system->particles())
             sprites.push_back({glm::dot(p.position - eye.position(), forward), p.position, system->SizeOf(p), system->ColorOf(p)});
     }
     std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
     stats.particles += int(sprites.size());
-    for (LineRenderer* line : engine.FindComponents<LineRenderer>())
-        if (line->enabled()) AddRibbon(pass.effects, *line, eye.position());
+    for (const LineRenderer* line : parts.lines) AddRibbon(pass.effects, *line, eye.position());
     for (const Sprite& s : sprites)
         if (s.depth > camera.nearClipPlane) AddSprite(pass.effects, s.position, right, up, s.size, s.color);
 }
@@ -171,8 +236,7 @@ Result<Renderer*> Renderer::Create(Engine& engine, RendererOptions options) {
     }
     Input* input = engine.FindSystem<Input>();
     if (!input) input = &engine.AddSystem<Input>();
-    detail::BackendOptions backendOptions{options.width, options.height, options.fullscreen,
-                                          options.vsync,  options.title,  options.shadowMapSize};
+    detail::BackendOptions backendOptions{options.width, options.height, options.fullscreen, options.vsync, options.title};
     auto backend = detail::CreateGlBackend(backendOptions);
     if (!backend) return Error{backend.error()};
     if (auto devices = input->EnableDevices(); !devices) log::Error("{}", devices.error());
@@ -184,7 +248,23 @@ Result<Renderer*> Renderer::Create(Engine& engine, RendererOptions options) {
 }
 
 Renderer::Renderer(Engine& engine, RendererOptions options, std::unique_ptr<detail::RenderBackend> backend)
-    : engine_(engine), options_(std::move(options)), backend_(std::move(backend)) {}
+    : engine_(engine), options_(std::move(options)), backend_(std::move(backend)) {
+    SetQualityLevel(options_.qualityLevel);
+}
+
+const std::vector<std::string>& Renderer::QualityLevelNames() {
+    static const std::vector<std::string> names{"Low", "Medium", "High"};
+    return names;
+}
+
+void Renderer::SetQualityLevel(int level) {
+    qualityLevel_ = std::clamp(level, 0, int(QualityLevelNames().size()) - 1);
+    if (qualityLevel_ > 0) backend_->SetShadowMapSize(ShadowMapSize());
+}
+
+int Renderer::ShadowMapSize() const {
+    return qualityLevel_ == 1 ? std::max(256, options_.shadowMapSize / 2) : std::max(256, options_.shadowMapSize);
+}
 
 Renderer::~Renderer() {
     if (Input* input = engine_.FindSystem<Input>(); input && inputListener_) input->RemoveRawEventListener(inputListener_);
@@ -197,16 +277,14 @@ FrameData Renderer::BuildFrame() {
     frame.size = backend_->size();
     frame.ambient = settings;
     stats_ = RenderStats{};
+    if (const Input* input = engine_.FindSystem<Input>()) frame.ui = UiInputOf(*input, frame.size);
 
-    std::vector<Camera*> cameras;
-    for (Camera* c : engine_.FindComponents<Camera>())
-        if (c->enabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    if (cameras.empty()) return frame;
+    const SceneParts parts = FindParts(engine_);
+    if (parts.cameras.empty()) return frame;
 
-    const std::vector<Candidate> candidates = GatherRenderers(engine_);
+    const std::vector<Candidate> candidates = GatherRenderers(parts.renderers, parts.outlines);
     std::vector<bool> seen(candidates.size(), false);
-    for (Camera* camera : cameras) {
+    for (Camera* camera : parts.cameras) {
         camera->pixelSize = frame.size;
         CameraPass pass;
         pass.view = camera->worldToCameraMatrix();
@@ -234,8 +312,12 @@ FrameData Renderer::BuildFrame() {
         std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
         stats_.visibleItems += int(pass.opaque.size() + pass.transparent.size());
-        BuildEffects(engine_, *camera, pass, stats_);
-        frame.lights.push_back(BuildLight(engine_, *camera, candidates));
+        BuildEffects(parts, *camera, pass, stats_);
+        frame.lights.push_back(BuildLight(parts.sun, *camera, candidates, ShadowMapSize()));
+        if (qualityLevel_ == 0) {
+            frame.lights.back().shadows = false;
+            frame.lights.back().casters.clear();
+        }
         stats_.shadowCasters += int(frame.lights.back().casters.size());
         frame.cameras.push_back(std::move(pass));
     }
@@ -258,6 +340,8 @@ Result<void> Renderer::SaveScreenshot(const std::filesystem::path& file) {
     if (!picture) return Error{fmt::format("cannot save screenshot {}: {}", file.string(), picture.error())};
     return Texture::WritePng(file, picture->width, picture->height, picture->rgba);
 }
+
+void* Renderer::UiTexture(const std::shared_ptr<Texture>& texture) { return backend_->UiTexture(texture); }
 
 int Renderer::AddOverlay(std::function<void()> draw) {
     const int id = nextOverlayId_++;

@@ -7,11 +7,17 @@
 #include "platform/core/result.h"
 #include "platform/render/camera.h"
 #include "platform/render/lighting.h"
+#include "platform/render/mesh.h"
+#include "platform/render/outline.h"
+#include "platform/render/texture.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace hd {
 
@@ -27,7 +33,8 @@ struct RendererOptions {
     bool vsync = true;
     bool headless = false;  ///< the null backend: nothing drawn, no window
     std::string title = "Hollowdeep";
-    int shadowMapSize = 2048;
+    int shadowMapSize = 2048;  ///< texels per side at the highest quality level
+    int qualityLevel = 2;      ///< see Renderer::QualityLevelNames
 };
 
 struct RenderStats {
@@ -41,7 +48,8 @@ struct RenderStats {
 class Renderer final : public EngineSystem {
 public:
     /// Adds the renderer to the engine: opens the window (adding the Input system that pumps
-    /// its events if the engine has none) or, when headless, the null backend.
+    /// its events if the engine has none; add yours first to give it bindings) or, when
+    /// headless, the null backend. One renderer per process at a time (the UI context is global).
     static Result<Renderer*> Create(Engine& engine, RendererOptions options);
 
     Renderer(Engine& engine, RendererOptions options, std::unique_ptr<detail::RenderBackend> backend);
@@ -58,6 +66,13 @@ public:
     const RendererOptions& options() const { return options_; }
     const RenderStats& stats() const { return stats_; }
 
+    /// Graphics quality levels, lowest first: "Low" (no shadows), "Medium" (shadows at half the
+    /// shadow map size), "High".
+    static const std::vector<std::string>& QualityLevelNames();
+    int qualityLevel() const { return qualityLevel_; }
+    /// Levels outside the list are clamped to it (the level comes from a settings file).
+    void SetQualityLevel(int level);
+
     /// Writes the last drawn frame as a PNG; errors name the file, or say headless runs have none.
     Result<void> SaveScreenshot(const std::filesystem::path& file);
 
@@ -66,10 +81,33 @@ public:
     int AddOverlay(std::function<void()> draw);
     void RemoveOverlay(int id);
 
+    /// Texture id for Dear ImGui images (minimap, world map); the GPU copy follows Apply().
+    void* UiTexture(const std::shared_ptr<Texture>& texture);
+
     /// Builds what the backend draws this frame (exposed for tests of culling and sorting).
     detail::FrameData BuildFrame();
 
+    /// What one mesh renderer brings to a frame.
+    struct Candidate {
+        const MeshRenderer* renderer;
+        std::shared_ptr<Mesh> mesh;
+        Mat4 model;
+        Bounds worldBounds;
+        const Outline* outline;
+    };
+
 private:
+    struct CachedBounds {
+        std::weak_ptr<Mesh> mesh;
+        uint64_t version = 0;
+        Bounds bounds;
+    };
+    /// Object-space bounds of a mesh, recomputed only when the mesh changes.
+    const Bounds& MeshBounds(const std::shared_ptr<Mesh>& mesh);
+    std::vector<Candidate> GatherRenderers(const std::vector<MeshRenderer*>& renderers,
+                                           const std::vector<const Outline*>& outlines);
+    int ShadowMapSize() const;
+
     Engine& engine_;
     RendererOptions options_;
     std::unique_ptr<detail::RenderBackend> backend_;
@@ -77,6 +115,9 @@ private:
     std::map<int, std::function<void()>> overlays_;
     int nextOverlayId_ = 1;
     int inputListener_ = 0;
+    int qualityLevel_ = 0;
+    std::unordered_map<const Mesh*, CachedBounds> boundsCache_;
+    int64_t gatherCount_ = 0;
 };
 
 }  // namespace hd

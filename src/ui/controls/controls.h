@@ -9,7 +9,9 @@
 #include "platform/core/math.h"
 #include "platform/input/input.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +37,8 @@ public:
     /// The eleven records, in their fixed order, built on first use.
     static std::vector<KeyInput>& keyInput();
 
-    /// The platform input read when a record is at rest; null reads as nothing pressed.
+    /// The platform input read when a record is at rest; null, or an input since destroyed,
+    /// reads as nothing pressed.
     static void UsePlatformInput(const Input* input);
 
     static void SetAxis(std::string_view axis, Vec2 direction, bool press);
@@ -124,16 +127,83 @@ public:
     void Up();
 };
 
+/// A screen rectangle in pixels.
+struct ScreenRect {
+    Vec2 min{0};
+    Vec2 max{0};
+    bool Contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
+};
+
+/// The touch HUD's pointer hub: routes each touch (and, with `mouseAsTouch`, the left mouse
+/// button) to the stick, button or swipe area under it until the finger lifts, and draws
+/// the sticks and buttons over the scene. It hooks into the Input system and the renderer when
+/// enabled, so create it once those systems exist.
+class TouchControls : public Component {
+public:
+    bool mouseAsTouch = false;  ///< the mouse plays a finger (touch HUD on a desktop)
+
+    /// A touch starting inside `zone` grabs the stick (its base jumps under the finger).
+    void AddStick(JoystickArea& stick, ScreenRect zone);
+    void AddButton(ButtonArea& button, Vec2 center, float radius, std::string label);
+    void AddDrag(DragArea& area, ScreenRect zone);
+
+    /// Where a button of this control sits (centre, radius), or nullopt when there is none.
+    std::optional<std::pair<Vec2, float>> ButtonPlace(std::string_view axis) const;
+
+    /// Routes this frame's pointers; runs at frame start (see Input::AddFrameStartListener).
+    void Route();
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    enum class Kind { Stick, Button, Drag };
+    struct Target {
+        Kind kind;
+        Ref<Component> widget;
+        ScreenRect zone;
+        Vec2 center{0};
+        float radius = 0;
+        std::string label;
+    };
+    struct Grab {
+        int finger;
+        size_t target;
+    };
+    void Press(int finger, Vec2 point);
+    void Move(int finger, Vec2 point);
+    void Release(int finger, Vec2 point, bool completed);
+    void Draw() const;
+    bool Held(size_t target) const;
+
+    std::vector<Target> targets_;
+    std::vector<Grab> grabs_;
+    int overlay_ = 0;
+    int inputListener_ = 0;
+    bool mouseDown_ = false;
+};
+
 /// Desktop stand-in for a swipe area: drives the DragArea on the same object from a mouse
 /// button (right-drag turns the inventory camera through "RotateCam").
 class MouseDrag : public Component {
 public:
     Key button = Key::Mouse1;
 
-    void Update() override;
+    /// Feeds the drag area; runs at frame start (see Input::AddFrameStartListener).
+    void Route();
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     bool dragging_ = false;
+    int inputListener_ = 0;
 };
+
+/// The desktop HUD's controls: keys and mouse come through the platform bindings; a right-drag
+/// writes "RotateCam".
+GameObject& CreateDesktopControls(Engine& engine);
+
+/// The touch HUD's default layout for a screen of `screenSize` pixels: a move stick shown where
+/// the left thumb lands, action buttons on the right, a swipe area for "RotateCam" between them.
+GameObject& CreateTouchControls(Engine& engine, IVec2 screenSize, bool mouseAsTouch = false);
 
 }  // namespace hd

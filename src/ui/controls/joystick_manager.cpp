@@ -2,8 +2,17 @@
 
 namespace hd {
 namespace {
+
+// The platform input and its lifetime: a destroyed input reads as none.
 const Input* g_platform = nullptr;
+std::weak_ptr<detail::Lifetime> g_platformLifetime;
+
+const Input* Platform() {
+    const auto life = g_platformLifetime.lock();
+    return life && life->alive ? g_platform : nullptr;
 }
+
+}  // namespace
 
 std::vector<KeyInput>& JoystickManager::keyInput() {
     static std::vector<KeyInput> records = {
@@ -15,7 +24,10 @@ std::vector<KeyInput>& JoystickManager::keyInput() {
     return records;
 }
 
-void JoystickManager::UsePlatformInput(const Input* input) { g_platform = input; }
+void JoystickManager::UsePlatformInput(const Input* input) {
+    g_platform = input;
+    g_platformLifetime = input ? input->lifetime() : nullptr;
+}
 
 KeyInput* JoystickManager::Find(std::string_view axis) {
     for (KeyInput& record : keyInput())
@@ -35,16 +47,18 @@ void JoystickManager::SetAxis(std::string_view axis, bool press) { SetAxis(axis,
 Vec2 JoystickManager::GetAxis(std::string_view axis) {
     const KeyInput* record = Find(axis);
     if (!record) return Vec2(0);
-    if (record->equivalentInputManager && record->direction == Vec2(0) && g_platform) {
+    const Input* platform = Platform();
+    if (record->equivalentInputManager && record->direction == Vec2(0) && platform) {
         const std::string name(axis);
-        return Vec2(g_platform->GetAxis(name + "Horizontal"), g_platform->GetAxis(name + "Vertical"));
+        return Vec2(platform->GetAxis(name + "Horizontal"), platform->GetAxis(name + "Vertical"));
     }
     return record->direction;
 }
 
 bool JoystickManager::GetPress(std::string_view axis) {
     if (const KeyInput* record = Find(axis); record && record->press) return true;
-    return g_platform && g_platform->GetButton(axis);
+    const Input* platform = Platform();
+    return platform && platform->GetButton(axis);
 }
 
 bool JoystickManager::GetPressDown(std::string_view axis) {
@@ -52,12 +66,14 @@ bool JoystickManager::GetPressDown(std::string_view axis) {
         record->press = false;
         return true;
     }
-    return g_platform && g_platform->GetButtonDown(axis);
+    const Input* platform = Platform();
+    return platform && platform->GetButtonDown(axis);
 }
 
 bool JoystickManager::GetPressUp(std::string_view axis) {
     if (const KeyInput* record = Find(axis); record && record->press) return true;
-    return g_platform && g_platform->GetButtonUp(axis);
+    const Input* platform = Platform();
+    return platform && platform->GetButtonUp(axis);
 }
 
 void JoystickManager::ResetAxis() {

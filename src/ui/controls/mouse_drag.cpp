@@ -2,7 +2,19 @@
 
 namespace hd {
 
-void MouseDrag::Update() {
+void MouseDrag::OnEnable() {
+    if (Input* input = engine().FindSystem<Input>()) inputListener_ = input->AddFrameStartListener([this] { Route(); });
+}
+
+void MouseDrag::OnDisable() {
+    if (Input* input = engine().FindSystem<Input>(); input && inputListener_) input->RemoveFrameStartListener(inputListener_);
+    inputListener_ = 0;
+    if (dragging_)
+        if (DragArea* area = gameObject().GetComponent<DragArea>()) area->Up();
+    dragging_ = false;
+}
+
+void MouseDrag::Route() {
     DragArea* area = gameObject().GetComponent<DragArea>();
     const Input* input = engine().FindSystem<Input>();
     if (!area || !input) return;

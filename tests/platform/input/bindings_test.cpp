@@ -29,7 +29,9 @@ protected:
 };
 
 TEST(Bindings, ShippedDefaultsBindEveryNamedControl) {
-    auto bindings = LoadBindingsFile(DefaultBindingsFile());
+    auto file = DefaultBindingsFile();
+    ASSERT_TRUE(file) << file.error();
+    auto bindings = LoadBindingsFile(*file);
     ASSERT_TRUE(bindings) << bindings.error();
     for (const char* button :
          {"Attack", "Rolling", "Use", "Inventory", "Cancel", "Map", "SwitchWeapon", "QuickSlot", "RotateCam"}) {
@@ -51,7 +53,7 @@ TEST(Bindings, ShippedDefaultsBindEveryNamedControl) {
 }
 
 TEST(Bindings, RoundTripsThroughJson) {
-    auto bindings = LoadBindingsFile(DefaultBindingsFile());
+    auto bindings = LoadBindingsFile(*DefaultBindingsFile());
     ASSERT_TRUE(bindings) << bindings.error();
     auto again = InputBindings::FromJson(bindings->ToJson(), "round trip");
     ASSERT_TRUE(again) << again.error();

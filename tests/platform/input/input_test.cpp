@@ -113,6 +113,15 @@ TEST_F(InputFrames, HeldAxisOverridesDevicesUntilReleased) {
     EXPECT_FLOAT_EQ(input_.GetAxis("MoveHorizontal"), -1);
 }
 
+TEST_F(InputFrames, TypedTextLastsOneFrame) {
+    input_.InjectText("ab");
+    input_.InjectText("\xc3\xa9");  // é
+    engine_.Frame();
+    EXPECT_EQ(input_.inputString(), "ab\xc3\xa9");
+    engine_.Frame();
+    EXPECT_EQ(input_.inputString(), "");
+}
+
 TEST_F(InputFrames, TouchesGoThroughTheirPhases) {
     input_.InjectTouch(7, TouchPhase::Began, {10, 10});
     input_.InjectTouch(7, TouchPhase::Moved, {14, 13});

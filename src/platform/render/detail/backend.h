@@ -26,6 +26,12 @@ public:
     virtual int Draw(const FrameData& frame, const std::function<void()>& overlay) = 0;
     /// The last frame drawn, or an error when the backend keeps no pictures.
     virtual Result<Picture> ReadLastFrame() = 0;
+    /// A handle the UI toolkit draws `texture` with (Dear ImGui's texture id); refreshed when
+    /// the texture changed. The caller keeps the texture alive while it is shown.
+    virtual void* UiTexture(const std::shared_ptr<Texture>& texture) = 0;
+    /// Texels per side of the directional light's shadow map (set before the first frame and
+    /// whenever the quality level changes).
+    virtual void SetShadowMapSize(int /*size*/) {}
     /// Offers a window event to the backend (UI input, resizes). True when the user closed the window.
     virtual bool HandleEvent(const SDL_Event& /*event*/) { return false; }
 };
@@ -36,12 +42,12 @@ struct BackendOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string title;
-    int shadowMapSize = 2048;
 };
 
 /// The OpenGL 3.3 backend in an SDL window; errors say what SDL or GL refused.
 Result<std::unique_ptr<RenderBackend>> CreateGlBackend(const BackendOptions& options);
-/// Draws nothing; runs the UI frame so overlays and their logic work headless.
+/// Draws nothing; runs the UI frame (fed with FrameData::pointer) so overlays and their logic
+/// work headless.
 std::unique_ptr<RenderBackend> CreateNullBackend(IVec2 size);
 
 }  // namespace hd::detail

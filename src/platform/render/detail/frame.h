@@ -7,9 +7,16 @@
 #include "platform/render/texture.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace hd::detail {
+
+/// True when `held` still refers to the object `current` owns (not a new one at the same address).
+template <typename T>
+bool SameObject(const std::weak_ptr<T>& held, const std::shared_ptr<T>& current) {
+    return !held.owner_before(current) && !current.owner_before(held);
+}
 
 struct DrawItem {
     std::shared_ptr<Mesh> mesh;
@@ -55,8 +62,20 @@ struct LightPass {
     std::vector<ShadowCaster> casters;
 };
 
+/// Mouse, editing keys and typed text as the input system sees them (injected events included),
+/// for a UI without a window of its own. Positions have a top-left origin.
+struct UiInput {
+    bool known = false;
+    Vec2 pointer{0};
+    bool buttons[3] = {false, false, false};
+    std::vector<int> keysHeld;  // Key values of held keys
+    bool ctrl = false, shift = false, alt = false;
+    std::string text;
+};
+
 struct FrameData {
     IVec2 size{0};
+    UiInput ui;
     RenderSettings ambient;
     std::vector<CameraPass> cameras;  // ascending depth
     std::vector<LightPass> lights;    // one per camera pass (shadows follow the camera)

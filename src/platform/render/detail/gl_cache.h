@@ -1,6 +1,7 @@
 #pragma once
 // GPU copies of meshes and textures, made on first use and refreshed when the CPU copy's
 // version changes. Entries of meshes and textures that no longer exist are dropped.
+#include "platform/render/detail/frame.h"
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
 
@@ -35,6 +36,8 @@ public:
     const GlMesh& MeshFor(const std::shared_ptr<Mesh>& mesh);
     /// The texture a material samples: its own, the one its path names, or plain white.
     GLuint TextureFor(const Material& material);
+    /// The GPU copy of a texture, uploaded or refreshed as needed.
+    GLuint Upload(const std::shared_ptr<Texture>& texture);
     /// Drops entries whose mesh or texture was freed.
     void Sweep();
 
@@ -45,7 +48,6 @@ private:
         uint64_t version = 0;
         Gpu gpu;
     };
-    GLuint Upload(const std::shared_ptr<Texture>& texture);
 
     std::unordered_map<const Mesh*, Entry<GlMesh, Mesh>> meshes_;
     std::unordered_map<const Texture*, Entry<GLuint, Texture>> textures_;

@@ -1,0 +1,136 @@
+#include "platform/render/detail/frame.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+
+#include <gtest/gtest.h>
+
+namespace hd {
+namespace {
+
+class Effects : public ::testing::Test {
+protected:
+    ParticleSystem& Emitter(Vec3 position = Vec3(0)) {
+        GameObject& object = engine_.CreateObject("emitter");
+        object.transform().SetPosition(position);
+        ParticleSystem& system = object.AddComponent<ParticleSystem>();
+        system.playOnAwake = false;
+        system.Stop();
+        return system;
+    }
+    Engine engine_;
+};
+
+TEST_F(Effects, EmittedParticlesStayInsideTheConeAndTheCap) {
+    ParticleSystem& system = Emitter();
+    system.coneAngle = 20;
+    system.maxParticles = 50;
+    system.Emit(80);
+    ASSERT_EQ(system.particles().size(), 50u);
+    for (const Particle& p : system.particles()) {
+        EXPECT_NEAR(glm::length(p.velocity), system.startSpeed, 1e-4f);
+        const float angle = glm::degrees(std::acos(glm::dot(glm::normalize(p.velocity), Vec3(0, 0, 1))));
+        EXPECT_LE(angle, 20.01f);
+    }
+}
+
+TEST_F(Effects, ParticlesMoveFallAndDieOfAge) {
+    ParticleSystem& system = Emitter({0, 5, 0});
+    system.coneAngle = 0;
+    system.startSpeed = 2;
+    system.gravity = 1;
+    system.startLifetime = 1;
+    system.Emit(1);
+    system.Simulate(0.5f);
+    ASSERT_EQ(system.particles().size(), 1u);
+    const Particle& p = system.particles()[0];
+    EXPECT_NEAR(p.position.z, 0.5f * 2, 1e-4f);
+    EXPECT_LT(p.position.y, 5.0f);
+    EXPECT_NEAR(system.ColorOf(p).a, (system.startColor.a + system.endColor.a) / 2, 1e-4f);
+    system.Simulate(0.6f);
+    EXPECT_TRUE(system.particles().empty());
+}
+
+TEST_F(Effects, EmissionFollowsRateAndStopsAfterOneCycleWithoutLoop) {
+    ParticleSystem& system = Emitter();
+    system.emissionRate = 10;
+    system.startLifetime = 100;
+    system.loop = false;
+    system.duration = 1;
+    system.Play();
+    for (int i = 0; i < 10; ++i) system.Simulate(0.05f);  // half a second
+    EXPECT_EQ(system.particles().size(), 5u);
+    for (int i = 0; i < 40; ++i) system.Simulate(0.05f);
+    EXPECT_FALSE(system.isPlaying());
+    EXPECT_LE(system.particles().size(), 11u);
+}
+
+TEST_F(Effects, CollidingParticlesStopAtCollidersAndReportWhatTheyTouched) {
+    engine_.AddSystem<PhysicsWorld>(engine_);
+    GameObject& floor = engine_.CreateObject("floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+    GameObject& ghost = engine_.CreateObject("trigger");
+    ghost.transform().SetPosition({0, 1, 0});
+    ghost.AddComponent<BoxCollider>().SetIsTrigger(true);
+    engine_.Frame();
+
+    ParticleSystem& spray = Emitter({0, 3, 0});
+    spray.transform().SetEulerAngles({90, 0, 0});  // straight down
+    spray.coneAngle = 0;
+    spray.startSpeed = 10;
+    spray.startLifetime = 5;
+    std::vector<std::pair<std::string, size_t>> heard;
+    const int id = spray.AddContactListener([&](GameObject& other, const std::vector<ParticleContact>& contacts) {
+        heard.push_back({other.name(), contacts.size()});
+        for (const ParticleContact& c : contacts) EXPECT_NEAR(c.point.y, 0, 1e-3f);
+    });
+    spray.Emit(3);
+    for (int i = 0; i < 10; ++i) spray.Simulate(0.05f);
+    EXPECT_TRUE(heard.empty()) << "collision is off";
+    EXPECT_LT(spray.particles().front().position.y, -1) << "passed through";
+
+    spray.collision = true;
+    spray.Simulate(10);  // let the first three fall away
+    spray.Emit(3);
+    for (int i = 0; i < 10; ++i) spray.Simulate(0.05f);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, size_t>>{{"floor", 3}})) << "one call, three contacts; triggers let them through";
+    EXPECT_TRUE(spray.particles().empty());
+
+    spray.RemoveContactListener(id);
+    spray.Emit(1);
+    for (int i = 0; i < 10; ++i) spray.Simulate(0.05f);
+    EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_F(Effects, LocalLinePointsFollowTheTransform) {
+    GameObject& object = engine_.CreateObject("line");
+    object.transform().SetPosition({1, 2, 3});
+    LineRenderer& line = object.AddComponent<LineRenderer>();
+    line.positions = {{0, 0, 0}, {1, 0, 0}};
+    line.useWorldSpace = false;
+    EXPECT_EQ(line.WorldPositions(), (std::vector<Vec3>{{1, 2, 3}, {2, 2, 3}}));
+    line.useWorldSpace = true;
+    EXPECT_EQ(line.WorldPositions(), line.positions);
+}
+
+TEST_F(Effects, RendererTurnsParticlesAndLinesIntoTriangles) {
+    auto created = Renderer::Create(engine_, {.headless = true});
+    ASSERT_TRUE(created) << created.error();
+    engine_.CreateObject("camera").AddComponent<Camera>();
+    ParticleSystem& sparks = Emitter({0, 0, 10});
+    sparks.Emit(3);
+    Emitter({0, 0, -10}).Emit(2);  // behind the camera: not drawn
+    LineRenderer& line = engine_.CreateObject("line").AddComponent<LineRenderer>();
+    line.positions = {{-1, 0, 10}, {0, 0, 10}, {1, 1, 10}};
+    line.loop = true;
+    const detail::FrameData frame = (*created)->BuildFrame();
+    const auto& effects = frame.cameras.at(0).effects;
+    const auto count = [&](float round) {
+        return std::count_if(effects.begin(), effects.end(), [&](const detail::EffectVertex& v) { return v.round == round; });
+    };
+    EXPECT_EQ(count(1), 3 * 6) << "two triangles per visible particle";
+    EXPECT_EQ(count(0), 3 * 6) << "two triangles per segment, the loop closing one more";
+}
+
+}  // namespace
+}  // namespace hd

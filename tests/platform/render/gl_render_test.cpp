@@ -1,0 +1,200 @@
+// Frames drawn by the OpenGL backend into a real (virtual) window, read back as PNG files.
+#include "platform/render/render.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <fstream>
+#include <set>
+
+// The display driver and the desktop bus keep allocations until the process exits; leak
+// checking of the renderer's own code runs in the headless tests.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
+namespace hd {
+namespace {
+
+namespace fs = std::filesystem;
+
+float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+std::shared_ptr<Material> Lit(Color color) {
+    auto m = std::make_shared<Material>();
+    m->color = color;
+    return m;
+}
+
+class GlRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto created = Renderer::Create(engine_, {.width = 320, .height = 240});
+        if (!created) GTEST_SKIP() << "no OpenGL window here (run under xvfb-run): " << created.error();
+        renderer_ = *created;
+        file_ = fs::temp_directory_path() /
+                ("hd_gl_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+    }
+    void TearDown() override { fs::remove(file_); }
+
+    std::shared_ptr<Texture> Shoot(int frames = 3) {
+        for (int i = 0; i < frames; ++i) engine_.Frame();
+        auto saved = renderer_->SaveScreenshot(file_);
+        EXPECT_TRUE(saved) << saved.error();
+        std::ifstream in(file_, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        auto picture = Texture::Decode(bytes, file_.string());
+        EXPECT_TRUE(picture) << picture.error();
+        return picture ? *picture : std::make_shared<Texture>(1, 1);
+    }
+    Color PixelAt(const Texture& picture, Vec3 world) {
+        const Vec3 s = Camera::main(engine_)->WorldToScreenPoint(world);
+        return picture.GetPixel(int(s.x), int(s.y));
+    }
+    Camera& LookFrom(Vec3 position, Vec3 target) {
+        GameObject& eye = engine_.CreateObject("camera");
+        eye.transform().SetPosition(position);
+        eye.transform().LookAt(target);
+        return eye.AddComponent<Camera>();
+    }
+
+    Engine engine_;
+    Renderer* renderer_ = nullptr;
+    fs::path file_;
+};
+
+TEST_F(GlRender, DemoSceneShowsLitGeometryOfSeveralColoursTheRightWayUp) {
+    EXPECT_FALSE(renderer_->SaveScreenshot(file_)) << "nothing drawn yet";
+    render::BuildDemoScene(engine_);
+    const auto picture = Shoot();
+    ASSERT_EQ(picture->width(), 320);
+    ASSERT_EQ(picture->height(), 240);
+    std::set<int> hues;
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x) {
+            const Color c = picture->GetPixel(x, y);
+            hues.insert(int(c.r * 4) * 25 + int(c.g * 4) * 5 + int(c.b * 4));
+        }
+    EXPECT_GE(hues.size(), 8u) << "ground, boxes, shadows, sparks, line";
+    // The camera looks down at the ground: the far top corner is sky, the bottom centre ground.
+    const Color background = Camera::main(engine_)->backgroundColor;
+    const Color top = picture->GetPixel(2, picture->height() - 2);
+    EXPECT_NEAR(top.r, background.r, 0.02f);
+    EXPECT_NEAR(top.b, background.b, 0.02f);
+    EXPECT_GT(Luminance(picture->GetPixel(picture->width() / 2, 2)), Luminance(background) + 0.2f);
+}
+
+TEST_F(GlRender, BoxShadowsTheGroundAwayFromTheLight) {
+    LookFrom({12, 15, 0}, {0, 0, 0});
+    GameObject& sun = engine_.CreateObject("sun");
+    sun.transform().SetEulerAngles({45, 0, 0});  // light travels down and toward +Z
+    sun.AddComponent<DirectionalLight>();
+    GameObject& ground = CreatePrimitive(engine_, PrimitiveType::Plane, Lit({1, 1, 1, 1}), "ground");
+    ground.transform().SetLocalScale({40, 1, 40});
+    GameObject& box = engine_.CreateObject("box");
+    box.AddComponent<MeshFilter>().mesh = MakeBoxMesh({2, 4, 2}, /*grounded=*/true);
+    box.AddComponent<MeshRenderer>().materials = {Lit({0.5f, 0.5f, 0.5f, 1})};
+
+    const auto picture = Shoot(1);  // the very first frame already has its shadows
+    const float shaded = Luminance(PixelAt(*picture, {0, 0, 3}));
+    const float open = Luminance(PixelAt(*picture, {4, 0, 3}));
+    EXPECT_LT(shaded, open * 0.8f) << "shaded " << shaded << " open " << open;
+
+    box.GetComponent<MeshRenderer>()->castShadows = false;
+    const auto unshadowed = Shoot();
+    EXPECT_NEAR(Luminance(PixelAt(*unshadowed, {0, 0, 3})), open, 0.03f);
+
+    box.GetComponent<MeshRenderer>()->castShadows = true;
+    for (int level : {1, 0}) {
+        renderer_->SetQualityLevel(level);
+        const float seen = Luminance(PixelAt(*Shoot(), {0, 0, 3}));
+        if (level == 0)
+            EXPECT_NEAR(seen, open, 0.03f) << "low quality draws no shadows";
+        else
+            EXPECT_LT(seen, open * 0.8f) << "medium quality keeps them";
+    }
+}
+
+TEST_F(GlRender, HighlightedMeshGetsARimOfItsOutlineColour) {
+    LookFrom({0, 10, -6}, {0, 0, 0});
+    engine_.CreateObject("sun").AddComponent<DirectionalLight>();
+    GameObject& box = CreatePrimitive(engine_, PrimitiveType::Cube, Lit({0.5f, 0.5f, 0.5f, 1}), "box");
+    const auto countRim = [](const Texture& picture) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const Color c = picture.GetPixel(x, y);
+                n += c.r > 0.95f && c.g < 0.05f && c.b > 0.95f;
+            }
+        return n;
+    };
+    EXPECT_EQ(countRim(*Shoot()), 0);
+    Outline& outline = box.AddComponent<Outline>();
+    outline.color = {1, 0, 1, 1};
+    outline.width = 0.1f;
+    EXPECT_GT(countRim(*Shoot()), 0);
+}
+
+TEST_F(GlRender, TrianglesNamingMissingVerticesAreLeftOutAndTheRestDrawn) {
+    LookFrom({0, 0, -5}, {0, 0, 0});
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+    mesh->subMeshes = {{0, 1, 2, 0, 1, 999999}};
+    auto material = std::make_shared<Material>();
+    material->unlit = true;
+    material->color = {0, 0, 1, 1};
+    GameObject& object = engine_.CreateObject("broken mesh");
+    object.AddComponent<MeshFilter>().mesh = mesh;
+    object.AddComponent<MeshRenderer>().materials = {material};
+    const auto picture = Shoot(1);
+    const Color centre = PixelAt(*picture, {0, -0.3f, 0});
+    EXPECT_NEAR(centre.b, 1, 0.02f);
+    EXPECT_NEAR(centre.r, 0, 0.02f);
+}
+
+TEST_F(GlRender, OverlayShowsWritableTexturesAndFollowsTheirChanges) {
+    LookFrom({0, 5, 0}, {0, 0, 1});
+    auto map = std::make_shared<Texture>(4, 4, Color{0, 1, 0, 1});
+    map->filter = Texture::Filter::Point;
+    renderer_->AddOverlay([&] {
+        ImGui::GetBackgroundDrawList()->AddImage(renderer_->UiTexture(map), ImVec2(10, 10), ImVec2(90, 90));
+    });
+    const auto seen = [&] {
+        const auto picture = Shoot(1);
+        return picture->GetPixel(50, picture->height() - 50);  // inside the image, from the top-left
+    };
+    EXPECT_NEAR(seen().g, 1, 0.02f);
+    map->Fill({1, 0, 0, 1});
+    EXPECT_NEAR(seen().g, 1, 0.02f) << "unchanged until applied";
+    map->Apply();
+    const Color after = seen();
+    EXPECT_NEAR(after.r, 1, 0.02f);
+    EXPECT_NEAR(after.g, 0, 0.02f);
+}
+
+TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
+    LookFrom({0, 5, 0}, {0, 0, 0.001f});
+    auto halves = std::make_shared<Texture>(2, 1);
+    halves->SetPixel(0, 0, {1, 0, 0, 1});
+    halves->SetPixel(1, 0, {0, 1, 0, 1});
+    halves->filter = Texture::Filter::Point;
+    auto material = std::make_shared<Material>();
+    material->unlit = true;
+    material->mainTexture = halves;
+    GameObject& plane = CreatePrimitive(engine_, PrimitiveType::Plane, material, "plane");
+    plane.transform().SetLocalScale({20, 1, 20});
+    struct Case {
+        float offset;
+        Color leftOfCentre;
+    };
+    for (const Case& c : {Case{0, {1, 0, 0, 1}}, Case{0.5f, {0, 1, 0, 1}}}) {
+        material->textureOffset = {c.offset, 0};
+        const auto picture = Shoot(1);
+        // Looking down with +Z up the screen: -X is on the left, where u is below one half.
+        const Color seen = PixelAt(*picture, {-3, 0, 0});
+        EXPECT_NEAR(seen.r, c.leftOfCentre.r, 0.02f) << c.offset;
+        EXPECT_NEAR(seen.g, c.leftOfCentre.g, 0.02f) << c.offset;
+    }
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,274 @@
+#include "platform/input/input.h"
+#include "platform/render/detail/frame.h"
+#include "platform/render/render.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+namespace hd {
+namespace {
+
+std::shared_ptr<Material> Named(std::string name, bool transparent = false) {
+    auto m = std::make_shared<Material>();
+    m->name = std::move(name);
+    m->transparent = transparent;
+    return m;
+}
+
+class HeadlessRenderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto created = Renderer::Create(engine_, {.width = 640, .height = 480, .headless = true});
+        ASSERT_TRUE(created) << created.error();
+        renderer_ = *created;
+        GameObject& eye = engine_.CreateObject("camera");
+        camera_ = &eye.AddComponent<Camera>();  // at the origin, looking along +Z
+    }
+    GameObject& Box(Vec3 position, std::shared_ptr<Material> material, std::string name = "box") {
+        GameObject& box = CreatePrimitive(engine_, PrimitiveType::Cube, std::move(material), std::move(name));
+        box.transform().SetPosition(position);
+        return box;
+    }
+    std::vector<std::string> OpaqueNames(const detail::FrameData& frame) const {
+        std::vector<std::string> names;
+        for (const auto& item : frame.cameras.at(0).opaque) names.push_back(item.material->name);
+        return names;
+    }
+
+    Engine engine_;
+    Renderer* renderer_ = nullptr;
+    Camera* camera_ = nullptr;
+};
+
+TEST_F(HeadlessRenderer, CullsWhatNoCameraSees) {
+    Box({0, 0, 10}, Named("ahead"));
+    Box({0, 0, -10}, Named("behind"));
+    Box({500, 0, 10}, Named("far aside"));
+    Box({0, 0, 900}, Named("past far plane"));
+    const detail::FrameData frame = renderer_->BuildFrame();
+    EXPECT_EQ(OpaqueNames(frame), std::vector<std::string>{"ahead"});
+    EXPECT_EQ(renderer_->stats().culledRenderers, 3);
+}
+
+TEST_F(HeadlessRenderer, SkipsWhatIsNotShown) {
+    Box({0, 0, 10}, Named("shown"));
+    Box({1, 0, 10}, Named("inactive")).SetActive(false);
+    Box({2, 0, 10}, Named("disabled")).GetComponent<MeshRenderer>()->SetEnabled(false);
+    GameObject& empty = Box({3, 0, 10}, Named("no mesh"));
+    empty.GetComponent<MeshFilter>()->mesh.reset();
+    engine_.CreateObject("renderer without filter").AddComponent<MeshRenderer>().materials = {Named("lonely")};
+    EXPECT_EQ(OpaqueNames(renderer_->BuildFrame()), std::vector<std::string>{"shown"});
+}
+
+TEST_F(HeadlessRenderer, EachSubMeshGetsItsOwnMaterial) {
+    auto mesh = MakePrimitiveMesh(PrimitiveType::Cube);
+    mesh->subMeshes = {{0, 1, 2}, {}, {0, 2, 3}, {4, 5, 6}};  // an empty one, and one with no material
+    GameObject& object = engine_.CreateObject("multi");
+    object.transform().SetPosition({0, 0, 8});
+    object.AddComponent<MeshFilter>().mesh = mesh;
+    object.AddComponent<MeshRenderer>().materials = {Named("first"), Named("empty"), nullptr};
+    const detail::FrameData frame = renderer_->BuildFrame();
+    auto items = frame.cameras.at(0).opaque;
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.subMesh < b.subMesh; });
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].subMesh, 0u);
+    EXPECT_EQ(items[0].material->name, "first");
+    EXPECT_EQ(items[1].subMesh, 2u);
+    EXPECT_EQ(items[1].material->name, "Default") << "a missing material draws plain white";
+}
+
+TEST_F(HeadlessRenderer, TransparentDrawsFarToNearAfterOpaque) {
+    Box({0, 0, 5}, Named("near glass", true));
+    Box({0, 0, 20}, Named("far glass", true));
+    Box({0, 0, 12}, Named("middle glass", true));
+    Box({0, 0, 30}, Named("wall"));
+    const detail::FrameData frame = renderer_->BuildFrame();
+    const auto& pass = frame.cameras.at(0);
+    ASSERT_EQ(pass.transparent.size(), 3u);
+    EXPECT_EQ(pass.transparent[0].material->name, "far glass");
+    EXPECT_EQ(pass.transparent[1].material->name, "middle glass");
+    EXPECT_EQ(pass.transparent[2].material->name, "near glass");
+    EXPECT_EQ(OpaqueNames(frame), std::vector<std::string>{"wall"});
+}
+
+TEST_F(HeadlessRenderer, OutlineCoversItsObjectAndChildrenWhileEnabled) {
+    GameObject& chest = Box({0, 0, 10}, Named("chest"));
+    GameObject& lid = Box({0, 1, 10}, Named("lid"));
+    lid.transform().SetParent(&chest.transform());
+    Box({3, 0, 10}, Named("plain"));
+    Outline& outline = chest.AddComponent<Outline>();
+    const auto outlined = [&] {
+        std::vector<std::string> names;
+        const detail::FrameData frame = renderer_->BuildFrame();
+        for (const auto& item : frame.cameras.at(0).opaque)
+            if (item.outline) names.push_back(item.material->name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(outlined(), (std::vector<std::string>{"chest", "lid"}));
+    outline.SetEnabled(false);
+    EXPECT_TRUE(outlined().empty());
+}
+
+TEST_F(HeadlessRenderer, ShadowsComeFromTheFirstEnabledLightAndHonourCastShadows) {
+    Box({0, 0, 10}, Named("caster"));
+    Box({2, 0, 10}, Named("no caster")).GetComponent<MeshRenderer>()->castShadows = false;
+    EXPECT_FALSE(renderer_->BuildFrame().lights.at(0).enabled);
+
+    GameObject& sunObject = engine_.CreateObject("sun");
+    sunObject.transform().SetEulerAngles({60, 0, 0});
+    DirectionalLight& sun = sunObject.AddComponent<DirectionalLight>();
+    detail::FrameData frame = renderer_->BuildFrame();
+    const detail::LightPass& light = frame.lights.at(0);
+    ASSERT_TRUE(light.enabled);
+    EXPECT_NEAR(glm::distance(light.direction, sunObject.transform().forward()), 0, 1e-5f);
+    ASSERT_EQ(light.casters.size(), 1u);
+    // The caster lies inside the light's volume.
+    const Vec4 clip = light.shadowViewProjection * Vec4(0, 0, 10, 1);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_LE(std::abs(clip[axis] / clip.w), 1.0f) << axis;
+
+    sun.shadows = false;
+    EXPECT_TRUE(renderer_->BuildFrame().lights.at(0).casters.empty());
+    sun.SetEnabled(false);
+    EXPECT_FALSE(renderer_->BuildFrame().lights.at(0).enabled);
+}
+
+TEST_F(HeadlessRenderer, ShadowMapMovesInWholeTexelsAsTheCameraGlides) {
+    GameObject& sunObject = engine_.CreateObject("sun");
+    sunObject.transform().SetEulerAngles({50, -30, 0});
+    sunObject.AddComponent<DirectionalLight>();
+    Box({0, 0, 10}, Named("caster"));
+    camera_->transform().SetEulerAngles({45, 0, 0});
+    ASSERT_EQ(renderer_->qualityLevel(), 2);
+    const int mapSize = renderer_->options().shadowMapSize;
+    const auto texelOf = [&](Vec3 world) {
+        const Vec4 clip = renderer_->BuildFrame().lights.at(0).shadowViewProjection * Vec4(world, 1);
+        return (Vec2(clip) / clip.w * 0.5f + 0.5f) * float(mapSize);
+    };
+    const Vec3 point{3, 0, 12};
+    const Vec2 before = texelOf(point);
+    for (float step : {0.013f, 0.37f, 2.9f}) {
+        camera_->transform().SetPosition({step, 0, step * 0.5f});
+        const Vec2 shift = texelOf(point) - before;
+        for (int axis = 0; axis < 2; ++axis)
+            EXPECT_NEAR(shift[axis], std::round(shift[axis]), 0.02f) << "step " << step << " axis " << axis;
+    }
+}
+
+TEST_F(HeadlessRenderer, QualityLevelsDecideShadowsAndClampToTheList) {
+    GameObject& sunObject = engine_.CreateObject("sun");
+    sunObject.transform().SetEulerAngles({60, 0, 0});
+    sunObject.AddComponent<DirectionalLight>();
+    Box({0, 0, 10}, Named("caster"));
+    ASSERT_EQ(Renderer::QualityLevelNames(), (std::vector<std::string>{"Low", "Medium", "High"}));
+    struct Case {
+        int asked;
+        int level;
+        bool shadows;
+    };
+    for (const Case& c : {Case{2, 2, true}, Case{0, 0, false}, Case{1, 1, true}, Case{-4, 0, false}, Case{99, 2, true}}) {
+        renderer_->SetQualityLevel(c.asked);
+        EXPECT_EQ(renderer_->qualityLevel(), c.level) << c.asked;
+        const detail::FrameData frame = renderer_->BuildFrame();
+        EXPECT_EQ(frame.lights.at(0).shadows, c.shadows) << c.asked;
+        EXPECT_EQ(frame.lights.at(0).casters.empty(), !c.shadows) << c.asked;
+    }
+}
+
+TEST_F(HeadlessRenderer, CamerasDrawInDepthOrderAtScreenSize) {
+    camera_->depth = 5;
+    camera_->backgroundColor = Color{1, 0, 0, 1};
+    Camera& under = engine_.CreateObject("under").AddComponent<Camera>();
+    under.depth = -1;
+    under.backgroundColor = Color{0, 1, 0, 1};
+    const detail::FrameData frame = renderer_->BuildFrame();
+    ASSERT_EQ(frame.cameras.size(), 2u);
+    EXPECT_EQ(frame.cameras[0].clearColor, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(frame.cameras[1].clearColor, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(camera_->pixelSize, IVec2(640, 480));
+    EXPECT_EQ(renderer_->screenSize(), IVec2(640, 480));
+}
+
+TEST_F(HeadlessRenderer, OverlaysRunEveryFrameUntilRemoved) {
+    int runs = 0;
+    const int id = renderer_->AddOverlay([&] { ++runs; });
+    engine_.Frame();
+    engine_.Frame();
+    EXPECT_EQ(runs, 2);
+    renderer_->RemoveOverlay(id);
+    engine_.Frame();
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(HeadlessOverlay, UiSeesTheInjectedMouse) {
+    Engine engine;
+    Input& input = engine.AddSystem<Input>();
+    auto renderer = Renderer::Create(engine, {.width = 400, .height = 300, .headless = true});
+    ASSERT_TRUE(renderer) << renderer.error();
+    int clicks = 0;
+    (*renderer)->AddOverlay([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(200, 100));
+        ImGui::Begin("panel");
+        if (ImGui::Button("Go", ImVec2(100, 40))) ++clicks;
+        ImGui::End();
+    });
+    input.InjectMouseMove({390, 10});  // bottom-right: away from the panel
+    engine.Frame();
+    engine.Frame();
+    EXPECT_FALSE(overlay::WantsPointer());
+    // The button sits near the panel's top-left; screen y counts up from the bottom.
+    input.InjectMouseMove({40, 300 - 1 - 45});
+    engine.Frame();
+    engine.Frame();
+    EXPECT_TRUE(overlay::WantsPointer());
+    input.InjectKey(Key::Mouse0, true);
+    engine.Frame();
+    input.InjectKey(Key::Mouse0, false);
+    engine.Frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(HeadlessOverlay, UiFieldTakesInjectedTypingAndEditingKeys) {
+    Engine engine;
+    Input& input = engine.AddSystem<Input>();
+    auto renderer = Renderer::Create(engine, {.width = 400, .height = 300, .headless = true});
+    ASSERT_TRUE(renderer) << renderer.error();
+    char name[32] = "";
+    bool focused = false;
+    (*renderer)->AddOverlay([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::Begin("lobby");
+        if (!std::exchange(focused, true)) ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("room", name, sizeof name);
+        ImGui::End();
+    });
+    engine.Frame();
+    engine.Frame();
+    input.InjectText("Bunker");
+    engine.Frame();
+    EXPECT_STREQ(name, "Bunker");
+    input.InjectKey(Key::Backspace, true);
+    engine.Frame();
+    input.InjectKey(Key::Backspace, false);
+    engine.Frame();
+    EXPECT_STREQ(name, "Bunke");
+}
+
+TEST_F(HeadlessRenderer, ScreenshotWithoutPicturesSaysWhy) {
+    engine_.Frame();
+    auto saved = renderer_->SaveScreenshot("/tmp/never-written.png");
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("never-written.png"), std::string::npos) << saved.error();
+    EXPECT_NE(saved.error().find("headless"), std::string::npos) << saved.error();
+}
+
+TEST_F(HeadlessRenderer, DrawCallsCountMaterialsOfVisibleMeshes) {
+    for (int i = 0; i < 3; ++i) Box({float(i) * 2, 0, 10}, Named("box"));
+    engine_.Frame();
+    EXPECT_EQ(renderer_->stats().visibleItems, 3);
+    EXPECT_EQ(renderer_->stats().drawCalls, 3);
+}
+
+}  // namespace
+}  // namespace hd
