@@ -28,6 +28,8 @@ struct GameOptions {
     std::function<std::unique_ptr<GameServicesProvider>()> makeServices;
     /// Creates the catalogues (items, enemies, room objects) when the game manager starts.
     std::function<void(Engine&)> createCatalogues;
+    /// Level to start in instead of the saved one (or the intro); empty: the saved game decides.
+    std::string startLevel;
     /// Adds the record's companions (the inventory, the mail box's container) once it exists.
     std::function<void(PlayerInformationStatic&)> completePlayerRecord;
 };

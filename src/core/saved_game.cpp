@@ -77,15 +77,16 @@ void PlayerStatic::Load(PlayerInformationStatic& r) const {
     if (r.nickName.empty()) r.nickName = DefaultNickName();
 
     GameManager* manager = Core::gameManager.get();
+    const std::string startLevel = manager ? manager->options().startLevel : "";
     if (tutorialCompleted) {
         r.energy = energy;
         r.currentScene = currentScene;
         r.playerPositionOnWorld = playerPositionOnWorld;
         r.MapFog = MapFog;
         r.indexMap = indexMap;
-        if (manager && !GameManager::sceneObject) manager->LoadScene(scene);
+        if (manager && !GameManager::sceneObject) manager->LoadScene(startLevel.empty() ? scene : startLevel);
     } else if (manager) {
-        manager->LoadScene("Store");
+        manager->LoadScene(startLevel.empty() ? "Store" : startLevel);
     }
 }
 

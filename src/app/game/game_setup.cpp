@@ -7,6 +7,7 @@
 #include "items/catalogue.h"
 #include "items/player_record_access.h"
 #include "platform/core/log.h"
+#include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
@@ -64,6 +65,13 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     RegisterTypesOnce();
     engine.AddSystem<PhysicsWorld>(engine);
 
+    // Bindings first: the renderer's window feeds the input system.
+    auto defaults = DefaultBindingsFile();
+    if (!defaults) return Error{defaults.error()};
+    auto bindings = LoadBindings(*defaults, UserBindingsFile(options.profile));
+    if (!bindings) return Error{bindings.error()};
+    Input& input = engine.AddSystem<Input>(std::move(*bindings));
+
     RendererOptions view;
     view.headless = options.headless;
     view.width = options.width;
@@ -71,10 +79,16 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     view.fullscreen = options.fullscreen;
     auto renderer = Renderer::Create(engine, view);
     if (!renderer) return Error{renderer.error()};
-    JoystickManager::UsePlatformInput(engine.FindSystem<Input>());
+    JoystickManager::UsePlatformInput(&input);
+    GameObject& controls = options.touch ? CreateTouchControls(engine, (*renderer)->screenSize(), !options.headless)
+                                         : CreateDesktopControls(engine);
+    engine.DontDestroyOnLoad(controls);
 
     RegisterLevels(engine);
+    if (!options.level.empty() && !engine.scenes().IsRegistered(options.level))
+        return Error{"there is no level \"" + options.level + "\" (see --help)"};
     hd::GameOptions game;
+    game.startLevel = options.level;
     game.Scenes = {kStartScene};
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateItemCatalogue;

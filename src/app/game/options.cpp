@@ -49,6 +49,11 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             if (!n) return Error{n.error()};
             if (*n < 64 || *n > 16384) return Error{flag + " must be between 64 and 16384"};
             (flag == "--width" ? options.width : options.height) = *n;
+        } else if (flag == "--level") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->empty()) return Error{"--level needs a level name"};
+            options.level = *text;
         } else if (flag == "--screenshot") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -98,6 +103,7 @@ const char* UsageText() {
            "  --width W, --height H  window size in pixels (default 1280 x 720)\n"
            "  --fullscreen      fill the screen\n"
            "  --touch           touch controls: on-screen sticks and buttons\n"
+           "  --level NAME      start in this level: Shelter1, Shelter2, Shelter3 (shelter floors)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --content DIR     read game content from DIR instead of the built-in folder\n"
            "  --check-content   check the game content, print every error, exit 1 if any\n"

@@ -20,7 +20,8 @@ struct GameOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
-    bool touch = false;  ///< touch controls (on-screen sticks and buttons)
+    bool touch = false;
+    std::string level;  ///< start in this level instead of the saved one  ///< touch controls (on-screen sticks and buttons)
     bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;
