@@ -144,3 +144,15 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameProgram, WalkBotVisitsTheRoomsItCanReachAndQuits) {
+    ProgramRun run = RunGame("--headless --level Shelter1 --seed 3 --bot walk --profile " + profile.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = ReadFile(profile / "log.txt");
+    EXPECT_NE(log.find("Bot: entered Room"), std::string::npos) << log;
+    EXPECT_NE(log.find("Bot: entered 7 rooms; 0 cannot be reached"), std::string::npos) << log;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "app/game/game_app.h"
 
 #include "app/game/game_setup.h"
+#include "app/game/walk_bot.h"
 #include "platform/render/renderer.h"
 
 
@@ -68,7 +69,7 @@ int RunGame(const GameOptions& options) {
         engine.Frame();
         ++frames;
     }
-    int status = 0;
+    int status = WalkBot::exitCode;
     if (!options.screenshot.empty()) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());

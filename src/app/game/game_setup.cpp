@@ -1,6 +1,7 @@
 #include "app/game/game_setup.h"
 
 #include "app/game/shelter_levels.h"
+#include "app/game/walk_bot.h"
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/install_game.h"
@@ -103,6 +104,11 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
             }
             return *player;
         };
+    }
+    if (options.bot == "walk") {
+        GameObject& bot = engine.CreateObject("WalkBot");
+        engine.DontDestroyOnLoad(bot);
+        bot.AddComponent<WalkBot>();
     }
     return *renderer;
 }

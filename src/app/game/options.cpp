@@ -49,6 +49,11 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             if (!n) return Error{n.error()};
             if (*n < 64 || *n > 16384) return Error{flag + " must be between 64 and 16384"};
             (flag == "--width" ? options.width : options.height) = *n;
+        } else if (flag == "--bot") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (*text != "walk") return Error{"--bot knows only \"walk\", not \"" + *text + "\""};
+            options.bot = *text;
         } else if (flag == "--level") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -104,6 +109,8 @@ const char* UsageText() {
            "  --fullscreen      fill the screen\n"
            "  --touch           touch controls: on-screen sticks and buttons\n"
            "  --level NAME      start in this level: Shelter1, Shelter2, Shelter3 (shelter floors)\n"
+           "  --bot walk        walk the player through every room it can reach, then quit\n"
+           "                    (exit 1 when stuck for 20 s of game time)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --content DIR     read game content from DIR instead of the built-in folder\n"
            "  --check-content   check the game content, print every error, exit 1 if any\n"

@@ -21,7 +21,8 @@ struct GameOptions {
     int height = 720;
     bool fullscreen = false;
     bool touch = false;
-    std::string level;  ///< start in this level instead of the saved one  ///< touch controls (on-screen sticks and buttons)
+    std::string level;  ///< start in this level instead of the saved one
+    std::string bot;    ///< scripted play: "walk" visits every reachable room  ///< touch controls (on-screen sticks and buttons)
     bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;

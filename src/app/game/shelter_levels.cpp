@@ -21,6 +21,9 @@ class GameShelterHost final : public shelter::ShelterHost {
 public:
     void ShowStatusLoading(std::string_view key) override { log::Info("Loading: {}", key); }
     void SetLoading(bool loading) override { Core::loading = loading; }
+    void SetGenerator(ProceduralGenerate* generator) override { current = generator; }
+
+    Ref<ProceduralGenerate> current;
     void FloorFailed(std::string_view message) override { log::Error("The shelter floor cannot be built: {}", message); }
 
     int SubscribeSpawnPlayer(std::function<void()> handler) override {
@@ -60,7 +63,9 @@ public:
         // The floor's rooms are objects of their own; all their geometry shapes the walkable
         // surface (the player does not exist yet).
         Engine& engine = generator.engine();
-        for (MeshRenderer* renderer : engine.FindComponents<MeshRenderer>()) renderer->navigationInput = true;
+        // Door leaves open and close: they are not part of the walkable surface's outline.
+        for (MeshRenderer* renderer : engine.FindComponents<MeshRenderer>())
+            renderer->navigationInput = !renderer->gameObject().GetComponentInParent<ProceduralDoor>();
         NavigationSystem& navigation = NavigationSystem::Of(engine);
         auto built = navigation.Build(navigation.CollectGeometry(), {}, generator.name());
         if (!built) log::Error("Navigation of the shelter floor: {}", built.error());
@@ -73,6 +78,8 @@ GameShelterHost& Host() {
 }
 
 }  // namespace
+
+ProceduralGenerate* CurrentShelterFloor() { return Host().current.get(); }
 
 Result<void> RegisterShelterLevels(Engine& engine) {
     auto content = shelter::DefaultShelterContent();

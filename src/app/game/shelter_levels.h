@@ -4,7 +4,14 @@
 #include "platform/core/engine.h"
 #include "platform/core/result.h"
 
+namespace hd::shelter {
+class ProceduralGenerate;
+}
+
 namespace hd::app {
+
+/// The generator of the shelter floor being played, or null.
+shelter::ProceduralGenerate* CurrentShelterFloor();
 
 /// Registers a level for every shelter floor ("Shelter1", ...). Errors name the content file.
 Result<void> RegisterShelterLevels(Engine& engine);

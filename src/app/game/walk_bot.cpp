@@ -1,0 +1,113 @@
+#include "app/game/walk_bot.h"
+
+#include "app/game/shelter_levels.h"
+
+#include "core/core.h"
+#include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
+#include "player/camera_controll.h"
+#include "player/player.h"
+#include "shelter/shelter.h"
+#include "ui/controls/controls.h"
+
+#include <algorithm>
+
+namespace hd::app {
+namespace {
+
+using shelter::ProceduralGenerate;
+using shelter::ProceduralRoom;
+
+constexpr float kStuckSeconds = 20;
+constexpr float kCornerReached = 0.6f;
+
+bool Inside(const ProceduralRoom& room, float tile, Vec3 p) {
+    const shelter::Point at = room.leaf->position();
+    const float half = tile / 2;
+    return p.x >= at.x * tile - half && p.x <= (at.x + room.leaf->width() - 1) * tile + half &&
+           p.z >= at.y * tile - half && p.z <= (at.y + room.leaf->height() - 1) * tile + half;
+}
+
+/// The stick direction that moves the player along `world` in the camera's frame.
+Vec2 StickFor(const Player& player, Vec3 world) {
+    world.y = 0;
+    if (glm::length(world) < 1e-4f) return Vec2(0);
+    const Quat frame = player.cameraControll ? player.cameraControll->ScreenSpace() : Quat(1, 0, 0, 0);
+    const Vec3 local = glm::inverse(frame) * glm::normalize(world);
+    return {local.x, local.z};
+}
+
+}  // namespace
+
+Routine WalkBot::Walk() {
+    auto generator = [] { return CurrentShelterFloor(); };
+    co_await Wait::Until([&] {
+        auto* g = generator();
+        return g && g->ready() && dynamic_cast<Player*>(Core::player.get()) != nullptr;
+    });
+    ProceduralGenerate* floor = generator();
+    const float tile = floor->settings->offsetTile;
+    NavigationSystem& navigation = NavigationSystem::Of(engine());
+    std::vector<ProceduralRoom*> left = floor->rooms;
+    int entered = 0;
+    auto enterRooms = [&](Vec3 p) {
+        std::erase_if(left, [&](ProceduralRoom* room) {
+            if (!room || !Inside(*room, tile, p)) return false;
+            log::Info("Bot: entered {}", room->gameObject().name());
+            ++entered;
+            return true;
+        });
+    };
+    float lastProgress = float(engine().time().time);
+    while (!left.empty()) {
+        auto* player = dynamic_cast<Player*>(Core::player.get());
+        if (!player) break;
+        const Vec3 from = player->transform().position();
+        enterRooms(from);
+        // The nearest room left that a path reaches.
+        ProceduralRoom* target = nullptr;
+        NavPath path;
+        std::sort(left.begin(), left.end(), [&](ProceduralRoom* a, ProceduralRoom* b) {
+            return glm::distance(a->center * tile, from) < glm::distance(b->center * tile, from);
+        });
+        for (ProceduralRoom* room : left) {
+            NavPath candidate = navigation.CalculatePath(from, room->center * tile);
+            if (candidate.status == NavPathStatus::Complete) {
+                target = room;
+                path = std::move(candidate);
+                break;
+            }
+        }
+        if (!target) break;  // the rest cannot be reached from here
+        size_t corner = 0;
+        float best = glm::distance(from, target->center * tile);
+        while (std::find(left.begin(), left.end(), target) != left.end()) {
+            player = dynamic_cast<Player*>(Core::player.get());
+            if (!player) break;
+            const Vec3 p = player->transform().position();
+            while (corner + 1 < path.corners.size() && glm::distance(Vec3(p.x, 0, p.z), Vec3(path.corners[corner].x, 0, path.corners[corner].z)) < kCornerReached)
+                ++corner;
+            JoystickManager::SetAxis("Move", StickFor(*player, path.corners[corner] - p), true);
+            const float now = float(engine().time().time);
+            const float distance = glm::distance(p, target->center * tile);
+            if (distance < best - 0.5f) {
+                best = distance;
+                lastProgress = now;
+            }
+            if (now - lastProgress > kStuckSeconds) {
+                log::Error("Bot: stuck for {} s on the way to {}", kStuckSeconds, target->gameObject().name());
+                JoystickManager::SetAxis("Move", Vec2(0), false);
+                exitCode = 1;
+                engine().RequestQuit();
+                co_return;
+            }
+            enterRooms(p);
+            co_await Wait::FixedStep();
+        }
+    }
+    JoystickManager::SetAxis("Move", Vec2(0), false);
+    log::Info("Bot: entered {} rooms; {} cannot be reached", entered, left.size());
+    engine().RequestQuit();
+}
+
+}  // namespace hd::app
