@@ -13,15 +13,6 @@ using namespace std::chrono;
 
 namespace {
 
-std::optional<int> Number(std::string_view text, size_t at, size_t digits) {
-    if (at + digits > text.size()) return std::nullopt;
-    int value = 0;
-    for (size_t i = at; i < at + digits; ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
 
 template <size_t N>
 std::optional<int> NameIndex(const std::array<std::string_view, N>& names, std::string_view text) {
@@ -47,8 +38,8 @@ std::optional<sys_seconds> TimeManager::ParseHttpDate(std::string_view text) {
         return std::nullopt;
     const auto weekdayIndex = NameIndex(days, text.substr(0, 3));
     const auto monthIndex = NameIndex(months, text.substr(8, 3));
-    const auto d = Number(text, 5, 2), y = Number(text, 12, 4);
-    const auto h = Number(text, 17, 2), m = Number(text, 20, 2), s = Number(text, 23, 2);
+    const auto d = ReadDigits(text, 5, 2), y = ReadDigits(text, 12, 4);
+    const auto h = ReadDigits(text, 17, 2), m = ReadDigits(text, 20, 2), s = ReadDigits(text, 23, 2);
     if (!weekdayIndex || !monthIndex || !d || !y || !h || !m || !s) return std::nullopt;
     const year_month_day date{year{*y}, month{unsigned(*monthIndex + 1)}, day{unsigned(*d)}};
     if (!date.ok() || *h > 23 || *m > 59 || *s > 59) return std::nullopt;

@@ -2,7 +2,7 @@
 // Item kinds: the authored, read-only data every copy of a kind shares. Instances are
 // FastItem records that name their kind by catalogue position.
 #include "core/fast_item.h"
-#include "items/count.h"
+#include "core/count.h"
 #include "platform/core/math.h"
 
 #include <memory>

@@ -7,8 +7,19 @@ namespace {
 
 using namespace std::chrono;
 
-/// Reads exactly `digits` decimal digits at `at`.
-std::optional<int> Digits(std::string_view text, size_t at, size_t digits) {
+
+std::optional<year_month_day> ParseDate(std::string_view text) {
+    if (text.size() < 10 || text[2] != '/' || text[5] != '/') return std::nullopt;
+    auto m = ReadDigits(text, 0, 2), d = ReadDigits(text, 3, 2), y = ReadDigits(text, 6, 4);
+    if (!m || !d || !y || *y < 1) return std::nullopt;
+    year_month_day date{year(*y), month(unsigned(*m)), day(unsigned(*d))};
+    if (!date.ok()) return std::nullopt;
+    return date;
+}
+
+}  // namespace
+
+std::optional<int> ReadDigits(std::string_view text, size_t at, size_t digits) {
     if (at + digits > text.size()) return std::nullopt;
     int value = 0;
     for (size_t i = at; i < at + digits; ++i) {
@@ -17,17 +28,6 @@ std::optional<int> Digits(std::string_view text, size_t at, size_t digits) {
     }
     return value;
 }
-
-std::optional<year_month_day> ParseDate(std::string_view text) {
-    if (text.size() < 10 || text[2] != '/' || text[5] != '/') return std::nullopt;
-    auto m = Digits(text, 0, 2), d = Digits(text, 3, 2), y = Digits(text, 6, 4);
-    if (!m || !d || !y || *y < 1) return std::nullopt;
-    year_month_day date{year(*y), month(unsigned(*m)), day(unsigned(*d))};
-    if (!date.ok()) return std::nullopt;
-    return date;
-}
-
-}  // namespace
 
 DateTime MinDateTime() { return local_days{year(1) / January / 1}; }
 
@@ -51,7 +51,7 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
     DateTime midnight = local_days{*date};
     if (text.size() == 10) return midnight;
     if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return std::nullopt;
-    auto h = Digits(text, 11, 2), min = Digits(text, 14, 2), s = Digits(text, 17, 2);
+    auto h = ReadDigits(text, 11, 2), min = ReadDigits(text, 14, 2), s = ReadDigits(text, 17, 2);
     if (!h || !min || !s || *h > 23 || *min > 59 || *s > 59) return std::nullopt;
     return midnight + hours(*h) + minutes(*min) + seconds(*s);
 }

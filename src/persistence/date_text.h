@@ -27,4 +27,7 @@ std::string FormatShortDate(DateTime time);
 /// including dates that do not exist (02/30/2024) and years outside 1..9999.
 std::optional<DateTime> ParseDateTime(std::string_view text);
 
+/// Exactly `digits` decimal digits at `at` of `text`, or nothing.
+std::optional<int> ReadDigits(std::string_view text, size_t at, size_t digits);
+
 }  // namespace hd

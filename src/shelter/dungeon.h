@@ -4,7 +4,7 @@
 // rooms are joined by straight corridors.
 #include "platform/core/random.h"
 #include "platform/core/result.h"
-#include "shelter/count.h"
+#include "core/count.h"
 #include "shelter/leaf.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 // Loaded from content/Shelter/ and checked as it is read.
 #include "platform/core/result.h"
 #include "platform/render/mesh.h"
-#include "shelter/count.h"
+#include "core/count.h"
 #include "shelter/layout_records.h"
 
 #include <map>

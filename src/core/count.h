@@ -1,5 +1,5 @@
 #pragma once
-// A range of values: durability ranges, damage ranges, spawn counts.
+// A range of values: durability and damage ranges, spawn counts, room counts and sides.
 #include "platform/core/random.h"
 
 #include <nlohmann/json.hpp>
@@ -15,6 +15,9 @@ struct Count {
     float GetCount(Random& random) const { return random.Range(min, max); }
     /// A uniform whole number in [min, max) with both bounds truncated, or max when they are equal.
     int GetInt(Random& random) const;
+    /// Largest and smallest value GetInt can give.
+    int LargestInt() const { return int(min) < int(max) ? int(max) - 1 : int(min); }
+    int SmallestInt() const { return int(min); }
 };
 
 void to_json(nlohmann::ordered_json& j, const Count& c);

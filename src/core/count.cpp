@@ -1,11 +1,10 @@
-#include "items/count.h"
+#include "core/count.h"
 
 namespace hd {
 
 int Count::GetInt(Random& random) const {
     const int low = int(min), high = int(max);
-    if (min == max) return high;
-    return random.Range(low, high);
+    return low == high ? high : random.Range(low, high);
 }
 
 void to_json(nlohmann::ordered_json& j, const Count& c) {
