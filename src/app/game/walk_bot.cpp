@@ -95,7 +95,8 @@ Routine WalkBot::Walk() {
                 lastProgress = now;
             }
             if (now - lastProgress > kStuckSeconds) {
-                log::Error("Bot: stuck for {} s on the way to {}", kStuckSeconds, target->gameObject().name());
+                log::Error("Bot: stuck for {} s at ({:.1f}, {:.1f}, {:.1f}) on the way to {}", kStuckSeconds, p.x, p.y, p.z,
+                           target->gameObject().name());
                 JoystickManager::SetAxis("Move", Vec2(0), false);
                 exitCode = 1;
                 engine().RequestQuit();
