@@ -32,6 +32,8 @@ TEST(GameOptions, BadInputIsAnErrorNamingTheFlag) {
         {{"--width", "20"}, "--width"},
         {{"--height", "tall"}, "tall"},
         {{"--headless", "--screenshot", "a.png"}, "--screenshot"},
+        {{"--clock-url", "ftp://x"}, "--clock-url"},
+        {{"--bot", "fly"}, "fly"},
     };
     for (const Case& c : cases) {
         auto o = ParseOptions(c.args);

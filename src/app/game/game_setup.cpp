@@ -90,6 +90,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         return Error{"there is no level \"" + options.level + "\" (see --help)"};
     hd::GameOptions game;
     game.startLevel = options.level;
+    if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.Scenes = {kStartScene};
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateItemCatalogue;

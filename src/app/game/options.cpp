@@ -54,6 +54,12 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             if (!text) return Error{text.error()};
             if (*text != "walk") return Error{"--bot knows only \"walk\", not \"" + *text + "\""};
             options.bot = *text;
+        } else if (flag == "--clock-url") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->rfind("http://", 0) != 0 && text->rfind("https://", 0) != 0)
+                return Error{"--clock-url needs an http:// or https:// address"};
+            options.clockUrl = *text;
         } else if (flag == "--level") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -112,6 +118,8 @@ const char* UsageText() {
            "  --bot walk        walk the player through every room it can reach, then quit\n"
            "                    (exit 1 when stuck for 20 s of game time)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
+           "  --clock-url URL   web server whose \"date\" header gives the network time\n"
+           "                    (default http://www.google.com/; waited for at most 5 s)\n"
            "  --content DIR     read game content from DIR instead of the built-in folder\n"
            "  --check-content   check the game content, print every error, exit 1 if any\n"
            "  --dump-shelter-layout --seed S [--floor NAME]\n"

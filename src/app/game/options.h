@@ -22,7 +22,8 @@ struct GameOptions {
     bool fullscreen = false;
     bool touch = false;
     std::string level;  ///< start in this level instead of the saved one
-    std::string bot;    ///< scripted play: "walk" visits every reachable room  ///< touch controls (on-screen sticks and buttons)
+    std::string bot;    ///< scripted play: "walk" visits every reachable room
+    std::string clockUrl;  ///< web server whose "date" header gives the network time  ///< touch controls (on-screen sticks and buttons)
     bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;
