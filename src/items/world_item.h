@@ -30,6 +30,10 @@ private:
     bool registered_ = false;
 };
 
+/// Puts `item` into the world as a pick-up that falls: its kind's template when the content has
+/// one, else a small crate tinted by the item's type.
+GameObject& CreateWorldItem(Engine& engine, const FastItem& item, Vec3 position, Quat rotation);
+
 /// A list of items delivered to the mail box: coins and revival items go to the record.
 struct PackItems {
     std::vector<FastItem> fastItems;

@@ -1,7 +1,10 @@
 // Runs the real game program as a user would.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
 #include <sys/wait.h>
+
+#include <map>
 
 #include <cstdlib>
 #include <filesystem>
@@ -139,8 +142,23 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
                              "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string png = ReadFile(shot);
-    ASSERT_GT(png.size(), 1000u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), int(png.size()),
+                                                  &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << "not a readable PNG";
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
+    // Lit geometry of several colours: floor, walls, the character, the HUD bars.
+    std::map<int, int> colours;
+    for (int i = 0; i < width * height; ++i) {
+        const unsigned char* p = pixels + 3 * i;
+        ++colours[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
+    }
+    stbi_image_free(pixels);
+    int common = 0;
+    for (const auto& [colour, count] : colours)
+        if (count > width * height / 500) ++common;
+    EXPECT_GE(common, 6) << "too few colours: a blank or single-colour picture";
 }
 
 }  // namespace

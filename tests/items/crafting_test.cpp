@@ -1,4 +1,5 @@
 #include "item_fixture.h"
+#include "core/localization.h"
 #include "items/crafting.h"
 
 namespace hd::testing {
@@ -52,13 +53,13 @@ TEST_F(Crafting, WeightAndWorkbenchReasons) {
     inventory.maxWeigth = 10;
     panel.Show(inventory, recipeItem, false);
     EXPECT_FALSE(panel.crafting);
-    EXPECT_EQ(panel.errorText, "Craft.NonWeight");
+    EXPECT_EQ(panel.errorText, LocalizationManager::Localize("Craft.NonWeight"));
 
     Kind("Axe").Weigth = 1;
     recipePointer->onlyWorkbench = true;
     panel.Show(inventory, recipeItem, false);
     EXPECT_FALSE(panel.crafting);
-    EXPECT_EQ(panel.errorText, "Craft.NonWoktbrench");
+    EXPECT_EQ(panel.errorText, LocalizationManager::Localize("Craft.NonWoktbrench"));
     panel.Show(inventory, recipeItem, true);
     EXPECT_TRUE(panel.crafting);
 }

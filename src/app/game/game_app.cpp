@@ -2,6 +2,7 @@
 
 #include "app/game/game_setup.h"
 #include "app/game/walk_bot.h"
+#include "items/actions.h"
 #include "platform/render/renderer.h"
 
 
@@ -79,6 +80,7 @@ int RunGame(const GameOptions& options) {
         }
     }
     engine.Quit();
+    SetWorldItemSpawner(nullptr);  // it refers to this run's engine
     log::Info("Hollowdeep quit after {} frames", frames);
     SetPrefs(nullptr);
     log::CloseFile();

@@ -6,7 +6,9 @@
 #include "core/game_manager.h"
 #include "core/install_game.h"
 #include "items/catalogue.h"
+#include "items/actions.h"
 #include "items/player_record_access.h"
+#include "items/world_item.h"
 #include "platform/core/log.h"
 #include "platform/input/bindings.h"
 #include "platform/input/input.h"
@@ -106,6 +108,9 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
             return *player;
         };
     }
+    SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
+        CreateWorldItem(engine, item, position, rotation);
+    });
     if (options.bot == "walk") {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);
