@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/input/bindings.h"
 #include "platform/input/input.h"
+#include "platform/navigation/collider_source.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/template/template.h"
@@ -67,6 +68,7 @@ void RegisterLevels(Engine& engine) {
 Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     RegisterTypesOnce();
     engine.AddSystem<PhysicsWorld>(engine);
+    UseCollidersForNavigation(engine);
 
     // Bindings first: the renderer's window feeds the input system.
     auto defaults = DefaultBindingsFile();

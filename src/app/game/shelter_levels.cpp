@@ -52,6 +52,7 @@ public:
     }
     void SetupDoor(ProceduralDoor& door, Vec3 size) override {
         auto& box = door.gameObject().AddComponent<BoxCollider>();
+        box.navigationInput = false;  // the way through stays on the navigation mesh
         box.SetSize({size.x, 3, 0.3f});
         box.SetCenter({0, 1.5f, 0});
         Ref<BoxCollider> collider = &box;

@@ -96,6 +96,8 @@ public:
     /// Extra geometry gathered by CollectGeometry (colliders register here).
     using GeometrySource = std::function<void(Engine&, NavGeometry&)>;
     void AddGeometrySource(GeometrySource source);
+    /// Set once the level's colliders are a source (UseCollidersForNavigation).
+    bool usesColliders = false;
     /// World triangles of every active MeshRenderer marked `navigationInput` (only those under
     /// `root` when given), plus the sources. Main thread only.
     NavGeometry CollectGeometry(const Transform* root = nullptr) const;

@@ -31,6 +31,9 @@ public:
     Vec3 center() const { return center_; }
     void SetCenter(Vec3 center);
 
+    /// Shapes the navigation mesh when it is solid and static (doors that open are left out).
+    bool navigationInput = true;
+
     /// The body this collider moves with: one on its object or the nearest ancestor; null if static.
     Rigidbody* attachedRigidbody() const;
 
