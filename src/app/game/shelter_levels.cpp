@@ -10,10 +10,15 @@
 #include "platform/render/mesh.h"
 #include "shelter/shelter.h"
 
+#include <chrono>
+
 namespace hd::app {
 namespace {
 
 using shelter::ProceduralDoor;
+
+// The generator's name for the ground around and above the rooms.
+constexpr const char* kGroundFill = "Grounds";
 using shelter::ProceduralGenerate;
 
 /// What a shelter floor needs of the running game.
@@ -64,12 +69,21 @@ public:
         // The floor's rooms are objects of their own; all their geometry shapes the walkable
         // surface (the player does not exist yet).
         Engine& engine = generator.engine();
-        // Door leaves open and close: they are not part of the walkable surface's outline.
-        for (MeshRenderer* renderer : engine.FindComponents<MeshRenderer>())
-            renderer->navigationInput = !renderer->gameObject().GetComponentInParent<ProceduralDoor>();
+        // Colliders give the merged geometry; renderers add the pieces that have none. Door
+        // leaves open and close, and the ground fill above the shelter is never walked on.
+        for (MeshRenderer* renderer : engine.FindComponents<MeshRenderer>()) {
+            GameObject& object = renderer->gameObject();
+            renderer->navigationInput = !object.GetComponentInParent<ProceduralDoor>() &&
+                                        !object.GetComponent<MeshCollider>() && object.name() != kGroundFill;
+        }
+        for (MeshCollider* collider : engine.FindComponents<MeshCollider>())
+            if (collider->gameObject().name() == kGroundFill) collider->navigationInput = false;
         NavigationSystem& navigation = NavigationSystem::Of(engine);
+        const auto start = std::chrono::steady_clock::now();
         auto built = navigation.Build(navigation.CollectGeometry(), {}, generator.name());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (!built) log::Error("Navigation of the shelter floor: {}", built.error());
+        else log::Info("Navigation of the shelter floor built in {:.1f} ms", ms);
     }
 };
 
