@@ -69,7 +69,7 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     body.SetMass(70);
     body.SetConstraints(kFreezeRotation);
     auto& capsule = root.AddComponent<CapsuleCollider>();
-    capsule.SetRadius(0.35f);
+    capsule.SetRadius(0.3f);
     capsule.SetHeight(1.8f);
     capsule.SetCenter({0, 0.9f, 0});
 
