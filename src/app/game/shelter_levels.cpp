@@ -46,11 +46,14 @@ public:
         object.AddComponent<MeshCollider>().SetMesh(std::move(mesh));
     }
     void AddRoomTrigger(GameObject& room, Vec3 size, Vec3 center) override {
-        // Room volumes are on layer 2, which rays ignore; a kinematic body lets them see the player.
-        room.SetLayer(2);
-        auto& body = room.AddComponent<Rigidbody>();
-        body.SetIsKinematic(true);
-        auto& box = room.AddComponent<BoxCollider>();
+        // The volume has a kinematic body of its own on a child object: on the room object the
+        // body would take in the room's floor and walls too, and a moving body made of triangle
+        // meshes stops whoever walks on it. Room volumes are on layer 2, which rays ignore.
+        GameObject& volume = room.engine().CreateObject("RoomTrigger");
+        volume.transform().SetParent(&room.transform(), false);
+        volume.SetLayer(2);
+        volume.AddComponent<Rigidbody>().SetIsKinematic(true);
+        auto& box = volume.AddComponent<BoxCollider>();
         box.SetSize(size);
         box.SetCenter(center);
         box.SetIsTrigger(true);
