@@ -165,12 +165,18 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
 
 namespace {
 
-TEST_F(GameProgram, WalkBotVisitsTheRoomsItCanReachAndQuits) {
-    ProgramRun run = RunGame("--headless --level Shelter1 --seed 3 --bot walk --profile " + profile.string());
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::string log = ReadFile(profile / "log.txt");
-    EXPECT_NE(log.find("Bot: entered Room"), std::string::npos) << log;
-    EXPECT_NE(log.find("Bot: entered 7 rooms; 0 cannot be reached"), std::string::npos) << log;
+TEST_F(GameProgram, WalkBotReachesEveryConnectedRoomAndQuits) {
+    // Two floors whose rooms are all connected (each run walks the whole floor, so they are
+    // slow under the sanitizers; `--bot walk` is checked on seeds 1-20 by hand).
+    for (int seed : {3, 18}) {
+        fs::remove_all(profile);
+        ProgramRun run = RunGame("--headless --level Shelter1 --seed " + std::to_string(seed) + " --bot walk --profile " +
+                                 profile.string());
+        const std::string log = ReadFile(profile / "log.txt");
+        EXPECT_EQ(run.exitCode, 0) << "seed " << seed << "\n" << log;
+        EXPECT_NE(log.find("Bot: entered Room"), std::string::npos) << "seed " << seed;
+        EXPECT_NE(log.find("rooms; 0 cannot be reached"), std::string::npos) << "seed " << seed << "\n" << log;
+    }
 }
 
 }  // namespace

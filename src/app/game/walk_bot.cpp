@@ -80,7 +80,7 @@ Routine WalkBot::Walk() {
         }
         if (!target) break;  // the rest cannot be reached from here
         size_t corner = 0;
-        float best = glm::distance(from, target->center * tile);
+        Vec3 anchor = from;  // where the player last made progress
         while (std::find(left.begin(), left.end(), target) != left.end()) {
             player = dynamic_cast<Player*>(Core::player.get());
             if (!player) break;
@@ -88,10 +88,10 @@ Routine WalkBot::Walk() {
             while (corner + 1 < path.corners.size() && glm::distance(Vec3(p.x, 0, p.z), Vec3(path.corners[corner].x, 0, path.corners[corner].z)) < kCornerReached)
                 ++corner;
             JoystickManager::SetAxis("Move", StickFor(*player, path.corners[corner] - p), true);
+            // Progress is movement: a path may lead away from the room before it turns to it.
             const float now = float(engine().time().time);
-            const float distance = glm::distance(p, target->center * tile);
-            if (distance < best - 0.5f) {
-                best = distance;
+            if (glm::distance(p, anchor) > 1.0f) {
+                anchor = p;
                 lastProgress = now;
             }
             if (now - lastProgress > kStuckSeconds) {
