@@ -21,6 +21,7 @@
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
 #include "ui/hud/game_ui.h"
+#include "ui/hud/loading_view.h"
 
 namespace hd::app {
 namespace {
@@ -110,6 +111,9 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
             return *player;
         };
     }
+    GameObject& loadingView = engine.CreateObject("LoadingView");
+    engine.DontDestroyOnLoad(loadingView);
+    loadingView.AddComponent<LoadingView>();
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
         CreateWorldItem(engine, item, position, rotation);
     });

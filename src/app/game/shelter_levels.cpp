@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/event_manager.h"
 #include "core/game_manager.h"
+#include "core/loading_overlay.h"
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/colliders.h"
@@ -24,7 +25,10 @@ using shelter::ProceduralGenerate;
 /// What a shelter floor needs of the running game.
 class GameShelterHost final : public shelter::ShelterHost {
 public:
-    void ShowStatusLoading(std::string_view key) override { log::Info("Loading: {}", key); }
+    void ShowStatusLoading(std::string_view key) override {
+        log::Info("Loading: {}", key);
+        LoadingOnScene::ShowStatusLoading(key);
+    }
     void SetLoading(bool loading) override { Core::loading = loading; }
     void SetGenerator(ProceduralGenerate* generator) override { current = generator; }
 
