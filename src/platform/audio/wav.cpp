@@ -14,15 +14,15 @@ Result<std::shared_ptr<AudioClip>> DecodeWav(const std::vector<uint8_t>& bytes, 
     constexpr int kRate = 22050;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!stream) return Error{"audio: " + name + ": " + SDL_GetError()};
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec source{};
     Uint8* raw = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(stream, 1, &spec, &raw, &length))
+    if (!SDL_LoadWAV_RW(stream, 1, &source, &raw, &length))
         return Error{"audio: " + name + " is not a readable WAV file: " + SDL_GetError()};
     std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(raw, SDL_FreeWAV);
 
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, kRate) < 0)
+    if (SDL_BuildAudioCVT(&convert, source.format, source.channels, source.freq, AUDIO_F32SYS, 1, kRate) < 0)
         return Error{"audio: " + name + ": cannot convert its sound (" + SDL_GetError() + ")"};
     std::vector<Uint8> work(size_t(length) * size_t(std::max(1, convert.len_mult)));
     std::memcpy(work.data(), raw, length);
