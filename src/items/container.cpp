@@ -29,18 +29,12 @@ void ObjectInventory::Start() {
 }
 
 void ObjectInventory::Update() {
-    UsablePlayer* player = CurrentUsablePlayer();
-    if (player && visible) {
-        const bool near = glm::distance(player->Position(), transform().position()) <= minDistance;
-        if (near && !registered_) player->AddObjects(*this);
-        if (!near && registered_) player->RemoveObjects(*this);
-        registered_ = near;
-        Show(near);
+    if (CurrentUsablePlayer() && visible) {
+        Show(reach_.Update(*this, transform().position(), minDistance));
         return;
     }
     if (use) return;
-    if (player && registered_) player->RemoveObjects(*this);
-    registered_ = false;
+    reach_.Leave(*this);
     Show(false);
 }
 
@@ -49,8 +43,7 @@ void ObjectInventory::OnDestroy() {
         saved->items = items;
         saved->contents = nullptr;
     }
-    if (UsablePlayer* player = CurrentUsablePlayer(); player && registered_) player->RemoveObjects(*this);
-    registered_ = false;
+    reach_.Leave(*this);
 }
 
 void ObjectInventory::Show(bool value) {

@@ -68,7 +68,7 @@ public:
     void SetInitGenerate(bool generated) override { initGenerate = generated; }
 
 private:
-    bool registered_ = false;
+    ReachRegistration reach_;
 };
 
 /// A trader's stock: generated afresh every time its level loads.

@@ -105,18 +105,12 @@ std::vector<FastItem> RepairableItems(const PlayerInventory& inventory) {
 // --- Workbench -------------------------------------------------------------------------
 
 void Workbench::Update() {
-    UsablePlayer* player = CurrentUsablePlayer();
-    if (!player) return;
-    const bool near = glm::distance(player->Position(), transform().position()) <= minDistance;
-    if (near && !registered_) player->AddObjects(*this);
-    if (!near && registered_) player->RemoveObjects(*this);
-    registered_ = near;
-    Show(near);
+    if (!CurrentUsablePlayer()) return;
+    Show(reach_.Update(*this, transform().position(), minDistance));
 }
 
 void Workbench::OnDestroy() {
-    if (UsablePlayer* player = CurrentUsablePlayer(); player && registered_) player->RemoveObjects(*this);
-    registered_ = false;
+    reach_.Leave(*this);
     Show(false);
 }
 

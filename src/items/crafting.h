@@ -60,7 +60,7 @@ public:
     static bool InReach();
 
 private:
-    bool registered_ = false;
+    ReachRegistration reach_;
     bool shown_ = false;
 };
 

@@ -36,6 +36,19 @@ public:
     virtual void SetMoveTarget(const Transform& target, float distance, std::function<void()> arrived) = 0;
 };
 
+/// Keeps one usable object registered with the local player while it is within reach.
+class ReachRegistration {
+public:
+    /// Registers or unregisters `usable` by the player's distance to `position`; returns
+    /// whether it is in reach (false when there is no player).
+    bool Update(IUsable& usable, Vec3 position, float minDistance);
+    /// Unregisters `usable` if it is registered.
+    void Leave(IUsable& usable);
+
+private:
+    bool registered_ = false;
+};
+
 /// What inventories change on the player record.
 class PlayerRecord {
 public:

@@ -16,17 +16,11 @@ void ContainerItem::DropItem(const FastItem& value) {
 }
 
 void ContainerItem::Update() {
-    UsablePlayer* player = CurrentUsablePlayer();
-    if (!player || !visible) return;
-    const bool near = glm::distance(player->Position(), transform().position()) <= minDistance;
-    if (near && !registered_) player->AddObjects(*this);
-    if (!near && registered_) player->RemoveObjects(*this);
-    registered_ = near;
+    if (visible) reach_.Update(*this, transform().position(), minDistance);
 }
 
 void ContainerItem::OnDestroy() {
-    if (UsablePlayer* player = CurrentUsablePlayer(); player && registered_) player->RemoveObjects(*this);
-    registered_ = false;
+    reach_.Leave(*this);
 }
 
 void ContainerItem::Use() {

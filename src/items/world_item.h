@@ -27,7 +27,7 @@ public:
     void DestroyItem();
 
 private:
-    bool registered_ = false;
+    ReachRegistration reach_;
 };
 
 /// Puts `item` into the world as a pick-up that falls: its kind's template when the content has
