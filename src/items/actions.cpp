@@ -60,8 +60,7 @@ int InventoryActions::OtherTakeAll(OtherCombineInventory& group) {
 ActionResult InventoryActions::OtherPut(OtherCombineInventory& group, FastItem entry) {
     if (!player_.Contains(entry) || BackpackLocked(entry)) return ActionResult::Nothing;
     if (!group.AddItem(entry)) return ActionResult::Refused;
-    player_.DeleteItem(entry);
-    player_.DeleteEquipment(entry);
+    player_.RemoveEntry(entry);
     return ActionResult::Done;
 }
 
@@ -83,8 +82,7 @@ ActionResult InventoryActions::Use(FastItem entry) {
         player_.UpdateEntry(entry, less);
         return ActionResult::KeptOpen;
     }
-    player_.DeleteItem(entry);
-    player_.DeleteEquipment(entry);
+    player_.RemoveEntry(entry);
     return ActionResult::Done;
 }
 
@@ -103,8 +101,7 @@ ActionResult InventoryActions::Split(FastItem entry) {
 
 ActionResult InventoryActions::Drop(FastItem entry) {
     if (!player_.Contains(entry) || BackpackLocked(entry)) return ActionResult::Nothing;
-    player_.DeleteItem(entry);
-    player_.DeleteEquipment(entry);
+    player_.RemoveEntry(entry);
     UsablePlayer* character = CurrentUsablePlayer();
     const Vec3 at = character ? character->Position() + Vec3(0, 1, 0) + glm::normalize(character->Forward()) : Vec3(0);
     InstantiateWorldItem(entry, at, Quat(1, 0, 0, 0));

@@ -104,8 +104,7 @@ void PlayerInventory::DeleteItem(const ItemForRecipe& recipe) {
             UpdateEntry(entry, less);
             return;
         }
-        BaseInventory::DeleteItem(entry);
-        DeleteEquipment(entry);
+        RemoveEntry(entry);
         if (entry.count == needed) return;
         needed -= entry.count;
     }
@@ -144,6 +143,11 @@ void PlayerInventory::UpdateEquipment() {
 
 bool PlayerInventory::EquipmentItem(const FastItem& item) const {
     return std::find(equipment.begin(), equipment.end(), item) != equipment.end();
+}
+
+void PlayerInventory::RemoveEntry(FastItem entry) {
+    BaseInventory::DeleteItem(entry);
+    DeleteEquipment(entry);
 }
 
 void PlayerInventory::DeleteEquipment(const FastItem& item) {

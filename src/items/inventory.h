@@ -89,6 +89,8 @@ public:
     bool EquipmentItem(const FastItem& item) const;
     bool ContainerEquipment(const FastItem& item) const { return EquipmentItem(item); }
     void DeleteEquipment(const FastItem& item);
+    /// Removes an entry from the list and every position it is equipped in.
+    void RemoveEntry(FastItem entry);
     void SwitchCurentWeapon();
     void SwitchWeapon(int index);
     const FastItem& GetCurentWeapon() const { return Get(curentWeapon); }
