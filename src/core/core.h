@@ -19,7 +19,6 @@ class ProceduralGenerate;
 // Built by later subsystems; they set their entry when created.
 class AssetBundleEnemy;
 class InventoryScript;
-class OnlineGameController;
 class TutorialController;
 class ProceduralOpenWorld;
 class MapSerializable;
@@ -36,8 +35,8 @@ struct Core {
     static inline Ref<shelter::ProceduralGenerate> proceduralGenerate;
     static inline Ref<GameHud> hud;
     static inline Ref<SoundManager> sound;
-    static inline Ref<OnlineManager> online;
-    static inline Ref<OnlineGameController> onlineGame;
+    static inline Ref<OnlineService> online;
+    static inline Ref<OnlineGame> onlineGame;
     static inline Ref<TutorialController> tutorial;
     static inline Ref<BrimSocialPlatforms> social;
     static inline Ref<ProceduralOpenWorld> openWorldMap;

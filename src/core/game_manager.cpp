@@ -47,8 +47,7 @@ void GameManager::Awake() {
     RemoveCloneSuffix(gameObject());
     InstallAudio(engine);
     Core::sound = &SoundManager::Create(engine);
-    GameObject& online = CreateService(engine, "OnlineManager");
-    Core::online = options_.makeOnline ? &options_.makeOnline(online) : &online.AddComponent<OfflineOnlineManager>();
+    if (options_.makeOnline) Core::online = &options_.makeOnline(CreateService(engine, "OnlineManager"));
 
     LocalizationManager::Read("Localization");
     SetLocalization(DeviceLanguage(options_.systemLanguage) == "Russian" ? "Russian" : "English");
@@ -61,13 +60,13 @@ void GameManager::Awake() {
 void GameManager::SetLocalization(const std::string& name) { LocalizationManager::SetLanguage(name); }
 
 void GameManager::SpawnOnlineGameConntroller() {
-    OnlineManager* online = Core::online.get();
+    OnlineService* online = Core::online.get();
     if (online && online->inRoom() && online->isMasterClient())
         online->InstantiateRoomObject("OnlineGameController", Vec3(0), Quat(1, 0, 0, 0));
 }
 
 void GameManager::LoadScene(const std::string& name) {
-    OnlineManager* online = Core::online.get();
+    OnlineService* online = Core::online.get();
     if (!online || !online->inRoom()) {
         MoveToScene(name);
         return;
@@ -75,7 +74,7 @@ void GameManager::LoadScene(const std::string& name) {
     GameHud* hud = Core::hud.get();
     if (hud && hud->WaitingPlayerShown()) return;
     WaitScene = name;
-    online->AddDictionaryWaitScene(name);
+    if (OnlineGame* controller = Core::onlineGame.get()) controller->WaitOtherPlayer(name);
     if (hud) hud->StartWaiting();
 }
 
@@ -87,17 +86,19 @@ void GameManager::MoveToScene(const std::string& name) {
     log::Info("Move to scene {}", name);
     if (BrimSocialPlatforms* social = Core::social.get()) social->SaveData();
     Core::player = nullptr;
-    OnlineManager* online = Core::online.get();
+    OnlineService* online = Core::online.get();
     if (online && online->inRoom() && online->isMasterClient()) {
         online->SetRoomVisible(false);
         online->LoadLevelForRoom("LoadingScene");
-    } else {
+    } else if (!online || !online->inRoom()) {
         LoadLevel("LoadingScene");
     }
+    // Elsewhere in a room the master's level load moves this peer; a load of its own could
+    // land after the room's and replace it.
 }
 
 void GameManager::LoadCurrentScene() {
-    OnlineManager* online = Core::online.get();
+    OnlineService* online = Core::online.get();
     if (online && online->inRoom() && online->isMasterClient())
         online->LoadLevelForRoom(Scene);
     else
@@ -123,7 +124,7 @@ LocalPlayer* GameManager::SpawnPlayer(Vec3 position, Quat rotation) {
         const char* hudScene = gameSetting.plarform == Plarform::PC ? "UIGamePC" : "UIGameMobile";
         engine.scenes().LoadScene(hudScene, LoadSceneMode::Additive);
     }
-    OnlineManager* online = Core::online.get();
+    OnlineService* online = Core::online.get();
     const bool inRoom = online && online->inRoom();
     log::Info(inRoom ? "Spawn player online" : "Spawn player offline");
     LocalPlayer* player = playerFactory ? playerFactory(engine, position, inRoom) : nullptr;
@@ -159,13 +160,15 @@ void Loading::Awake() {
 }
 
 void Loading::Start() {
-    OnlineManager* online = Core::online.get();
+    OnlineService* online = Core::online.get();
     if (!online || !online->inRoom() || online->isMasterClient()) StartRoutine(LoadLevel());
 }
 
 Routine Loading::LoadLevel() {
-    if (OnlineManager* online = Core::online.get(); online && !online->offlineMode()) {
+    if (OnlineService* online = Core::online.get(); online && !online->offlineMode()) {
         while (Core::online && !Core::online->inRoom() && !Core::online->offlineMode()) co_await Wait::Seconds(1);
+        // A peer that is not the master follows the level its master loads for the room.
+        if (Core::online && Core::online->inRoom() && !Core::online->isMasterClient()) co_return;
     }
     // A level change already under way replaces this level; its own loader takes over.
     co_await Wait::Until([] {

@@ -22,8 +22,8 @@ struct GameOptions {
     /// The device's system language ("Russian", "English"...); empty: taken from the
     /// environment (LC_ALL, LC_MESSAGES, LANG).
     std::string systemLanguage;
-    /// The online service; the offline stand-in when unset.
-    std::function<OnlineManager&(GameObject&)> makeOnline;
+    /// The online service, added to the given object; none (always offline) when unset.
+    std::function<OnlineService&(GameObject&)> makeOnline;
     /// The game-services provider; device-only when unset.
     std::function<std::unique_ptr<GameServicesProvider>()> makeServices;
     /// Creates the catalogues (items, enemies, room objects) when the game manager starts.

@@ -1,6 +1,7 @@
 #pragma once
-// The online service as the level flow uses it. The stand-in below runs with offline mode on;
-// the networking service provides a full one behind the same contract.
+// The online service and the room's online controller as the level flow sees them. The online
+// subsystem's `OnlineManager` and `OnlineGameController` implement these; single-player runs
+// the same service with offline mode on (no service at all reads as offline too).
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
@@ -8,7 +9,7 @@
 
 namespace hd {
 
-class OnlineManager : public Component {
+class OnlineService : public Component {
 public:
     virtual bool offlineMode() const = 0;
     virtual bool inRoom() const = 0;
@@ -18,22 +19,16 @@ public:
     virtual void LoadLevelForRoom(const std::string& level) = 0;
     /// Shows or hides the room in the lobby list.
     virtual void SetRoomVisible(bool visible) = 0;
-    /// Tells the master this player waits to move to `level`.
-    virtual void AddDictionaryWaitScene(const std::string& level) = 0;
     /// Creates an object owned by the room on every peer, by resource name.
     virtual void InstantiateRoomObject(const std::string& resourceName, Vec3 position, Quat rotation) = 0;
 };
 
-/// No network: offline mode from the start, never in a room.
-class OfflineOnlineManager final : public OnlineManager {
+class OnlineGame : public Component {
 public:
-    bool offlineMode() const override { return true; }
-    bool inRoom() const override { return false; }
-    bool isMasterClient() const override { return true; }
-    void LoadLevelForRoom(const std::string&) override {}
-    void SetRoomVisible(bool) override {}
-    void AddDictionaryWaitScene(const std::string&) override {}
-    void InstantiateRoomObject(const std::string&, Vec3, Quat) override {}
+    /// Asks the master to count this peer as ready to move to `nameLevel`.
+    virtual void WaitOtherPlayer(const std::string& nameLevel) = 0;
+    /// Withdraws that request.
+    virtual void RemoveWaitingPlayer(const std::string& nameLevel) = 0;
 };
 
 }  // namespace hd

@@ -8,7 +8,7 @@ namespace hd {
 enum class Plarform { Mobile = 0, PC = 1 };
 
 struct VellGameSetting {
-    std::string Version = "1.5";
+    std::string Version = HD_VERSION;  // one value from the build, the room server's too
     bool isTestundADS = true;
     Plarform plarform = Plarform::PC;
     /// Layers that enemy attack rays test.

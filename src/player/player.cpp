@@ -35,6 +35,7 @@ void Player::Awake() {
 }
 
 void Player::Start() {
+    if (!view_) AttachNetwork();
     if (remoteCopy) {
         typeNetwork = 1;
         // Other players' characters are on their own layer; their camera rig is not needed.

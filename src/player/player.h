@@ -12,6 +12,9 @@
 namespace hd {
 
 class Animator;
+namespace net {
+class NetworkView;
+}
 class AudioSource;
 class CameraControll;
 class Rigidbody;
@@ -93,6 +96,10 @@ public:
     void AnimSetTrigget(std::string_view key);
     void SetLayersWeight(int weight);
     void _SetLayersWeight(int weight);
+    void _AnimSetFloat(std::string_view key, float value);
+    void _AnimSetBool(std::string_view key, bool value);
+    void _AnimSetInt(std::string_view key, int value);
+    void _AnimSetTrigget(std::string_view key);
 
     // State stream.
     PlayerStreamState WriteState() const;
@@ -112,6 +119,11 @@ public:
     void StartUsing(float seconds, Vec3 anchor, std::function<void()> done) override;
     void SetMoveTarget(const Transform& target, float distance, std::function<void()> arrived) override;
 
+    /// Registers the receivers of the animation calls and the state stream on the character's
+    /// network view, if it has one. Whoever creates a networked character calls it at once, so
+    /// calls arriving before the character starts are not lost.
+    void AttachNetwork();
+
     /// Registers the event methods the character's animations call.
     static void RegisterAnimationEvents();
 
@@ -127,9 +139,12 @@ private:
     void UpdateUsing(float dt);
     void MoveTarget(float dt);
     void FollowStream(float dt);
+    /// The network view while this character is in a room; null offline.
+    net::NetworkView* RoomView() const;
     Routine RampLayer(int weight);
 
     States _playerStates = States::Defolt;
+    net::NetworkView* view_ = nullptr;
     RoutineHandle layerRamp_;
     float sendRate_ = 20;
     // Using an object / walking to one.

@@ -1,30 +1,61 @@
-// Animation parameters of the player character. Offline (and on remote copies) they are set
-// directly; in a room they go to every copy as remote calls, which the network module adds.
+// Animation parameters of the player character. They are set here at once; in a room the
+// same call goes to the other copies as a remote call ("_AnimSetFloat" for `AnimSetFloat`).
 #include "platform/animation/animation.h"
+#include "platform/net/net.h"
 #include "player/player.h"
 
 namespace hd {
+namespace {
+
+void Send(net::NetworkView* view, std::string_view method, net::NetArgs args) {
+    if (view) view->service()->Rpc(*view, method, net::RpcTarget::Others, std::move(args));
+}
+
+}  // namespace
 
 void Player::AnimSetFloat(std::string_view key, float value) {
     if (!anim || anim->GetFloat(key) == value) return;
-    anim->SetFloat(key, value);
+    _AnimSetFloat(key, value);
+    Send(RoomView(), "_AnimSetFloat", {std::string(key), value});
 }
 
 void Player::AnimSetBool(std::string_view key, bool value) {
     if (!anim || anim->GetBool(key) == value) return;
-    anim->SetBool(key, value);
+    _AnimSetBool(key, value);
+    Send(RoomView(), "_AnimSetBool", {std::string(key), value});
 }
 
 void Player::AnimSetInt(std::string_view key, int value) {
     if (!anim || anim->GetInt(key) == value) return;
-    anim->SetInt(key, value);
+    _AnimSetInt(key, value);
+    Send(RoomView(), "_AnimSetInt", {std::string(key), int32_t(value)});
 }
 
 void Player::AnimSetTrigget(std::string_view key) {
+    _AnimSetTrigget(key);
+    Send(RoomView(), "_AnimSetTrigget", {std::string(key)});
+}
+
+void Player::_AnimSetFloat(std::string_view key, float value) {
+    if (anim) anim->SetFloat(key, value);
+}
+
+void Player::_AnimSetBool(std::string_view key, bool value) {
+    if (anim) anim->SetBool(key, value);
+}
+
+void Player::_AnimSetInt(std::string_view key, int value) {
+    if (anim) anim->SetInt(key, value);
+}
+
+void Player::_AnimSetTrigget(std::string_view key) {
     if (anim) anim->SetTrigger(key);
 }
 
-void Player::SetLayersWeight(int weight) { _SetLayersWeight(weight); }
+void Player::SetLayersWeight(int weight) {
+    _SetLayersWeight(weight);
+    Send(RoomView(), "_SetLayersWeight", {int32_t(weight)});
+}
 
 void Player::_SetLayersWeight(int weight) {
     if (!anim) return;

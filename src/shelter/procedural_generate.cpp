@@ -71,10 +71,16 @@ Routine ProceduralGenerate::LoadSceneRPC() {
     ShelterHost& h = services();
     ShelterNetwork& net = *h.network();
     Status(h, "OpenWorld.WaitServer");
-    co_await Wait::Until([&net] {
+    const auto published = [&net] {
         const auto created = net.isCreated();
         return created && *created;
-    });
+    };
+    // A master that leaves before publishing hands the floor to the next one, which builds it.
+    co_await Wait::Until([&] { return published() || net.isMaster(); });
+    if (!published()) {
+        co_await LoadScene();
+        co_return;
+    }
     Status(h, "OpenWorld.BuildingGrid");
     const auto bytes = net.rooms();
     if (!bytes) {

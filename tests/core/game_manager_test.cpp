@@ -13,19 +13,25 @@
 namespace hd::test {
 namespace {
 
-class FakeRoom final : public OnlineManager {
+class FakeRoom final : public OnlineService {
 public:
     bool offlineMode() const override { return false; }
     bool inRoom() const override { return true; }
     bool isMasterClient() const override { return master; }
     void LoadLevelForRoom(const std::string& level) override { roomLoads.push_back(level); }
     void SetRoomVisible(bool visible) override { this->visible = visible; }
-    void AddDictionaryWaitScene(const std::string& level) override { waits.push_back(level); }
     void InstantiateRoomObject(const std::string& name, Vec3, Quat) override { created.push_back(name); }
 
     bool master = false;
     bool visible = true;
-    std::vector<std::string> roomLoads, waits, created;
+    std::vector<std::string> roomLoads, created;
+};
+
+class FakeController final : public OnlineGame {
+public:
+    void WaitOtherPlayer(const std::string& level) override { waits.push_back(level); }
+    void RemoveWaitingPlayer(const std::string&) override {}
+    std::vector<std::string> waits;
 };
 
 // Signs in (or not) and records every report.
@@ -162,14 +168,18 @@ TEST_F(GameFlowTest, SpawningLoadsTheHudOfThePlatformFirst) {
 
 TEST_F(GameFlowTest, InARoomALevelRequestWaitsForTheOthers) {
     FakeRoom* room = nullptr;
+    FakeController* controller = nullptr;
     GameOptions options;
-    options.makeOnline = [&room](GameObject& object) -> OnlineManager& { return *(room = &object.AddComponent<FakeRoom>()); };
+    options.makeOnline = [&room, &controller](GameObject& object) -> OnlineService& {
+        Core::onlineGame = controller = &object.AddComponent<FakeController>();
+        return *(room = &object.AddComponent<FakeRoom>());
+    };
     StartRun(options);
     RunFrames(10);
     ASSERT_NE(room, nullptr);
     // A client's loader never loads on its own: the saved game's level became a request.
     EXPECT_EQ(Core::gameManager->WaitScene, "Store");
-    EXPECT_EQ(room->waits, std::vector<std::string>{"Store"});
+    EXPECT_EQ(controller->waits, std::vector<std::string>{"Store"});
     EXPECT_FALSE(engine->scenes().IsLoaded("Store"));
 
     FakeHud& hud = AddHud(*engine);
@@ -178,7 +188,7 @@ TEST_F(GameFlowTest, InARoomALevelRequestWaitsForTheOthers) {
     EXPECT_EQ(Core::gameManager->WaitScene, "OpenWorld");
     Core::gameManager->LoadScene("Tutorial");  // the waiting panel is up: ignored
     EXPECT_EQ(Core::gameManager->WaitScene, "OpenWorld");
-    EXPECT_EQ(room->waits.size(), 2u);
+    EXPECT_EQ(controller->waits.size(), 2u);
     Core::gameManager->SpawnOnlineGameConntroller();  // a client creates no room objects
     EXPECT_TRUE(room->created.empty());
 

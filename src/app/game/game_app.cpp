@@ -1,6 +1,8 @@
 #include "app/game/game_app.h"
 
 #include "app/game/game_setup.h"
+#include "app/game/coop_bot.h"
+#include "app/game/online_start.h"
 #include "app/game/walk_bot.h"
 #include "items/actions.h"
 #include "platform/render/renderer.h"
@@ -14,6 +16,8 @@
 #include <chrono>
 #include <csignal>
 #include <system_error>
+#include <thread>
+#include <algorithm>
 
 namespace hd::app {
 namespace {
@@ -64,13 +68,22 @@ int RunGame(const GameOptions& options) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    // Headless runs go as fast as they can on their virtual clock; online the room's other
+    // peers play in real time, so frames are paced to the clock's rate.
+    const bool paced = options.headless && !options.serverHost.empty();
+    auto nextFrame = std::chrono::steady_clock::now();
     int64_t frames = 0;
     while (!engine.quitRequested() && !stopSignal) {
         if (options.frames && frames >= *options.frames) break;
         engine.Frame();
         ++frames;
+        if (paced) {
+            const int rate = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
+            nextFrame += std::chrono::microseconds(1000000 / rate);
+            std::this_thread::sleep_until(nextFrame);
+        }
     }
-    int status = WalkBot::exitCode;
+    int status = std::max({WalkBot::exitCode, CoopBot::exitCode, OnlineStart::exitCode});
     if (!options.screenshot.empty()) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());

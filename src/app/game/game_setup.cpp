@@ -1,5 +1,7 @@
 #include "app/game/game_setup.h"
 
+#include "app/game/coop_bot.h"
+#include "app/game/online_start.h"
 #include "app/game/shelter_levels.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
@@ -9,10 +11,14 @@
 #include "items/actions.h"
 #include "items/player_record_access.h"
 #include "items/world_item.h"
+#include "online/network_objects.h"
+#include "online/online_manager.h"
+#include "online/shelter_network.h"
 #include "platform/core/log.h"
 #include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/navigation/collider_source.h"
+#include "platform/net/net.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/template/template.h"
@@ -64,6 +70,59 @@ void RegisterLevels(Engine& engine) {
     engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<IntroStandIn>(); });
 }
 
+/// The online service, the game's network objects and the room as the shelter floors see it.
+void SetUpNetwork(Engine& engine, const GameOptions& options, hd::GameOptions& game) {
+    auto& network = engine.AddSystem<net::NetworkService>(engine);
+    static std::unique_ptr<RoomShelterNetwork> shelterNetwork;
+    shelterNetwork = std::make_unique<RoomShelterNetwork>(network);
+    SetShelterNetwork(shelterNetwork.get());
+    NetworkObjectMakers makers;
+    makers.loot = [](Engine& e, std::string_view name, const net::SpawnInfo& spawn) {
+        return MakeShelterPiece(e, name, spawn.position, spawn.rotation);
+    };
+    InstallNetworkObjects(engine, network, std::move(makers));
+    // A level the master loads for the room becomes this peer's current level too.
+    network.SetLevelLoader([&engine](const std::string& level) {
+        GameManager* gm = Core::gameManager.get();
+        if (gm && level != "LoadingScene" && level != gm->Scene) {
+            gm->LastScene = gm->Scene;
+            gm->Scene = level;
+        }
+        engine.scenes().LoadScene(level);
+    });
+    const bool goOnline = !options.serverHost.empty();
+    game.makeOnline = [&network, options, goOnline](GameObject& object) -> OnlineService& {
+        auto& manager = object.AddComponent<OnlineManager>(network);
+        manager.hasServer = goOnline;
+        manager.settings.host = options.serverHost;
+        manager.settings.port = options.serverPort;
+        manager.settings.nickname = options.nickname;
+        if (goOnline && (!options.createRoom.empty() || !options.joinRoom.empty())) {
+            // The first level waits for the room instead of starting alone.
+            manager.SetOfflineMode(false);
+            object.AddComponent<OnlineStart>(manager, options);
+        }
+        return manager;
+    };
+}
+
+/// The local player: through the network in a room, so every peer gets a copy.
+LocalPlayer* MakeLocalPlayer(Engine& engine, Vec3 position, bool online) {
+    if (online) {
+        auto* network = engine.FindSystem<net::NetworkService>();
+        GameObject* object = network ? network->Instantiate("Player", position, Quat(1, 0, 0, 0)) : nullptr;
+        Player* player = object ? object->GetComponent<Player>() : nullptr;
+        if (!player) log::Error("The player character cannot be made in the room");
+        return player;
+    }
+    auto player = CreatePlayerCharacter(engine, position);
+    if (!player) {
+        log::Error("The player character cannot be made: {}", player.error());
+        return nullptr;
+    }
+    return *player;
+}
+
 }  // namespace
 
 Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
@@ -100,17 +159,9 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateItemCatalogue;
     game.completePlayerRecord = CompletePlayerRecord;
+    SetUpNetwork(engine, options, game);
     core::InstallGame(engine, game);
-    if (GameManager* gm = Core::gameManager.get()) {
-        gm->playerFactory = [](Engine& e, Vec3 position, bool) -> LocalPlayer* {
-            auto player = CreatePlayerCharacter(e, position);
-            if (!player) {
-                log::Error("The player character cannot be made: {}", player.error());
-                return nullptr;
-            }
-            return *player;
-        };
-    }
+    if (GameManager* gm = Core::gameManager.get()) gm->playerFactory = MakeLocalPlayer;
     GameObject& loadingView = engine.CreateObject("LoadingView");
     engine.DontDestroyOnLoad(loadingView);
     loadingView.AddComponent<LoadingView>();
@@ -121,6 +172,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<WalkBot>();
+    } else if (options.bot == "coop") {
+        GameObject& bot = engine.CreateObject("CoopBot");
+        engine.DontDestroyOnLoad(bot);
+        bot.AddComponent<CoopBot>();
     }
     return *renderer;
 }

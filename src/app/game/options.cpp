@@ -52,7 +52,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--bot") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "walk") return Error{"--bot knows only \"walk\", not \"" + *text + "\""};
+            if (*text != "walk" && *text != "coop")
+                return Error{"--bot knows \"walk\" and \"coop\", not \"" + *text + "\""};
             options.bot = *text;
         } else if (flag == "--clock-url") {
             auto text = value();
@@ -70,6 +71,30 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             if (!text) return Error{text.error()};
             if (text->empty()) return Error{"--screenshot needs a file"};
             options.screenshot = *text;
+        } else if (flag == "--server") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            const size_t colon = text->rfind(':');
+            if (colon == std::string::npos || colon == 0) return Error{"--server expects HOST:PORT, got \"" + *text + "\""};
+            auto port = ParseNumber<int>(flag, text->substr(colon + 1));
+            if (!port || *port < 1 || *port > 65535) return Error{"--server needs a port from 1 to 65535"};
+            options.serverHost = text->substr(0, colon);
+            options.serverPort = uint16_t(*port);
+        } else if (flag == "--nickname" || flag == "--create-room" || flag == "--join-room" || flag == "--password") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (flag != "--password" && text->empty()) return Error{flag + " needs a name"};
+            (flag == "--nickname"      ? options.nickname
+             : flag == "--create-room" ? options.createRoom
+             : flag == "--join-room"   ? options.joinRoom
+                                       : options.password) = *text;
+        } else if (flag == "--players") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            auto n = ParseNumber<int>(flag, *text);
+            if (!n) return Error{n.error()};
+            if (*n < 2 || *n > 4) return Error{"--players must be 2, 3 or 4"};
+            options.players = *n;
         } else if (flag == "--check-content") {
             options.checkContent = true;
         } else if (flag == "--content") {
@@ -101,6 +126,11 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
     }
     if (options.profile.empty()) options.profile = DefaultProfileDir();
     if (!options.screenshot.empty() && options.headless) return Error{"--screenshot needs a window; leave out --headless"};
+    if (!options.createRoom.empty() && !options.joinRoom.empty()) return Error{"--create-room and --join-room exclude each other"};
+    if ((!options.createRoom.empty() || !options.joinRoom.empty()) && options.serverHost.empty())
+        return Error{"--create-room and --join-room need --server HOST:PORT"};
+    if (options.bot == "coop" && options.createRoom.empty() && options.joinRoom.empty())
+        return Error{"--bot coop needs --create-room or --join-room"};
     return options;
 }
 
@@ -117,6 +147,12 @@ const char* UsageText() {
            "  --level NAME      start in this level: Shelter1, Shelter2, Shelter3 (shelter floors)\n"
            "  --bot walk        walk the player through every room it can reach, then quit\n"
            "                    (exit 1 when stuck for 20 s of game time)\n"
+           "  --bot coop        with --create-room or --join-room: play the floor with the room,\n"
+           "                    walk to its exit and move to the next floor together, then quit\n"
+           "  --server HOST:PORT  the room server for online play\n"
+           "  --nickname N      the name other players see\n"
+           "  --create-room NAME [--password P] [--players 2..4]  create a room and play in it\n"
+           "  --join-room NAME [--password P]  join the newest open room of that name\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
            "                    (default http://www.google.com/; waited for at most 5 s)\n"

@@ -22,8 +22,16 @@ struct GameOptions {
     bool fullscreen = false;
     bool touch = false;
     std::string level;  ///< start in this level instead of the saved one
-    std::string bot;    ///< scripted play: "walk" visits every reachable room
+    std::string bot;    ///< scripted play: "walk" visits every reachable room, "coop" plays a floor in a room
     std::string clockUrl;  ///< web server whose "date" header gives the network time  ///< touch controls (on-screen sticks and buttons)
+    /// Online play: the room server, the nickname, and the room to create or join by name.
+    std::string serverHost;
+    uint16_t serverPort = 0;
+    std::string nickname;
+    std::string createRoom;
+    std::string joinRoom;
+    std::string password;
+    int players = 4;  ///< player limit of a created room
     bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;

@@ -25,6 +25,9 @@ using shelter::ProceduralGenerate;
 /// What a shelter floor needs of the running game.
 class GameShelterHost final : public shelter::ShelterHost {
 public:
+    shelter::ShelterNetwork* network() override { return network_; }
+    void SetNetwork(shelter::ShelterNetwork* network) { network_ = network; }
+
     void ShowStatusLoading(std::string_view key) override {
         log::Info("Loading: {}", key);
         LoadingOnScene::ShowStatusLoading(key);
@@ -92,6 +95,9 @@ public:
         if (!built) log::Error("Navigation of the shelter floor: {}", built.error());
         else log::Info("Navigation of the shelter floor built in {:.1f} ms", ms);
     }
+
+private:
+    shelter::ShelterNetwork* network_ = nullptr;
 };
 
 GameShelterHost& Host() {
@@ -102,6 +108,20 @@ GameShelterHost& Host() {
 }  // namespace
 
 ProceduralGenerate* CurrentShelterFloor() { return Host().current.get(); }
+
+void SetShelterNetwork(shelter::ShelterNetwork* network) { Host().SetNetwork(network); }
+
+GameObject* MakeShelterPiece(Engine& engine, std::string_view name, Vec3 position, Quat rotation) {
+    // The floor's generator exists from the moment its level is built; a room object may
+    // arrive before the generator has started.
+    ProceduralGenerate* floor = engine.FindComponent<ProceduralGenerate>();
+    if (!floor || !floor->content) return nullptr;
+    for (const shelter::ObjectRoom& entry : floor->catalogue().objectsRoom)
+        for (const shelter::Piece* piece : entry.verius)
+            if (piece && piece->name == name)
+                return &floor->InstantiatePiece(*piece, position, rotation, floor->gameObject());
+    return nullptr;
+}
 
 Result<void> RegisterShelterLevels(Engine& engine) {
     auto content = shelter::DefaultShelterContent();

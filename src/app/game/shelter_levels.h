@@ -6,12 +6,19 @@
 
 namespace hd::shelter {
 class ProceduralGenerate;
+class ShelterNetwork;
 }
 
 namespace hd::app {
 
 /// The generator of the shelter floor being played, or null.
 shelter::ProceduralGenerate* CurrentShelterFloor();
+
+/// The room the floors are shared with (null: offline).
+void SetShelterNetwork(shelter::ShelterNetwork* network);
+
+/// The room object "Loot/<name>" of the floor being built: the piece of that name.
+GameObject* MakeShelterPiece(Engine& engine, std::string_view name, Vec3 position, Quat rotation);
 
 /// Registers a level for every shelter floor ("Shelter1", ...). Errors name the content file.
 Result<void> RegisterShelterLevels(Engine& engine);

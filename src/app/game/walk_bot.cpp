@@ -1,5 +1,6 @@
 #include "app/game/walk_bot.h"
 
+#include "app/game/bot_steering.h"
 #include "app/game/shelter_levels.h"
 
 #include "core/core.h"
@@ -19,23 +20,6 @@ using shelter::ProceduralGenerate;
 using shelter::ProceduralRoom;
 
 constexpr float kStuckSeconds = 20;
-constexpr float kCornerReached = 0.6f;
-
-bool Inside(const ProceduralRoom& room, float tile, Vec3 p) {
-    const shelter::Point at = room.leaf->position();
-    const float half = tile / 2;
-    return p.x >= at.x * tile - half && p.x <= (at.x + room.leaf->width() - 1) * tile + half &&
-           p.z >= at.y * tile - half && p.z <= (at.y + room.leaf->height() - 1) * tile + half;
-}
-
-/// The stick direction that moves the player along `world` in the camera's frame.
-Vec2 StickFor(const Player& player, Vec3 world) {
-    world.y = 0;
-    if (glm::length(world) < 1e-4f) return Vec2(0);
-    const Quat frame = player.cameraControll ? player.cameraControll->ScreenSpace() : Quat(1, 0, 0, 0);
-    const Vec3 local = glm::inverse(frame) * glm::normalize(world);
-    return {local.x, local.z};
-}
 
 }  // namespace
 
@@ -52,7 +36,7 @@ Routine WalkBot::Walk() {
     int entered = 0;
     auto enterRooms = [&](Vec3 p) {
         std::erase_if(left, [&](ProceduralRoom* room) {
-            if (!room || !Inside(*room, tile, p)) return false;
+            if (!room || !InsideRoom(*room, tile, p)) return false;
             log::Info("Bot: entered {}", room->gameObject().name());
             ++entered;
             return true;
@@ -79,15 +63,13 @@ Routine WalkBot::Walk() {
             }
         }
         if (!target) break;  // the rest cannot be reached from here
-        size_t corner = 0;
+        PathSteering steering(std::move(path));
         Vec3 anchor = from;  // where the player last made progress
         while (std::find(left.begin(), left.end(), target) != left.end()) {
             player = dynamic_cast<Player*>(Core::player.get());
             if (!player) break;
             const Vec3 p = player->transform().position();
-            while (corner + 1 < path.corners.size() && glm::distance(Vec3(p.x, 0, p.z), Vec3(path.corners[corner].x, 0, path.corners[corner].z)) < kCornerReached)
-                ++corner;
-            JoystickManager::SetAxis("Move", StickFor(*player, path.corners[corner] - p), true);
+            JoystickManager::SetAxis("Move", steering.Steer(*player, p), true);
             // Progress is movement: a path may lead away from the room before it turns to it.
             const float now = float(engine().time().time);
             if (glm::distance(p, anchor) > 1.0f) {

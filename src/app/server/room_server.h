@@ -70,6 +70,7 @@ private:
     void On(Client& client, proto::LeaveLobby& m);
     void On(Client& client, proto::CreateRoom& m);
     void On(Client& client, proto::JoinRoom& m);
+    void On(Client& client, proto::JoinRoomByName& m);  // join_by_name.cpp
     void On(Client& client, proto::LeaveRoom& m);
     void On(Client& client, proto::SetRoomFlags& m);
     void On(Client& client, proto::SetRoomProperties& m);

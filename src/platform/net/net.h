@@ -188,6 +188,8 @@ public:
     int ownerActor() const { return ownerActor_; }
     bool isRoomObject() const { return ownerActor_ == 0; }
     const std::string& resourceName() const { return resourceName_; }
+    /// The service that created the view (null once it is unregistered).
+    NetworkService* service() const { return service_; }
     /// True where this peer decides for the object: offline, the owner, or the master for
     /// room objects (so it moves to the new master on migration).
     bool isMine() const;
@@ -260,6 +262,8 @@ public:
     /// `nameJson` is the room-name JSON; its "password" stays on the server.
     bool CreateRoom(const std::string& nameJson, const RoomOptions& options);
     bool JoinRoom(uint32_t roomId, const std::string& password = "");
+    /// Joins the newest open room shown under `displayName`, also one the list hides.
+    bool JoinRoomByName(const std::string& displayName, const std::string& password = "");
     bool LeaveRoom();
     bool inRoom() const { return room_.has_value(); }
     /// The joined room, or null (always null offline).

@@ -179,6 +179,15 @@ bool NetworkService::JoinRoom(uint32_t roomId, const std::string& password) {
     return true;
 }
 
+bool NetworkService::JoinRoomByName(const std::string& displayName, const std::string& password) {
+    if (offline_ || (state_ != ClientState::ConnectedToServer && state_ != ClientState::JoinedLobby)) return false;
+    if (displayName.size() > proto::kMaxRoomNameBytes || password.size() > proto::kMaxPasswordBytes) return false;
+    transport_->Send(proto::JoinRoomByName{displayName, password});
+    stateBeforeJoin_ = state_;
+    state_ = ClientState::Joining;
+    return true;
+}
+
 bool NetworkService::LeaveRoom() {
     if (!room_ || !transport_) return false;
     transport_->Send(proto::LeaveRoom{});

@@ -29,7 +29,7 @@ constexpr const char* kNames[] = {
     "Hello", "JoinLobby", "LeaveLobby", "CreateRoom", "JoinRoom", "LeaveRoom", "SetRoomFlags",
     "SetRoomProperties", "LoadLevel", "Kick", "Instantiate", "Destroy", "Call", "Streams", "Welcome",
     "RoomList", "LobbyJoined", "JoinedRoom", "JoinFailed", "LeftRoom", "PlayerEntered", "PlayerLeft",
-    "MasterChanged", "RoomFlagsChanged", "RoomPropertiesChanged", "LevelLoaded"};
+    "MasterChanged", "RoomFlagsChanged", "RoomPropertiesChanged", "LevelLoaded", "JoinRoomByName"};
 static_assert(std::size(kNames) == std::variant_size_v<Message>);
 
 }  // namespace

@@ -124,6 +124,14 @@ struct JoinRoom {
     std::string password;
     template <typename F> void Fields(F& f) { f(roomId); f(password); }
 };
+/// Joins the newest open room whose display name (the room-name JSON's "name") is `name`,
+/// listed or not.
+struct JoinRoomByName {
+    static constexpr uint8_t kType = 15;
+    std::string name;
+    std::string password;
+    template <typename F> void Fields(F& f) { f(name); f(password); }
+};
 struct LeaveRoom {
     static constexpr uint8_t kType = 6;
     template <typename F> void Fields(F&) {}
@@ -262,7 +270,7 @@ struct LevelLoaded {
 using Message = std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, LeaveRoom, SetRoomFlags,
                              SetRoomProperties, LoadLevel, Kick, Instantiate, Destroy, Call, Streams, Welcome,
                              RoomList, LobbyJoined, JoinedRoom, JoinFailed, LeftRoom, PlayerEntered, PlayerLeft,
-                             MasterChanged, RoomFlagsChanged, RoomPropertiesChanged, LevelLoaded>;
+                             MasterChanged, RoomFlagsChanged, RoomPropertiesChanged, LevelLoaded, JoinRoomByName>;
 
 /// The message as bytes, ready for one ENet packet.
 Bytes Encode(const Message& message);

@@ -1,0 +1,159 @@
+#include "online/online_game_controller.h"
+
+#include "core/core.h"
+#include "core/game_manager.h"
+#include "core/object_names.h"
+#include "platform/core/log.h"
+#include "player/player.h"
+
+#include <algorithm>
+
+namespace hd {
+namespace {
+
+const std::string* Text(const net::NetArgs& args) {
+    return args.size() == 1 ? std::get_if<std::string>(&args[0]) : nullptr;
+}
+
+net::NetworkView* ViewOf(Component& c) { return c.gameObject().GetComponent<net::NetworkView>(); }
+
+}  // namespace
+
+void OnlineGameController::Awake() {
+    RemoveCloneSuffix(gameObject());
+    engine().DontDestroyOnLoad(gameObject());
+    Core::onlineGame = this;
+    service_.AddListener(*this);
+    net::NetworkView* view = ViewOf(*this);
+    if (!view) return log::Error("OnlineGameController: no network view");
+    view->RegisterRpc("AddDictionaryWaitScene", [this](const net::NetArgs& args, const net::MessageInfo& info) {
+        if (const std::string* level = Text(args)) AddDictionaryWaitScene(*level, info.senderActor);
+    });
+    view->RegisterRpc("_RemoveWaitingPlayer", [this](const net::NetArgs& args, const net::MessageInfo& info) {
+        if (const std::string* level = Text(args)) _RemoveWaitingPlayer(*level, info.senderActor);
+    });
+    view->RegisterRpc("MoveToScene", [this](const net::NetArgs& args, const net::MessageInfo& info) {
+        if (const std::string* level = Text(args)) MoveToScene(*level, info.senderActor);
+    });
+}
+
+void OnlineGameController::Start() { StartRoutine(RefreshEvery2Seconds()); }
+
+void OnlineGameController::OnDestroy() {
+    isUpdated = false;
+    service_.RemoveListener(*this);
+    if (Core::onlineGame.get() == this) Core::onlineGame = nullptr;
+}
+
+Routine OnlineGameController::RefreshEvery2Seconds() {
+    while (isUpdated) {
+        RefreshPlayersTable();
+        co_await Wait::Seconds(2);
+    }
+}
+
+bool OnlineGameController::KnownLevel(const std::string& level) const {
+    return engine().scenes().IsRegistered(level);
+}
+
+// --- waiting for every player ------------------------------------------------------------
+
+void OnlineGameController::WaitOtherPlayer(const std::string& nameLevel) {
+    requested_ = nameLevel;
+    if (net::NetworkView* view = ViewOf(*this))
+        service_.Rpc(*view, "AddDictionaryWaitScene", net::RpcTarget::MasterClient, {nameLevel});
+}
+
+void OnlineGameController::RemoveWaitingPlayer(const std::string& nameLevel) {
+    if (requested_ == nameLevel) requested_.clear();
+    if (net::NetworkView* view = ViewOf(*this))
+        service_.Rpc(*view, "_RemoveWaitingPlayer", net::RpcTarget::MasterClient, {nameLevel});
+}
+
+void OnlineGameController::AddDictionaryWaitScene(const std::string& level, int sender) {
+    if (!service_.isMasterClient()) return;
+    if (!KnownLevel(level)) return log::Error("Level request for unknown level '{}' from actor {} ignored", level, sender);
+    waitPlayerScene.Add(sender, level);
+    CheckWaiting();
+}
+
+void OnlineGameController::_RemoveWaitingPlayer(const std::string& level, int sender) {
+    if (!service_.isMasterClient()) return;
+    waitPlayerScene.Remove(sender, level);
+}
+
+void OnlineGameController::CheckWaiting() {
+    if (!service_.isMasterClient()) return;
+    std::vector<int> present;
+    for (const net::NetPlayer& p : service_.players()) present.push_back(p.actorNumber);
+    if (service_.offlineMode()) present = {service_.localPlayer().actorNumber};
+    const auto level = waitPlayerScene.Complete(present);
+    if (!level) return;
+    waitPlayerScene.Clear();
+    if (net::NetworkView* view = ViewOf(*this)) service_.Rpc(*view, "MoveToScene", net::RpcTarget::All, {*level});
+}
+
+void OnlineGameController::MoveToScene(const std::string& level, int sender) {
+    if (sender != service_.masterActor())
+        return log::Error("MoveToScene '{}' from actor {}, who is not the master, ignored", level, sender);
+    if (!KnownLevel(level)) return log::Error("MoveToScene to unknown level '{}' ignored", level);
+    requested_.clear();
+    // The room keeps its properties across levels: the next floor is not there yet.
+    if (service_.isMasterClient() && service_.inRoom()) service_.SetRoomProperties({{"isCreated", false}});
+    if (GameManager* gm = Core::gameManager.get()) gm->MoveToScene(level);
+}
+
+// --- room properties ---------------------------------------------------------------------
+
+void OnlineGameController::OnStartCreateRooms() { service_.SetRoomProperties({{"isCreated", false}}); }
+
+void OnlineGameController::OnCreateShelterRooms(const net::Bytes& bytes) {
+    service_.SetRoomProperties({{"isCreated", true}, {"Rooms", bytes}});
+}
+
+// --- players -----------------------------------------------------------------------------
+
+void OnlineGameController::RefreshPlayersTable() {
+    for (Player* player : engine().FindComponents<Player>()) {
+        if (player->gameObject().tag() != "Player") continue;
+        const net::NetworkView* view = ViewOf(*player);
+        if (view && view->ownerActor() != 0) playerPawns[view->ownerActor()] = player;
+    }
+    playersInfo.clear();
+    for (const net::NetPlayer& p : service_.players()) {
+        PlayerInfo info;
+        info.pp = p;
+        if (auto it = playerPawns.find(p.actorNumber); it != playerPawns.end() && it->second) {
+            info.player = it->second;
+            if (const net::NetworkView* view = ViewOf(*it->second)) info.id = int(view->viewId());
+        }
+        playersInfo.push_back(std::move(info));
+    }
+    std::reverse(playersInfo.begin(), playersInfo.end());
+}
+
+void OnlineGameController::DisconnectPlayer(const PlayerInfo& player) {
+    if (!service_.isMasterClient() || player.pp.isLocal) return;
+    service_.KickPlayer(player.pp.actorNumber);
+}
+
+void OnlineGameController::OnPlayerEntered(const net::NetPlayer& player) {
+    log::Info("Connect: {}", player.nickname);
+    RefreshPlayersTable();
+}
+
+void OnlineGameController::OnPlayerLeft(const net::NetPlayer& player) {
+    log::Info("Disconnect: {}", player.ToString());
+    waitPlayerScene.Forget(player.actorNumber);
+    CheckWaiting();  // the players still present may all be waiting now
+    RefreshPlayersTable();
+}
+
+void OnlineGameController::OnMasterChanged(const net::NetPlayer& newMaster) {
+    log::Info("New master: {}", newMaster.ToString());
+    // The old master's counts are gone: whoever waits asks the new one again.
+    waitPlayerScene.Clear();
+    if (!requested_.empty()) WaitOtherPlayer(requested_);
+}
+
+}  // namespace hd

@@ -1,0 +1,73 @@
+#pragma once
+// `OnlineGameController` (`Core::onlineGame`): the room's persistent network object. It keeps
+// the table of players, counts level-change requests on the master and moves the room when
+// every player still present asks for the same level, writes the shelter's room properties,
+// announces joins and leaves, and removes a player on the master's request.
+#include "core/online_manager.h"
+#include "online/wait_players.h"
+#include "platform/core/engine.h"
+#include "platform/net/net.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hd {
+
+class Player;
+
+/// One player of the room: the network id of its character (0 until found), the service's
+/// player and the character (none until found).
+struct PlayerInfo {
+    int id = 0;
+    net::NetPlayer pp;
+    Ref<Player> player;
+};
+
+class OnlineGameController final : public OnlineGame, public net::NetworkListener {
+public:
+    explicit OnlineGameController(net::NetworkService& service) : service_(service) {}
+
+    /// The character of each peer by actor number, filled as characters are found.
+    std::map<int, Ref<Player>> playerPawns;
+    /// One entry per player, the last of the service's list first.
+    std::vector<PlayerInfo> playersInfo;
+    /// The master's count of level-change requests.
+    WaitingTable waitPlayerScene;
+    bool isUpdated = true;
+
+    void WaitOtherPlayer(const std::string& nameLevel) override;
+    void RemoveWaitingPlayer(const std::string& nameLevel) override;
+    /// The level this peer asked for and has not withdrawn; empty when none.
+    const std::string& requestedLevel() const { return requested_; }
+
+    /// Master: "isCreated" false while a shelter floor is generated.
+    void OnStartCreateRooms();
+    /// Master: "isCreated" true and the floor's layout as "Rooms".
+    void OnCreateShelterRooms(const net::Bytes& bytes);
+    void RefreshPlayersTable();
+    /// Master: the server removes that player; its peer then leaves the room itself.
+    void DisconnectPlayer(const PlayerInfo& player);
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void OnPlayerEntered(const net::NetPlayer& player) override;
+    void OnPlayerLeft(const net::NetPlayer& player) override;
+    void OnMasterChanged(const net::NetPlayer& newMaster) override;
+
+private:
+    void AddDictionaryWaitScene(const std::string& level, int sender);
+    void _RemoveWaitingPlayer(const std::string& level, int sender);
+    void MoveToScene(const std::string& level, int sender);
+    /// Master: moves the room when every player present waits for the same level.
+    void CheckWaiting();
+    bool KnownLevel(const std::string& level) const;
+    Routine RefreshEvery2Seconds();
+
+    net::NetworkService& service_;
+    std::string requested_;
+};
+
+}  // namespace hd

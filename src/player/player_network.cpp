@@ -1,0 +1,74 @@
+// The player character on the network: its owner streams position, rotation, velocities and
+// health; the copies take the stream and the animation calls only from that owner.
+#include "platform/core/log.h"
+#include "platform/net/net.h"
+#include "player/player.h"
+
+namespace hd {
+namespace {
+
+template <typename T>
+const T* Arg(const net::NetArgs& args, size_t i) {
+    return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
+}
+
+}  // namespace
+
+net::NetworkView* Player::RoomView() const {
+    if (!view_ || !view_->service()) return nullptr;
+    const net::NetworkService& service = *view_->service();
+    return !service.offlineMode() && service.inRoom() ? view_ : nullptr;
+}
+
+void Player::AttachNetwork() {
+    view_ = gameObject().GetComponent<net::NetworkView>();
+    if (!view_) return;
+    net::NetworkView& view = *view_;
+    // Calls and streams about this character count only when its owner sent them.
+    const auto fromOwner = [&view](const net::MessageInfo& info) { return info.senderActor == view.ownerActor(); };
+    const auto on = [&](const char* method, std::function<void(const net::NetArgs&)> apply) {
+        view.RegisterRpc(method, [fromOwner, apply = std::move(apply)](const net::NetArgs& args, const net::MessageInfo& info) {
+            if (fromOwner(info)) apply(args);
+        });
+    };
+    on("_AnimSetFloat", [this](const net::NetArgs& a) {
+        if (auto* k = Arg<std::string>(a, 0); k && Arg<float>(a, 1)) _AnimSetFloat(*k, *Arg<float>(a, 1));
+    });
+    on("_AnimSetBool", [this](const net::NetArgs& a) {
+        if (auto* k = Arg<std::string>(a, 0); k && Arg<bool>(a, 1)) _AnimSetBool(*k, *Arg<bool>(a, 1));
+    });
+    on("_AnimSetInt", [this](const net::NetArgs& a) {
+        if (auto* k = Arg<std::string>(a, 0); k && Arg<int32_t>(a, 1)) _AnimSetInt(*k, *Arg<int32_t>(a, 1));
+    });
+    on("_AnimSetTrigget", [this](const net::NetArgs& a) {
+        if (auto* k = Arg<std::string>(a, 0)) _AnimSetTrigget(*k);
+    });
+    on("_SetLayersWeight", [this](const net::NetArgs& a) {
+        if (auto* w = Arg<int32_t>(a, 0)) _SetLayersWeight(*w);
+    });
+    view.Observe(
+        [this](net::StreamWriter& out) {
+            const PlayerStreamState s = WriteState();
+            out.Write(s.position);
+            out.Write(s.rotation);
+            out.Write(s.velocity);
+            out.Write(s.angularVelocity);
+            out.Write(s.health);
+            out.Write(s.maxHealth);
+        },
+        [this, fromOwner](net::StreamReader& in, const net::MessageInfo& info) {
+            if (!fromOwner(info)) return;
+            PlayerStreamState s;
+            s.position = in.Read<Vec3>();
+            s.rotation = in.Read<Quat>(Quat(1, 0, 0, 0));
+            s.velocity = in.Read<Vec3>();
+            s.angularVelocity = in.Read<Vec3>();
+            s.health = in.Read<float>(health);
+            s.maxHealth = in.Read<float>(maxHealth);
+            if (in.failed()) return log::Error("Player {}: a state stream of the wrong form was ignored", view_->viewId());
+            const net::NetworkService* service = view_->service();
+            ReadState(s, service ? float(service->sendRate()) : 20.0f);
+        });
+}
+
+}  // namespace hd

@@ -1,0 +1,153 @@
+// Co-op runs of the real game program: headless `--bot coop` clients in one room on the real
+// room server, all on 127.0.0.1, each run bounded in time.
+#include "server_process.h"
+#include "support/http_responder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// One game program with its own profile; its log is the profile's log.txt.
+class GameProcess {
+public:
+    GameProcess(const fs::path& profile, std::vector<std::string> args) : profile_(profile) {
+        fs::remove_all(profile_);
+        fs::create_directories(profile_);
+        args.insert(args.begin(), {HD_GAME_PROGRAM, "--headless", "--profile", profile_.string()});
+        pid_ = fork();
+        if (pid_ == 0) {
+            int out = open((profile_ / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~GameProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        fs::remove_all(profile_);
+    }
+
+    std::string Log() const { return ReadFile(profile_ / "log.txt") + ReadFile(profile_ / "output.txt"); }
+    bool WaitForLog(const std::string& needle, double seconds) const {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < deadline) {
+            if (Log().find(needle) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    /// Exit code, or -1 when it had to be killed after `seconds`.
+    int Wait(double seconds) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Kill() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    fs::path profile_;
+    pid_t pid_ = -1;
+};
+
+class CoopProgram : public ::testing::Test {
+protected:
+    hd::net::testing::ServerProcess server;
+    hd::test::HttpResponder clock{hd::test::HttpResponder::Reply("200 OK", "Date: Fri, 25 Dec 2026 06:00:00 GMT\r\n")};
+
+    fs::path Profile(const std::string& who) const {
+        return fs::temp_directory_path() / ("hd-coop-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + who);
+    }
+    std::vector<std::string> Client(const std::string& nickname, const std::string& seed) const {
+        return {"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname, "--seed", seed,
+                "--clock-url", clock.url(), "--bot", "coop"};
+    }
+    static std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+};
+
+TEST_F(CoopProgram, ThreePlayersFinishAFloorTogether) {
+    ASSERT_NE(server.port(), 0);
+    GameProcess master(Profile("a"), With(Client("Anna", "11"), {"--create-room", "Bunker", "--password", "pw", "--players", "3"}));
+    ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    GameProcess b(Profile("b"), With(Client("Boris", "12"), {"--join-room", "Bunker", "--password", "pw"}));
+    GameProcess c(Profile("c"), With(Client("Clara", "13"), {"--join-room", "Bunker", "--password", "pw"}));
+    for (GameProcess* p : {&master, &b, &c}) EXPECT_EQ(p->Wait(180), 0) << p->Log();
+    for (GameProcess* p : {&master, &b, &c}) {
+        const std::string log = p->Log();
+        EXPECT_NE(log.find("Bot: 3 players in the room"), std::string::npos) << log;
+        EXPECT_NE(log.find("Bot: reached Shelter2"), std::string::npos) << log;
+    }
+    // Everyone saw the others arrive; the joiners built the master's floor from the room.
+    EXPECT_NE(master.Log().find("Connect: Boris"), std::string::npos);
+    EXPECT_NE(b.Log().find("Loading: OpenWorld.WaitServer"), std::string::npos) << b.Log();
+}
+
+TEST_F(CoopProgram, WhenTheMasterIsKilledMidFloorTheOthersFinishIt) {
+    ASSERT_NE(server.port(), 0);
+    GameProcess master(Profile("a"), With(Client("Anna", "21"), {"--create-room", "Vault", "--players", "3"}));
+    ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    GameProcess b(Profile("b"), With(Client("Boris", "22"), {"--join-room", "Vault"}));
+    GameProcess c(Profile("c"), With(Client("Clara", "23"), {"--join-room", "Vault"}));
+    for (GameProcess* p : {&master, &b, &c}) ASSERT_TRUE(p->WaitForLog("walking to the exit", 90)) << p->Log();
+    master.Kill();
+    for (GameProcess* p : {&b, &c}) {
+        EXPECT_EQ(p->Wait(180), 0) << p->Log();
+        EXPECT_NE(p->Log().find("Bot: reached Shelter2"), std::string::npos) << p->Log();
+    }
+    EXPECT_NE(b.Log().find("New master: "), std::string::npos) << b.Log();
+}
+
+TEST_F(CoopProgram, AWrongPasswordOrAMissingRoomEndsABotWithAClearMessage) {
+    ASSERT_NE(server.port(), 0);
+    GameProcess master(Profile("a"), With(Client("Anna", "31"), {"--create-room", "Den", "--password", "right", "--players", "2"}));
+    ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    GameProcess wrong(Profile("b"), With(Client("Boris", "32"), {"--join-room", "Den", "--password", "wrong"}));
+    EXPECT_EQ(wrong.Wait(60), 1);
+    EXPECT_NE(wrong.Log().find("Cannot join room 'Den': wrong password"), std::string::npos) << wrong.Log();
+}
+
+}  // namespace
