@@ -124,7 +124,11 @@ Side World::SideOf(const btCollisionObject* object, int childIndex) const {
 bool World::PairWanted(const Side& a, const Side& b) const {
     if (a.body && a.body == b.body) return false;
     if (!LayersCollide(a.layer, b.layer)) return false;
-    if (a.trigger || b.trigger) return a.body || b.body;
+    // A trigger hears bodies (dynamic or kinematic) moving into it. Geometry without a body never
+    // moves, so a volume on a kinematic body is not tested against whole-floor meshes every step.
+    if (a.trigger && b.trigger) return a.body || b.body;
+    if (a.trigger) return b.body != nullptr;
+    if (b.trigger) return a.body != nullptr;
     return a.dynamic || b.dynamic;
 }
 

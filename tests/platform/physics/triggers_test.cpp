@@ -1,5 +1,6 @@
 // Trigger enter/exit and collision enter callbacks, layers, and run-time switching.
 #include "physics_fixture.h"
+#include "platform/render/mesh.h"
 
 #include <functional>
 
@@ -113,6 +114,78 @@ INSTANTIATE_TEST_SUITE_P(Sides, HitBoxSweepTest,
                          ::testing::Values(SweepCase{"TriggerHitBoxIntoBody", true},
                                            SweepCase{"SolidHitBoxIntoTrigger", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct VisitorCase {
+    const char* name;
+    int layer;        // of the collider that crosses the volume
+    bool kinematic;   // moved by setting its place each step (navigation, animation), else by velocity
+    bool childPart;   // the collider sits on a child of the body's object (hit-box parts)
+    float radius;
+};
+
+class RoomVolumeTest : public TriggerTest, public ::testing::WithParamInterface<VisitorCase> {};
+
+TEST_P(RoomVolumeTest, ReportsBodiesCrossingItAndNeverTheStaticGeometryInside) {
+    const VisitorCase& c = GetParam();
+    // A room: a volume on a kinematic body (layer 2) around a static mesh floor and a static wall.
+    GameObject& floor = Object("Floor", {0, 0, 0});
+    floor.AddComponent<MeshFilter>().mesh = std::make_shared<Mesh>(Mesh{
+        "floor", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {}, {}, {}, {{0, 2, 1, 0, 3, 2}}});
+    floor.AddComponent<MeshCollider>();
+    Box("Wall", {0, 1.5f, 3.5f}, {6, 3, 0.5f});
+    GameObject& room = Object("Room", {0, 1.5f, 0}, 2);
+    room.AddComponent<Rigidbody>().SetIsKinematic(true);
+    auto& volume = room.AddComponent<BoxCollider>();
+    volume.SetSize({6, 3, 8});
+    volume.SetIsTrigger(true);
+    auto& roomLog = Record(room);
+
+    GameObject& visitor = Object("Visitor", {-6, 1.2f, 0}, c.layer);
+    auto& body = visitor.AddComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    body.SetIsKinematic(c.kinematic);
+    GameObject* shape = &visitor;
+    if (c.childPart) {
+        shape = &Object("Part", {-6, 1.2f, 0}, c.layer);
+        shape->transform().SetParent(&visitor.transform());
+    }
+    shape->AddComponent<SphereCollider>().SetRadius(c.radius);
+
+    Steps(3);
+    EXPECT_TRUE(roomLog.events.empty()) << "the floor and the wall inside the volume are never reported";
+    if (!c.kinematic) body.SetVelocity({10, 0, 0});
+    for (int i = 0; i < 60; ++i) {
+        if (c.kinematic) visitor.transform().SetPosition({-6 + 0.2f * (i + 1), 1.2f, 0});
+        Steps(1);
+    }
+    ASSERT_GT(visitor.transform().position().x, 5.5f);
+    const std::string who = shape->name();
+    EXPECT_THAT(roomLog.events, ElementsAre("enter:" + who, "exit:" + who));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visitors, RoomVolumeTest,
+    ::testing::Values(VisitorCase{"Player", 0, false, false, 0.4f},
+                      VisitorCase{"RemotePlayer", 17, true, false, 0.4f},
+                      VisitorCase{"NavigatedEnemy", 0, true, false, 0.5f},
+                      VisitorCase{"HitBoxPart", 9, true, true, 0.3f},
+                      VisitorCase{"ThrownItem", 0, false, false, 0.1f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TriggerTest, StaticTriggerHearsKinematicBodiesButNotStaticGeometry) {
+    // A blast volume has no body; a damageable object that should feel it carries a kinematic one.
+    Box("Crate", {1, 0, 0}, {1, 1, 1});
+    GameObject& barrel = Object("Barrel", {-1, 0, 0});
+    barrel.AddComponent<Rigidbody>().SetIsKinematic(true);
+    barrel.AddComponent<BoxCollider>();
+    BoxCollider& blast = Zone({0, 0, 0}, {4, 4, 4});
+    blast.SetEnabled(false);
+    auto& log = Record(blast.gameObject());
+    Steps(2);
+    blast.SetEnabled(true);
+    Steps(2);
+    EXPECT_THAT(log.events, ElementsAre("enter:Barrel"));
+}
 
 TEST_F(TriggerTest, DisablingAColliderReportsExitAndEnablingReportsEnter) {
     BoxCollider& zone = Zone({0, 0, 0}, {3, 3, 3});

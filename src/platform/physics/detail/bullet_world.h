@@ -137,7 +137,7 @@ struct Side {
 struct World;
 
 /// Broadphase filter: layer matrix, no pairs within one body, and only pairs that can matter
-/// (a trigger with any body, or solids where one side is a dynamic body).
+/// (a trigger with a collider that has a body, or solids where one side is a dynamic body).
 struct PairFilter final : btOverlapFilterCallback {
     explicit PairFilter(World& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
