@@ -7,6 +7,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace hd {
 
 void LoadingView::Awake() {
@@ -37,6 +39,11 @@ void LoadingView::Draw() {
     ImGui::SetCursorPos(ImVec2((io.DisplaySize.x - size.x) / 2, io.DisplaySize.y * 0.8f));
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, overlay->opacity);
     ImGui::TextUnformatted(text);
+    if (overlay->progress >= 0) {
+        const float width = io.DisplaySize.x * 0.3f;
+        ImGui::SetCursorPos(ImVec2((io.DisplaySize.x - width) / 2, io.DisplaySize.y * 0.8f + size.y * 1.5f));
+        ImGui::ProgressBar(std::min(overlay->progress, 1.0f), ImVec2(width, size.y * 0.5f), "");
+    }
     ImGui::PopStyleVar();
     ImGui::End();
 }
