@@ -17,6 +17,13 @@ protected:
         return zone;
     }
     ContactRecorder& Record(GameObject& o) { return o.AddComponent<ContactRecorder>(); }
+    /// Level geometry: a static triangle mesh of one quad.
+    void StaticMesh(const std::string& name, std::vector<Vec3> corners) {
+        GameObject& o = Object(name, {0, 0, 0});
+        o.AddComponent<MeshFilter>().mesh =
+            std::make_shared<Mesh>(Mesh{name, std::move(corners), {}, {}, {}, {{0, 2, 1, 0, 3, 2}}});
+        o.AddComponent<MeshCollider>();
+    }
 };
 
 TEST_F(TriggerTest, FallingBallEntersAndLeavesOnceEach) {
@@ -127,12 +134,9 @@ class RoomVolumeTest : public TriggerTest, public ::testing::WithParamInterface<
 
 TEST_P(RoomVolumeTest, ReportsBodiesCrossingItAndNeverTheStaticGeometryInside) {
     const VisitorCase& c = GetParam();
-    // A room: a volume on a kinematic body (layer 2) around a static mesh floor and a static wall.
-    GameObject& floor = Object("Floor", {0, 0, 0});
-    floor.AddComponent<MeshFilter>().mesh = std::make_shared<Mesh>(Mesh{
-        "floor", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {}, {}, {}, {{0, 2, 1, 0, 3, 2}}});
-    floor.AddComponent<MeshCollider>();
-    Box("Wall", {0, 1.5f, 3.5f}, {6, 3, 0.5f});
+    // A room: a volume on a kinematic body (layer 2) around the floor's merged static meshes.
+    StaticMesh("Floor", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}});
+    StaticMesh("Walls", {{-5, 0, 3.5f}, {5, 0, 3.5f}, {5, 3, 3.5f}, {-5, 3, 3.5f}});
     GameObject& room = Object("Room", {0, 1.5f, 0}, 2);
     room.AddComponent<Rigidbody>().SetIsKinematic(true);
     auto& volume = room.AddComponent<BoxCollider>();
@@ -172,19 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
                       VisitorCase{"ThrownItem", 0, false, false, 0.1f}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TriggerTest, StaticTriggerHearsKinematicBodiesButNotStaticGeometry) {
-    // A blast volume has no body; a damageable object that should feel it carries a kinematic one.
-    Box("Crate", {1, 0, 0}, {1, 1, 1});
-    GameObject& barrel = Object("Barrel", {-1, 0, 0});
+TEST_F(TriggerTest, ABlastReachesStaticAndKinematicObjectsButNotLevelMeshes) {
+    // A blast volume on a kinematic body, over the floor mesh, a static crate and a barrel
+    // with a kinematic body of its own.
+    StaticMesh("Floor", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}});
+    Box("Crate", {1, 0.5f, 0}, {1, 1, 1});
+    GameObject& barrel = Object("Barrel", {-1, 0.5f, 0});
     barrel.AddComponent<Rigidbody>().SetIsKinematic(true);
     barrel.AddComponent<BoxCollider>();
-    BoxCollider& blast = Zone({0, 0, 0}, {4, 4, 4});
+    GameObject& bomb = Object("Bomb", {0, 0.5f, 0});
+    bomb.AddComponent<Rigidbody>().SetIsKinematic(true);
+    auto& blast = bomb.AddComponent<SphereCollider>();
+    blast.SetRadius(2);
+    blast.SetIsTrigger(true);
     blast.SetEnabled(false);
-    auto& log = Record(blast.gameObject());
+    auto& log = Record(bomb);
     Steps(2);
     blast.SetEnabled(true);
     Steps(2);
-    EXPECT_THAT(log.events, ElementsAre("enter:Barrel"));
+    EXPECT_THAT(log.events, ::testing::UnorderedElementsAre("enter:Barrel", "enter:Crate"));
 }
 
 TEST_F(TriggerTest, DisablingAColliderReportsExitAndEnablingReportsEnter) {
