@@ -15,6 +15,8 @@ class Chunk {
 public:
     /// Creates the chunk's object (mesh holder and renderer) under `parent` with its four groups.
     Chunk(Vec3 position, Transform& parent, const ChunkKind& kind, int type);
+    /// A chunk without objects (grid and record code that needs no level).
+    Chunk() = default;
 
     Vec3 position{0};
     GameObject* go = nullptr;

@@ -32,6 +32,13 @@ constexpr int kEnemiesPerFrame = 50;
 
 }  // namespace
 
+std::vector<int> EnemyLattice(const OpenWorldSetting& setting, bool online) {
+    const int step = std::max(1, online ? 2 * setting.step : setting.step);
+    std::vector<int> points;
+    for (int v = setting.borderEnviroment; v < setting.worldSize - setting.borderEnviroment; v += step) points.push_back(v);
+    return points;
+}
+
 void WorldHost::WorldFailed(std::string_view message) { log::Error("The open world cannot be built: {}", message); }
 
 WorldHost& DefaultWorldHost() {
@@ -370,10 +377,10 @@ Routine ProceduralOpenWorld::CreateEnemy() {
     const OpenWorldSetting& s = content->setting;
     int count = 0;
     enemiesCreated_ = 0;
-    const int step = online() ? 2 * s.step : s.step;
+    const std::vector<int> lattice = EnemyLattice(s, online());
     co_await Wait::EndOfFrame();
-    for (int x = s.borderEnviroment; x < mapGrid.size - s.borderEnviroment; x += step)
-        for (int z = s.borderEnviroment; z < mapGrid.size - s.borderEnviroment; z += step) {
+    for (int x : lattice)
+        for (int z : lattice) {
             const MapCell& cell = mapGrid.At(x, z);
             if (cell.occupation) continue;
             const ChunkKind& kind = s.chunkObjects[size_t(cell.cellType)];

@@ -20,6 +20,10 @@ class MonumentObject;
 class IPointOnMap;
 class DayManager;
 
+/// The coordinates of the enemy lattice on each axis: from the border, every `step` (twice that in
+/// an online room, where enemies are shared), short of the far border.
+std::vector<int> EnemyLattice(const OpenWorldSetting& setting, bool online);
+
 class ProceduralOpenWorld : public Component {
 public:
     std::shared_ptr<const WorldContent> content;

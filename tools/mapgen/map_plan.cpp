@@ -124,8 +124,8 @@ public:
         map_.grid.resize(nearest.size());
         for (size_t i = 0; i < nearest.size(); ++i) map_.grid[i].indexChunk = siteChunk[size_t(nearest[i])];
         const auto& generator = content_["generator"];
-        const int cx = std::clamp(generator["spawnCenter"][0].get<int>() * size / 1024, 1, size - 2);
-        const int cz = std::clamp(generator["spawnCenter"][1].get<int>() * size / 1024, 1, size - 2);
+        const int cx = std::clamp(generator["spawnCenter"][0].get<int>(), 1, size - 2);
+        const int cz = std::clamp(generator["spawnCenter"][1].get<int>(), 1, size - 2);
         spawn_ = {cx, 0, cz};
         Occupy(cx, cz, generator["spawnRadius"].get<int>());
         PlaceMonuments();
