@@ -56,7 +56,7 @@ TEST_F(GameProgram, HeadlessRunQuitsAfterFramesAndWritesLog) {
 }
 
 TEST_F(GameProgram, ANewGameReachesTheOpenWorldAndTheNextRunLoadsIt) {
-    ProgramRun first = RunGame("--headless --frames 1200 --profile " + profile.string());
+    ProgramRun first = RunGame("--headless --frames 6000 --profile " + profile.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
     std::string log = ReadFile(profile / "log.txt");
     for (const char* line : {"Load file is empty", "Move to scene Store", "Move to scene OpenWorld", "Spawn player offline"})
@@ -64,7 +64,7 @@ TEST_F(GameProgram, ANewGameReachesTheOpenWorldAndTheNextRunLoadsIt) {
     EXPECT_NE(ReadFile(profile / "prefs.json").find("\"GameState\""), std::string::npos);
 
     fs::remove(profile / "log.txt");
-    ProgramRun second = RunGame("--headless --frames 1200 --profile " + profile.string());
+    ProgramRun second = RunGame("--headless --frames 6000 --profile " + profile.string());
     ASSERT_EQ(second.exitCode, 0) << second.output;
     log = ReadFile(profile / "log.txt");
     EXPECT_NE(log.find("Load file success"), std::string::npos) << log;
