@@ -101,7 +101,7 @@ protected:
     }
     std::vector<std::string> Client(const std::string& nickname, const std::string& seed) const {
         return {"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname, "--seed", seed,
-                "--clock-url", clock.url(), "--bot", "coop"};
+                "--clock-url", clock.url(), "--bot", "coop", "--level", "Shelter1"};
     }
     static std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
         a.insert(a.end(), b.begin(), b.end());

@@ -3,6 +3,7 @@
 #include "app/game/game_setup.h"
 #include "app/game/coop_bot.h"
 #include "app/game/online_start.h"
+#include "app/game/roam_bot.h"
 #include "app/game/walk_bot.h"
 #include "items/actions.h"
 #include "platform/render/renderer.h"
@@ -11,10 +12,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui_system.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <system_error>
 #include <thread>
 #include <algorithm>
@@ -83,7 +86,15 @@ int RunGame(const GameOptions& options) {
             std::this_thread::sleep_until(nextFrame);
         }
     }
-    int status = std::max({WalkBot::exitCode, CoopBot::exitCode, OnlineStart::exitCode});
+    int status = WalkBot::exitCode | RoamBot::exitCode | CoopBot::exitCode | OnlineStart::exitCode;
+    if (!options.uiDumpLayout.empty()) {
+        std::ofstream out(options.uiDumpLayout);
+        out << ui::UiSystem::Of(engine).ui().DumpLayout();
+        if (!out) {
+            log::Error("cannot write the UI layout to {}", options.uiDumpLayout.string());
+            status = 1;
+        }
+    }
     if (!options.screenshot.empty()) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());

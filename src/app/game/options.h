@@ -32,6 +32,9 @@ struct GameOptions {
     std::string joinRoom;
     std::string password;
     int players = 4;  ///< player limit of a created room
+    float uiScale = 0;              ///< 0.75..2 over the stored setting (0: the setting's)
+    std::string language;           ///< a language of the localisation table over the stored one
+    std::filesystem::path uiDumpLayout;  ///< the UI's layout of the last frame, written as text
     bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;

@@ -4,6 +4,11 @@
 #include "platform/core/object.h"
 
 namespace hd {
+namespace ui {
+class Panel;
+class Label;
+class ProgressBar;
+}  // namespace ui
 
 class LoadingView : public Component {
 public:
@@ -12,8 +17,9 @@ public:
     void OnDestroy() override;
 
 private:
-    void Draw();
-    int overlay_ = 0;
+    ui::Panel* panel_ = nullptr;
+    ui::Label* text_ = nullptr;
+    ui::ProgressBar* progress_ = nullptr;  // the step's progress, when it has one
 };
 
 }  // namespace hd
