@@ -4,6 +4,8 @@
 #include "core/game_manager.h"
 #include "core/object_names.h"
 #include "platform/core/log.h"
+#include "openworld/day_manager.h"
+#include "openworld/procedural_open_world.h"
 #include "player/player.h"
 
 #include <algorithm>
@@ -104,6 +106,40 @@ void OnlineGameController::MoveToScene(const std::string& level, int sender) {
 }
 
 // --- room properties ---------------------------------------------------------------------
+
+void OnlineGameController::OnCreateOpenWorld(int indexMap) {
+    PublishDay(indexMap);
+    service_.SetRoomVisible(true);
+}
+
+void OnlineGameController::PublishDay(int indexMap) {
+    const ProceduralOpenWorld* world = Core::openWorldMap.get();
+    const DayManager* day = world ? world->dayManager.get() : nullptr;
+    net::Properties changed{{"Map", int32_t(indexMap)}};
+    if (day) {
+        changed["TimeOfDay"] = day->TimeOfDay;
+        changed["TypeDay"] = int32_t(day->dayType);
+    }
+    service_.SetRoomProperties(changed);
+    lastDaySent_ = float(engine().time().unscaledTime);
+}
+
+void OnlineGameController::Update() {
+    const ProceduralOpenWorld* world = Core::openWorldMap.get();
+    if (!world || Core::loading || !service_.inRoom() || !service_.isMasterClient()) return;
+    const float now = float(engine().time().unscaledTime);
+    if (now - lastDaySent_ < 1.0f / float(service_.sendRate())) return;
+    const DayManager* day = world->dayManager.get();
+    const auto* time = std::get_if<float>(service_.FindRoomProperty("TimeOfDay"));
+    if (!day || (time && *time == day->TimeOfDay)) return;
+    const auto* map = std::get_if<int32_t>(service_.FindRoomProperty("Map"));
+    PublishDay(map ? *map : 0);
+}
+
+void OnlineGameController::SetActiveMonument(int index, bool value) {
+    if (net::NetworkView* view = ViewOf(*this))
+        service_.Rpc(*view, "_SetActiveMonument", net::RpcTarget::MasterClient, {int32_t(index), value});
+}
 
 void OnlineGameController::OnStartCreateRooms() { service_.SetRoomProperties({{"isCreated", false}}); }
 

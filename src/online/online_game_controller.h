@@ -41,6 +41,11 @@ public:
     /// The level this peer asked for and has not withdrawn; empty when none.
     const std::string& requestedLevel() const { return requested_; }
 
+    /// Master: "Map", "TimeOfDay" and "TypeDay" for the open world just built; the room is
+    /// listed again.
+    void OnCreateOpenWorld(int indexMap);
+    /// Asks the master to switch a monument of the open world on or off.
+    void SetActiveMonument(int index, bool value);
     /// Master: "isCreated" false while a shelter floor is generated.
     void OnStartCreateRooms();
     /// Master: "isCreated" true and the floor's layout as "Rooms".
@@ -51,6 +56,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    /// Master, in the open world: the day clock goes to the room when it changed.
+    void Update() override;
     void OnDestroy() override;
 
     void OnPlayerEntered(const net::NetPlayer& player) override;
@@ -66,8 +73,12 @@ private:
     bool KnownLevel(const std::string& level) const;
     Routine RefreshEvery2Seconds();
 
+    /// The room properties of the day clock as last written.
+    void PublishDay(int indexMap);
+
     net::NetworkService& service_;
     std::string requested_;
+    float lastDaySent_ = -1;
 };
 
 }  // namespace hd

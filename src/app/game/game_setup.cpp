@@ -18,6 +18,7 @@
 #include "online/network_objects.h"
 #include "online/online_manager.h"
 #include "online/shelter_network.h"
+#include "online/world_network.h"
 #include "platform/core/log.h"
 #include "platform/input/bindings.h"
 #include "platform/input/input.h"
@@ -82,6 +83,9 @@ void SetUpNetwork(Engine& engine, const GameOptions& options, hd::GameOptions& g
     static std::unique_ptr<RoomShelterNetwork> shelterNetwork;
     shelterNetwork = std::make_unique<RoomShelterNetwork>(network);
     SetShelterNetwork(shelterNetwork.get());
+    static std::unique_ptr<RoomWorldNetwork> worldNetwork;
+    worldNetwork = std::make_unique<RoomWorldNetwork>(network);
+    SetWorldNetwork(worldNetwork.get());
     NetworkObjectMakers makers;
     makers.loot = [](Engine& e, std::string_view name, const net::SpawnInfo& spawn) {
         return MakeShelterPiece(e, name, spawn.position, spawn.rotation);

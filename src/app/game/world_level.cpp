@@ -40,6 +40,9 @@ GameObject& CreateEnemyStandIn(Engine& engine, const std::string& name, Vec3 pos
 
 class GameWorldHost final : public WorldHost {
 public:
+    WorldNetwork* network() override { return network_; }
+    WorldNetwork* network_ = nullptr;
+
     void ShowStatusLoading(std::string_view key) override {
         log::Info("Loading: {}", key);
         LoadingOnScene::ShowStatusLoading(key);
@@ -52,7 +55,8 @@ public:
         return &CreateEnemyStandIn(parent.engine(), name, position, rotation, parent);
     }
     void EnterShelter(const std::string& level) override {
-        if (GameManager* gm = Core::gameManager.get()) gm->MoveToScene(level);
+        // In a room everyone goes down together once all have asked.
+        if (GameManager* gm = Core::gameManager.get()) gm->LoadScene(level);
     }
 };
 
@@ -62,6 +66,8 @@ GameWorldHost& Host() {
 }
 
 }  // namespace
+
+void SetWorldNetwork(WorldNetwork* network) { Host().network_ = network; }
 
 ProceduralOpenWorld* CurrentWorld() { return Core::openWorldMap.get(); }
 

@@ -6,12 +6,16 @@
 
 namespace hd {
 class ProceduralOpenWorld;
+class WorldNetwork;
 }
 
 namespace hd::app {
 
 /// The world being played, or null.
 ProceduralOpenWorld* CurrentWorld();
+
+/// The room the world is shared with (null: offline).
+void SetWorldNetwork(WorldNetwork* network);
 
 /// Registers the level "OpenWorld". Errors name the content file.
 Result<void> RegisterWorldLevel(Engine& engine);

@@ -301,7 +301,7 @@ void Engine::Frame() {
         time_.fixedTime += step;
         RunPendingStarts();
         ForEachComponent(&Component::FixedUpdate);
-        for (auto& s : systems_) s->FixedStep(float(step));
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(float(step));
         ++fixedStepCount_;
         ResumeWaiting(WaitKind::FixedStep);
         time_.inFixedStep = false;
@@ -313,17 +313,18 @@ void Engine::Frame() {
     ForEachComponent(&Component::Update);
     ResumeWaiting(WaitKind::Frame);
 
-    // 4. animation
-    for (auto& s : systems_) s->Animate(frameDelta);
+    // 4. animation. A stage may add a system (a component's first enable can), so the stages
+    // walk the list by index.
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(frameDelta);
 
     // 5. late update
     ForEachComponent(&Component::LateUpdate);
 
     // 6. network
-    for (auto& s : systems_) s->Network();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Network();
 
     // 7. render, then end-of-frame routines
-    for (auto& s : systems_) s->Render();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
     ResumeWaiting(WaitKind::EndOfFrame);
 
     // 8. destroys, starts, housekeeping

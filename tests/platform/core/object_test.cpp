@@ -259,6 +259,34 @@ TEST(Systems, StagesRunInFrameOrder) {
     EXPECT_NE(engine.FindSystem<Stages>(), nullptr);
 }
 
+template <int N>
+struct AddedSystem : EngineSystem {
+    int* renders;
+    explicit AddedSystem(int* r) : renders(r) {}
+    void Render() override { ++*renders; }
+};
+
+struct SystemAdder : EngineSystem {
+    Engine* engine;
+    int* renders;
+    SystemAdder(Engine* e, int* r) : engine(e), renders(r) {}
+    template <int... N>
+    void AddAll(std::integer_sequence<int, N...>) {
+        (engine->AddSystem<AddedSystem<N>>(renders), ...);
+    }
+    void Network() override { AddAll(std::make_integer_sequence<int, 8>()); }  // the list grows
+};
+
+// A stage may add systems (the first animator enabled while network objects arrive adds the
+// animation system); the list of systems may grow under the loop that runs the stage.
+TEST(Systems, ASystemAddedDuringAStageRunsFromTheNextStage) {
+    Engine engine;
+    int renders = 0;
+    engine.AddSystem<SystemAdder>(&engine, &renders);
+    engine.Frame();
+    EXPECT_EQ(renders, 8);
+}
+
 }  // namespace
 }  // namespace hd
 
