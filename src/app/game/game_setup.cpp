@@ -1,5 +1,6 @@
 #include "app/game/game_setup.h"
 
+#include "app/game/screen_opener.h"
 #include "app/game/shelter_levels.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
@@ -136,6 +137,14 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
         CreateWorldItem(engine, item, position, rotation);
     });
+    if (!options.openScreen.empty()) {
+        const auto& names = ScreenNames();
+        if (std::find(names.begin(), names.end(), options.openScreen) == names.end())
+            return Error{"there is no screen \"" + options.openScreen + "\" (--open-screen list names them)"};
+        GameObject& opener = engine.CreateObject("ScreenOpener");
+        engine.DontDestroyOnLoad(opener);
+        opener.AddComponent<ScreenOpener>().screen = options.openScreen;
+    }
     if (options.bot == "walk") {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);
