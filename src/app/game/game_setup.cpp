@@ -27,6 +27,7 @@
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
 #include "ui/hud/game_ui.h"
+#include "ui/hud/key_rebinding.h"
 #include "ui/hud/loading_view.h"
 
 namespace hd::app {
@@ -81,7 +82,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     // Bindings first: the renderer's window feeds the input system.
     auto defaults = DefaultBindingsFile();
     if (!defaults) return Error{defaults.error()};
-    auto bindings = LoadBindings(*defaults, UserBindingsFile(options.profile));
+    KeyRebinding::userFile = UserBindingsFile(options.profile);
+    auto bindings = LoadBindings(*defaults, KeyRebinding::userFile);
     if (!bindings) return Error{bindings.error()};
     Input& input = engine.AddSystem<Input>(std::move(*bindings));
 

@@ -1,6 +1,7 @@
 #include "ui/hud/hud_view.h"
 
 #include "ui/hud/inventory_view.h"
+#include "ui/hud/key_page.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -137,8 +138,11 @@ void HudView::BuildMenu() {
 
 void HudView::BuildSettings() {
     settings_ = &AddScreen(*layer_, "setting", "Setting.Title", [this] { owner_.CloseSetting(); });
-    ui::Widget& rows = settings_->Add<ui::Widget>("rows");
-    rows.Place(Vec2(0.5f, 0), Vec2(640, 420), Vec2(0.5f, 0), Vec2(0, 70));
+    settingPages_ = &settings_->Add<ui::PageStack>("pages");
+    settingPages_->Place(Vec2(0.5f, 0), Vec2(640, 520), Vec2(0.5f, 0), Vec2(0, 70));
+    ui::Widget& rows = settingPages_->Add<ui::Widget>("main");
+    keyPage_ = std::make_unique<KeyPage>(engine_, settingPages_->Add<ui::Widget>("keys"));
+    settingPages_->Show("main");
     float y = 0;
     const auto row = [&](const char* name, const char* key) -> ui::Widget& {
         ui::Widget& r = rows.Add<ui::Widget>(name);
@@ -168,7 +172,11 @@ void HudView::BuildSettings() {
         settingMenu_.Ok();
         owner_.CloseSetting();
     });
-    ok.Stretch(Vec2(0.3f, 0), Vec2(0.7f, 0), Vec2(0, y + 10), Vec2(0, y + 60));
+    ok.Stretch(Vec2(0.52f, 0), Vec2(1, 0), Vec2(0, y + 10), Vec2(0, y + 60));
+    AddButton(rows, "keys", "Setting.Keys", [this] {
+        keyPage_->Open();
+        settingPages_->Push("keys");
+    }).Stretch(Vec2(0, 0), Vec2(0.48f, 0), Vec2(0, y + 10), Vec2(0, y + 60));
 }
 
 void HudView::BuildPanels() {
@@ -218,6 +226,7 @@ void HudView::ShowCrafting() {
 }
 
 void HudView::OpenSettings() {
+    settingPages_->Show("main");
     settingMenu_.Show();
     language_->selected = settingMenu_.language;
     quality_->selected = settingMenu_.grafic;
@@ -241,6 +250,7 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
         rolling_->amount = std::clamp(player->statusRolling / 100, 0.0f, 1.0f);
     }
     if (menu_->visible) inventoryView_->Refresh();
+    if (settings_->visible) keyPage_->Refresh();
     if (pis) {
         // The whole-number readouts turn red at 20 or less.
         const int food = int(pis->food.Value()), water = int(pis->water.Value());

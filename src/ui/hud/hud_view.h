@@ -28,6 +28,7 @@ class Slider;
 }  // namespace ui
 
 class InventoryView;
+class KeyPage;
 
 class HudView final : public InventoryScreens {
 public:
@@ -74,6 +75,8 @@ private:
     ui::PageStack* pages_ = nullptr;
     std::unique_ptr<InventoryView> inventoryView_;
     ui::Panel* settings_ = nullptr;
+    ui::PageStack* settingPages_ = nullptr;
+    std::unique_ptr<KeyPage> keyPage_;
     ui::Dropdown* language_ = nullptr;
     ui::ToggleGroup* quality_ = nullptr;
     ui::Slider* music_ = nullptr;
