@@ -28,6 +28,7 @@
 #include "ui/controls/controls.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/key_rebinding.h"
+#include "ui/intro/store.h"
 #include "ui/hud/loading_view.h"
 
 namespace hd::app {
@@ -35,18 +36,6 @@ namespace {
 
 // The first level of a new game.
 constexpr const char* kStartScene = "OpenWorld";
-
-/// The intro story is not built yet: it ends at once and the game moves on.
-class IntroStandIn : public Component {
-public:
-    void Start() override { StartRoutine(End()); }
-
-private:
-    Routine End() {
-        co_await Wait::Frame();
-        if (GameManager* gm = Core::gameManager.get()) gm->MoveToTutorial();
-    }
-};
 
 void RegisterTypesOnce() {
     static bool done = false;
@@ -69,7 +58,7 @@ void RegisterLevels(Engine& engine) {
     if (auto world = RegisterWorldLevel(engine); !world) log::Error("{}", world.error());
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
-    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<IntroStandIn>(); });
+    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<Store>(); });
 }
 
 }  // namespace
