@@ -26,6 +26,7 @@
 #include "player/player_character.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
+#include "ui/ads/local_ads.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/key_rebinding.h"
 #include "ui/intro/store.h"
@@ -85,6 +86,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     if (!renderer) return Error{renderer.error()};
     JoystickManager::UsePlatformInput(&input);
     ui::UiSystem& ui = ui::UiSystem::Of(engine);
+    Ads::SetProvider(std::make_unique<LocalAdsProvider>(engine));
     ui.ui().translate = [](const std::string& key, const std::vector<std::string>& values) {
         return LocalizationManager::Localize(key, values);
     };
