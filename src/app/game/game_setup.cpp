@@ -33,8 +33,10 @@
 #include "player/player_character.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
+#include "ui/ads/local_ads.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/key_rebinding.h"
+#include "ui/intro/store.h"
 #include "ui/hud/loading_view.h"
 
 namespace hd::app {
@@ -42,18 +44,6 @@ namespace {
 
 // The first level of a new game.
 constexpr const char* kStartScene = "OpenWorld";
-
-/// The intro story is not built yet: it ends at once and the game moves on.
-class IntroStandIn : public Component {
-public:
-    void Start() override { StartRoutine(End()); }
-
-private:
-    Routine End() {
-        co_await Wait::Frame();
-        if (GameManager* gm = Core::gameManager.get()) gm->MoveToTutorial();
-    }
-};
 
 void RegisterTypesOnce() {
     static bool done = false;
@@ -76,7 +66,7 @@ void RegisterLevels(Engine& engine) {
     if (auto world = RegisterWorldLevel(engine); !world) log::Error("{}", world.error());
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
-    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<IntroStandIn>(); });
+    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<Store>(); });
 }
 
 /// The online service, the game's network objects and the room as the shelter floors see it.
@@ -159,6 +149,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     if (!renderer) return Error{renderer.error()};
     JoystickManager::UsePlatformInput(&input);
     ui::UiSystem& ui = ui::UiSystem::Of(engine);
+    Ads::SetProvider(std::make_unique<LocalAdsProvider>(engine));
     ui.ui().translate = [](const std::string& key, const std::vector<std::string>& values) {
         return LocalizationManager::Localize(key, values);
     };
