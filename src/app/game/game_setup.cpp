@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/install_game.h"
+#include "enemies/asset_bundle_enemy.h"
 #include "items/catalogue.h"
 #include "items/actions.h"
 #include "items/player_record_access.h"
@@ -50,11 +51,17 @@ void RegisterTypesOnce() {
     Player::RegisterAnimationEvents();
 }
 
-void CreateItemCatalogue(Engine& engine) {
+void CreateCatalogues(Engine& engine) {
     GameObject& object = engine.CreateObject("InventoryScript");
     engine.DontDestroyOnLoad(object);
     auto& catalogue = object.AddComponent<InventoryScript>();
     if (auto loaded = catalogue.Load(); !loaded) log::Error("The item catalogue cannot be read:\n{}", loaded.error());
+
+    GameObject& enemiesObject = engine.CreateObject("AssetBundleEnemy");
+    engine.DontDestroyOnLoad(enemiesObject);
+    auto& enemies = enemiesObject.AddComponent<AssetBundleEnemy>();
+    if (auto loaded = enemies.Load(); !loaded) log::Error("The enemy catalogue cannot be read:\n{}", loaded.error());
+    Core::enemies = &enemies;
 }
 
 void RegisterLevels(Engine& engine) {
@@ -98,7 +105,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.Scenes = {kStartScene};
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
-    game.createCatalogues = CreateItemCatalogue;
+    game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;
     core::InstallGame(engine, game);
     if (GameManager* gm = Core::gameManager.get()) {
@@ -117,6 +124,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
         CreateWorldItem(engine, item, position, rotation);
     });
+    SetShelterEnemies(options.bot != "walk");
     if (options.bot == "walk") {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);
