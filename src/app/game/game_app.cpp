@@ -9,10 +9,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui_system.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <system_error>
 
 namespace hd::app {
@@ -71,6 +73,14 @@ int RunGame(const GameOptions& options) {
         ++frames;
     }
     int status = WalkBot::exitCode;
+    if (!options.uiDumpLayout.empty()) {
+        std::ofstream out(options.uiDumpLayout);
+        out << ui::UiSystem::Of(engine).ui().DumpLayout();
+        if (!out) {
+            log::Error("cannot write the UI layout to {}", options.uiDumpLayout.string());
+            status = 1;
+        }
+    }
     if (!options.screenshot.empty()) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());

@@ -5,6 +5,8 @@
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/install_game.h"
+#include "core/localization.h"
+#include "core/setting.h"
 #include "enemies/asset_bundle_enemy.h"
 #include "items/catalogue.h"
 #include "items/actions.h"
@@ -17,6 +19,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/template/template.h"
+#include "platform/ui/ui_system.h"
 #include "player/player.h"
 #include "player/player_character.h"
 #include "shelter/shelter.h"
@@ -93,6 +96,15 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     auto renderer = Renderer::Create(engine, view);
     if (!renderer) return Error{renderer.error()};
     JoystickManager::UsePlatformInput(&input);
+    ui::UiSystem& ui = ui::UiSystem::Of(engine);
+    ui.ui().translate = [](const std::string& key, const std::vector<std::string>& values) {
+        return LocalizationManager::Localize(key, values);
+    };
+    // The settings' quality and UI scale reach the renderer and the toolkit whenever they change.
+    SetDisplayListener([renderer = *renderer, &ui, forced = options.uiScale](int quality, float scale) {
+        renderer->SetQualityLevel(quality);
+        ui.SetUiScale(forced > 0 ? forced : scale);
+    });
     GameObject& controls = options.touch ? CreateTouchControls(engine, (*renderer)->screenSize(), !options.headless)
                                          : CreateDesktopControls(engine);
     engine.DontDestroyOnLoad(controls);
@@ -108,6 +120,13 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;
     core::InstallGame(engine, game);
+    // The game manager has applied the stored settings by now; flags of this run go over them.
+    if (!options.language.empty()) {
+        const auto& names = LocalizationManager::Languages();
+        if (std::find(names.begin(), names.end(), options.language) == names.end())
+            return Error{"there is no language \"" + options.language + "\" in the localisation table"};
+        LocalizationManager::SetLanguage(options.language);
+    }
     if (GameManager* gm = Core::gameManager.get()) {
         gm->playerFactory = [](Engine& e, Vec3 position, bool) -> LocalPlayer* {
             auto player = CreatePlayerCharacter(e, position);
