@@ -8,6 +8,7 @@
 #include "core/localization.h"
 #include "core/setting.h"
 #include "enemies/asset_bundle_enemy.h"
+#include "enemies/enemy.h"
 #include "items/catalogue.h"
 #include "items/actions.h"
 #include "items/player_record_access.h"
@@ -51,6 +52,7 @@ void RegisterTypesOnce() {
     done = true;
     RegisterPhysicsTypes(Registry::Default());
     shelter::RegisterShelterTypes(Registry::Default());
+    RegisterEnemyTypes(Registry::Default());
     Player::RegisterAnimationEvents();
 }
 
