@@ -369,7 +369,7 @@ bool Enemy::isStoppingAgent(float magnitude) const {
 void Enemy::Rotation(Vec3 direction, float speed) {
     direction = Flat(direction);
     if (glm::length(direction) < 1e-4f) return;
-    const Quat look = glm::quatLookAt(-glm::normalize(direction), Vec3(0, 1, 0));
+    const Quat look = math::LookRotation(glm::normalize(direction));
     const float t = std::clamp(engine().time().deltaTime * speed, 0.0f, 1.0f);
     transform().SetRotation(glm::slerp(transform().rotation(), look, t));
 }
