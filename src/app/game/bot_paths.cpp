@@ -1,6 +1,6 @@
 #include "app/game/bot_paths.h"
 
-#include "player/camera_controll.h"
+#include "app/game/bot_steering.h"
 #include "player/player.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
@@ -76,19 +76,6 @@ std::optional<NavPath> PathIntoRoom(const NavigationSystem& navigation, const Pr
     }
     return std::nullopt;
 }
-
-namespace {
-
-/// The stick direction that moves the player along `world` in the camera's frame.
-Vec2 StickFor(const Player& player, Vec3 world) {
-    world.y = 0;
-    if (glm::length(world) < 1e-4f) return Vec2(0);
-    const Quat frame = player.cameraControll ? player.cameraControll->ScreenSpace() : Quat(1, 0, 0, 0);
-    const Vec3 local = glm::inverse(frame) * glm::normalize(world);
-    return {local.x, local.z};
-}
-
-}  // namespace
 
 void PathSteering::Follow(NavPath path) {
     path_ = std::move(path);

@@ -1,6 +1,8 @@
 #include "app/game/game_setup.h"
 
+#include "app/game/roam_bot.h"
 #include "app/game/shelter_levels.h"
+#include "app/game/world_level.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -31,8 +33,8 @@
 namespace hd::app {
 namespace {
 
-// The first level of a new game until the open world exists.
-constexpr const char* kStartScene = "Shelter1";
+// The first level of a new game.
+constexpr const char* kStartScene = "OpenWorld";
 
 /// The intro story is not built yet: it ends at once and the game moves on.
 class IntroStandIn : public Component {
@@ -71,6 +73,7 @@ void CreateCatalogues(Engine& engine) {
 
 void RegisterLevels(Engine& engine) {
     if (auto shelters = RegisterShelterLevels(engine); !shelters) log::Error("{}", shelters.error());
+    if (auto world = RegisterWorldLevel(engine); !world) log::Error("{}", world.error());
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
     engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<IntroStandIn>(); });
@@ -150,6 +153,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<WalkBot>();
+    } else if (options.bot == "roam") {
+        GameObject& bot = engine.CreateObject("RoamBot");
+        engine.DontDestroyOnLoad(bot);
+        bot.AddComponent<RoamBot>();
     }
     return *renderer;
 }

@@ -52,7 +52,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--bot") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "walk") return Error{"--bot knows only \"walk\", not \"" + *text + "\""};
+            if (*text != "walk" && *text != "roam")
+                return Error{"--bot knows \"walk\" and \"roam\", not \"" + *text + "\""};
             options.bot = *text;
         } else if (flag == "--clock-url") {
             auto text = value();
@@ -131,9 +132,12 @@ const char* UsageText() {
            "  --width W, --height H  window size in pixels (default 1280 x 720)\n"
            "  --fullscreen      fill the screen\n"
            "  --touch           touch controls: on-screen sticks and buttons\n"
-           "  --level NAME      start in this level: Shelter1, Shelter2, Shelter3 (shelter floors)\n"
+           "  --level NAME      start in this level: OpenWorld (the open world, where new games start),\n"
+           "                    Shelter1, Shelter2, Shelter3 (shelter floors)\n"
            "  --bot walk        walk the player through every room it can reach, then quit\n"
            "                    (exit 1 when stuck for 20 s of game time)\n"
+           "  --bot roam        roam the open world across ten chunks, then quit (exit 1 when stuck\n"
+           "                    for 20 s of game time)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
            "                    (default http://www.google.com/; waited for at most 5 s)\n"
