@@ -2,6 +2,7 @@
 #include "enemies/enemy_kinds.h"
 #include "enemies/enemy_weapons.h"
 #include "enemies/primitive_part.h"
+#include "enemies/raiders.h"
 #include "platform/physics/colliders.h"
 #include "platform/animation/animation.h"
 #include "platform/template/template.h"
@@ -73,6 +74,7 @@ void RegisterEnemyTypes(Registry& registry) {
     Enemy::Register(registry);
     RegisterEnemyKinds(registry);
     RegisterEnemyWeapons(registry);
+    RegisterRaiders(registry);
     PrimitivePart::Register(registry);
 
     AnimationEventMethods::Register<Enemy>("StartAnimationAttack", &Enemy::StartAnimationAttack);
@@ -82,6 +84,7 @@ void RegisterEnemyTypes(Registry& registry) {
     AnimationEventMethods::Register<Enemy>("Reload", &Enemy::Reload);
     AnimationEventMethods::Register<ZombieKind>("JumpAttack", &ZombieKind::JumpAttack);
     AnimationEventMethods::Register<JumperMutant>("SetMoveJump", &JumperMutant::SetMoveJump);
+    AnimationEventMethods::Register<SimpleRaider>("Shoot", &SimpleRaider::Shoot);
 }
 
 }  // namespace hd

@@ -3,6 +3,12 @@
 #include "combat/hit_box.h"
 #include "core/core.h"
 #include "core/sound_manager.h"
+#include "core/vector.h"
+#include "combat/effects.h"
+#include "combat/projectiles.h"
+#include "items/catalogue.h"
+#include "platform/animation/animation.h"
+#include "platform/core/log.h"
 #include "platform/physics/colliders.h"
 #include "platform/template/template.h"
 
@@ -53,7 +59,65 @@ void EnemyRangeWeapon::OnTriggerEnter(Collider& other) {
     victim->DamageMessage(damage.GetCount(engine().random()), KillerRef(owner_.get()), false);
 }
 
+void EnemyDistanceWeapon::StartWeapon(Enemy& owner) {
+    owner_ = &owner;
+    if (!item.empty()) {
+        const InventoryScript& catalogue = Catalogue();
+        if (const Item* kind = catalogue.FindByName(item)) {
+            _idWeapon = kind->ID;
+            if (auto* firearm = dynamic_cast<const Weapon*>(kind)) weaponSetting = firearm->settingWeapon.Clone();
+        } else {
+            log::Error("{}: no firearm \"{}\" in the catalogue", owner.gameObject().name(), item);
+        }
+    }
+    owner.AnimSetInt("Attack_type", weaponSetting.type.GetInt(engine().random()));
+    owner.AnimSetSpeed(weaponSetting.animSpeed);
+    clips = maxClips;
+}
+
+void EnemyDistanceWeapon::StartAnimation() {
+    if (!owner_) return;
+    owner_->AnimSetSpeed(weaponSetting.animSpeed);
+    owner_->AnimSetInt("Attack_type", weaponSetting.type.GetInt(engine().random()));
+}
+
+void EnemyDistanceWeapon::Shoot() {
+    if (!owner_ || !owner_->anim || !owner_->anim->GetBool("Shoot")) return;
+    Engine& e = engine();
+    const Vec3 muzzle = pointShot ? pointShot->transform().position() : transform().position();
+    SpawnBurst(e, Burst::muzzle, muzzle);
+    AudioAttack();
+    Vec3 forward = owner_->transform().forward();
+    forward.y = 0;
+    forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : math::Forward;
+    const std::string_view bulletName = weaponSetting.bullet.empty() ? kBulletTemplate : std::string_view(weaponSetting.bullet);
+    for (int i = 0; i < weaponSetting.curentBullet; ++i) {
+        GameObject* made = CreateCombatObject(e, bulletName, muzzle);
+        Bullet* bullet = made ? made->GetComponent<Bullet>() : nullptr;
+        if (!bullet) continue;
+        const float angle = e.random().Range(-weaponSetting.scatter, weaponSetting.scatter);
+        const Vec3 direction = Vector::Rotate(forward, angle) * weaponSetting.speedBullet;
+        // Enemy bullets pass through the other enemies.
+        bullet->mask = layers::kAll & ~layers::Mask(Enemy::kHitBoxLayer);
+        bullet->ActiveBullet(direction, int(weaponSetting.damage.GetCount(e.random())), KillerRef(owner_.get()));
+    }
+    if (--clips <= 0) {
+        owner_->ReloadGun();
+        owner_->AnimSetFloat("ReloadSpeed", weaponSetting.reloadSpeed);
+        clips = maxClips;
+    }
+}
+
+void EnemyDistanceWeapon::AudioAttack() {
+    PlayCombatSound(CombatSounds::Get().shot);
+}
+
 void RegisterEnemyWeapons(Registry& registry) {
+    registry.Component<EnemyDistanceWeapon>("EnemyDistanceWeapon")
+        .Field("item", &EnemyDistanceWeapon::item)
+        .Field("pointShot", &EnemyDistanceWeapon::pointShot)
+        .Field("_idWeapon", &EnemyDistanceWeapon::_idWeapon)
+        .Field("maxClips", &EnemyDistanceWeapon::maxClips);
     registry.Component<EnemyRangeWeapon>("EnemyRangeWeapon")
         .Field("damage", &EnemyRangeWeapon::damage)
         .Field("typeAnimation", &EnemyRangeWeapon::typeAnimation)

@@ -2,6 +2,7 @@
 // Enemy weapons: the components through which enemies hurt players. Each opens its strike
 // window on the enemy's animation events and hurts only what it touches while open.
 #include "enemies/enemy.h"
+#include "items/item.h"
 
 namespace hd {
 
@@ -33,6 +34,33 @@ private:
     Ref<Enemy> owner_;
     Collider* col_ = nullptr;
     bool onAttacked_ = false;
+};
+
+/// A raider's firearm: fires bullets on the "Shoot" event while the raider's "Shoot" is set,
+/// and asks for a reload after its last shot of the magazine.
+class EnemyDistanceWeapon : public Component, public IEnemyWeapon {
+public:
+    /// The catalogue firearm it stands for ("Item.Pistol"): its settings and the item it drops.
+    std::string item;
+    WeaponSetting weaponSetting;
+    Ref<GameObject> pointShot;
+    int _idWeapon = -1;
+    int maxClips = 30;
+    int clips = 30;
+
+    Enemy* nps() const override { return owner_.get(); }
+    Collider* col() const override { return nullptr; }
+    int idWeapon() const override { return _idWeapon; }
+    void StartWeapon(Enemy& owner) override;
+    void UpdateWeapon() override {}
+    void StartAnimation() override;
+    void StartAnimationAttack() override {}
+    void EndAnimationAttack() override {}
+    void Shoot() override;
+    void AudioAttack() override;
+
+private:
+    Ref<Enemy> owner_;
 };
 
 void RegisterEnemyWeapons(Registry& registry);

@@ -1,6 +1,7 @@
 // The game program: parses flags and runs the game.
 #include "app/game/game_app.h"
 #include "app/game/options.h"
+#include "enemies/enemy_content_check.h"
 #include "items/content_check.h"
 #include "platform/resources/resources.h"
 #include "shelter/layout_dump.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     }
     if (options->checkContent) {
         auto errors = hd::CheckItemContent();
+        for (auto& e : hd::CheckEnemyContent()) errors.push_back(std::move(e));
         for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::printf("content check: %zu error(s)\n", errors.size());
         return errors.empty() ? 0 : 1;
