@@ -1,4 +1,6 @@
+#include "enemies/bosses.h"
 #include "enemies/enemy.h"
+#include "enemies/hook_weapon.h"
 #include "enemies/enemy_kinds.h"
 #include "enemies/enemy_weapons.h"
 #include "enemies/primitive_part.h"
@@ -75,6 +77,8 @@ void RegisterEnemyTypes(Registry& registry) {
     RegisterEnemyKinds(registry);
     RegisterEnemyWeapons(registry);
     RegisterRaiders(registry);
+    RegisterBosses(registry);
+    RegisterHookWeapon(registry);
     PrimitivePart::Register(registry);
 
     AnimationEventMethods::Register<Enemy>("StartAnimationAttack", &Enemy::StartAnimationAttack);
