@@ -28,8 +28,10 @@
 #include "player/player_character.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
+#include "ui/ads/local_ads.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/key_rebinding.h"
+#include "ui/intro/store.h"
 #include "ui/hud/loading_view.h"
 
 namespace hd::app {
@@ -37,18 +39,6 @@ namespace {
 
 // The first level of a new game.
 constexpr const char* kStartScene = "OpenWorld";
-
-/// The intro story is not built yet: it ends at once and the game moves on.
-class IntroStandIn : public Component {
-public:
-    void Start() override { StartRoutine(End()); }
-
-private:
-    Routine End() {
-        co_await Wait::Frame();
-        if (GameManager* gm = Core::gameManager.get()) gm->MoveToTutorial();
-    }
-};
 
 void RegisterTypesOnce() {
     static bool done = false;
@@ -78,7 +68,7 @@ void RegisterLevels(Engine& engine) {
     if (auto world = RegisterWorldLevel(engine); !world) log::Error("{}", world.error());
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
-    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<IntroStandIn>(); });
+    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<Store>(); });
 }
 
 }  // namespace
@@ -105,6 +95,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     if (!renderer) return Error{renderer.error()};
     JoystickManager::UsePlatformInput(&input);
     ui::UiSystem& ui = ui::UiSystem::Of(engine);
+    Ads::SetProvider(std::make_unique<LocalAdsProvider>(engine));
     ui.ui().translate = [](const std::string& key, const std::vector<std::string>& values) {
         return LocalizationManager::Localize(key, values);
     };
