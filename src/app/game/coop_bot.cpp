@@ -1,6 +1,6 @@
 #include "app/game/coop_bot.h"
 
-#include "app/game/bot_steering.h"
+#include "app/game/bot_paths.h"
 #include "app/game/shelter_levels.h"
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -18,7 +18,6 @@ using shelter::ProceduralGenerate;
 constexpr float kFullRoomWait = 60;
 constexpr float kStuckSeconds = 30;
 constexpr float kMoveWait = 120;
-constexpr float kAtExit = 1.0f;
 
 Player* LocalCharacter() { return dynamic_cast<Player*>(Core::player.get()); }
 
@@ -56,27 +55,26 @@ Routine CoopBot::Play() {
 
     const shelter::ProceduralRoom* exit = ExitRoom(*floor);
     if (!exit) co_return Fail("the floor has no exit room");
-    const Vec3 goal = exit->center * floor->settings->offsetTile;
-    NavigationSystem& navigation = NavigationSystem::Of(engine());
+    const float tile = floor->settings->offsetTile;
     Player* player = LocalCharacter();
-    NavPath path = navigation.CalculatePath(player->transform().position(), goal);
-    if (path.status != NavPathStatus::Complete) co_return Fail("no path to the exit room");
-    PathSteering steering(std::move(path));
+    auto path = PathIntoRoom(NavigationSystem::Of(engine()), *exit, tile, player->transform().position());
+    if (!path) co_return Fail("no path to the exit room");
+    PathSteering steering;
+    steering.Follow(std::move(*path));
     Vec3 anchor = player->transform().position();
     float lastProgress = float(engine().time().time);
     while (true) {
         player = LocalCharacter();
         if (!player || !first.get()) co_return Fail("the floor went away on the way to its exit");
         const Vec3 p = player->transform().position();
-        // Inside the exit room is there: the others may already stand at its centre.
-        if (InsideRoom(*exit, floor->settings->offsetTile, p) || steering.finished(p, kAtExit)) break;
-        JoystickManager::SetAxis("Move", steering.Steer(*player, p), true);
+        // Inside the exit room is there: the others may already stand where the path ends.
+        if (InsideRoom(*exit, tile, p) || !steering.Step(*player)) break;
         const float now = float(engine().time().time);
         if (glm::distance(p, anchor) > 1.0f) anchor = p, lastProgress = now;
         if (now - lastProgress > kStuckSeconds) co_return Fail("stuck on the way to the exit");
         co_await Wait::FixedStep();
     }
-    JoystickManager::SetAxis("Move", Vec2(0), false);
+    PathSteering::Release();
     const std::string nextFloor = floor->settings->nextFloor;
     log::Info("Bot: at the exit of {}, asking to move to {}", floorName, nextFloor);
     if (GameManager* gm = Core::gameManager.get()) gm->LoadScene(nextFloor);

@@ -14,6 +14,9 @@ namespace hd::app {
 /// The generator of the shelter floor being played, or null.
 shelter::ProceduralGenerate* CurrentShelterFloor();
 
+/// Whether shelter rooms create their enemies (the walk bot's floors have none).
+void SetShelterEnemies(bool create);
+
 /// The room the floors are shared with (null: offline).
 void SetShelterNetwork(shelter::ShelterNetwork* network);
 
