@@ -1,44 +1,84 @@
 #include "ui/hud/game_ui.h"
 
+#include "combat/weapons.h"
 #include "core/core.h"
+#include "core/game_manager.h"
 #include "core/player_information_static.h"
+#include "items/inventory.h"
 #include "platform/core/engine.h"
+#include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "player/camera_controll.h"
 #include "player/player.h"
 #include "ui/controls/controls.h"
 
-#include <imgui.h>
-
-#include <fmt/format.h>
-
 namespace hd {
-namespace {
-
-void Bar(const char* label, float value, float max, ImVec4 color) {
-    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, color);
-    const std::string text = fmt::format("{} {:.0f}", label, value);
-    ImGui::ProgressBar(max > 0 ? glm::clamp(value / max, 0.0f, 1.0f) : 0, ImVec2(220, 18), text.c_str());
-    ImGui::PopStyleColor();
-}
-
-}  // namespace
 
 void GameUI::Awake() {
     Core::hud = this;
     statusHUD = StatusHUD::hud;
     pause = false;
+    SetCurrentHealthBars(&otherHealthBar);
+    if (auto* inventory = engine().FindComponent<PlayerInventory>()) {
+        quickSlot.SetQuickSlot(inventory->Get(equipment::kQuickSlot));
+        dropSubscription_ = inventory->SubscribeDropItem([this](const FastItem& item) { quickSlot.DropItem(item); });
+    }
     if (auto* renderer = engine().FindSystem<Renderer>()) overlay_ = renderer->AddOverlay([this] { Draw(); });
 }
 
 void GameUI::OnDestroy() {
     if (Core::hud.get() == this) Core::hud = nullptr;
+    if (CurrentHealthBars() == &otherHealthBar) SetCurrentHealthBars(nullptr);
+    if (auto* inventory = engine().FindComponent<PlayerInventory>(); inventory && dropSubscription_)
+        inventory->UnsubscribeDropItem(dropSubscription_);
     if (auto* renderer = engine().FindSystem<Renderer>(); renderer && overlay_) renderer->RemoveOverlay(overlay_);
 }
 
 void GameUI::Update() {
+    const float dt = engine().time().deltaTime;
     auto* player = dynamic_cast<Player*>(Core::player.get());
-    useItem = player && !player->nearObjects.empty() ? player->nearObjects.front() : nullptr;
-    if (JoystickManager::GetPressDown("Use") && useItem && !IsScreenOpen()) useItem->Use();
+    useItem = nullptr;
+    if (player && !player->die) {
+        useChoice = ChooseUse(player->nearObjects, player->transform().position());
+        useItem = useChoice.candidate();
+        if (JoystickManager::GetPressDown("Use") && useItem && !IsScreenOpen()) useItem->Use();
+        if (quickSlot.checkClick && JoystickManager::GetPressDown("QuickSlot") && !IsScreenOpen())
+            if (auto* inventory = engine().FindComponent<PlayerInventory>())
+                quickSlot.UseItem(*inventory, engine().random());
+    }
+    quickSlot.Update();
+    hurt.Update(dt);
+    messageBox.Update(dt);
+    usingHUD.Update(dt);
+    if (const PlayerInformationStatic* pis = Core::pis.get())
+        hpBar.Update(pis->health, pis->food.Value(), pis->water.Value(), pis->ability.Value());
+    UpdateRemoteBars();
+    UpdateBars(dt);
+}
+
+void GameUI::UpdateRemoteBars() {
+    for (Player* p : engine().FindComponents<Player>())
+        if (p->typeNetwork == 1 && !remoteBars_.count(p)) remoteBars_[p] = otherHealthBar.AddBar("Player", p, 1.8f, kBarGreen);
+    for (auto it = remoteBars_.begin(); it != remoteBars_.end();) {
+        if (it->second->hp) {
+            ++it;
+            continue;
+        }
+        otherHealthBar.RemoveBar(it->second);
+        it = remoteBars_.erase(it);
+    }
+}
+
+void GameUI::UpdateBars(float dt) {
+    auto* player = dynamic_cast<Player*>(Core::player.get());
+    Camera* camera = player && player->cameraControll ? player->cameraControll->mainCamera : nullptr;
+    auto* renderer = engine().FindSystem<Renderer>();
+    const float screenHeight = renderer ? float(renderer->screenSize().y) : 720;
+    otherHealthBar.Update(dt, screenHeight, [&](Vec3 world) -> std::optional<Vec2> {
+        if (!camera) return std::nullopt;
+        const Vec3 p = camera->WorldToScreenPoint(world);
+        return Vec2(p.x, p.y);
+    });
 }
 
 void GameUI::ShowLevelUp(int level) {
@@ -46,23 +86,34 @@ void GameUI::ShowLevelUp(int level) {
     levelUpUntil_ = float(engine().time().time) + 5;
 }
 
-void GameUI::Draw() {
-    auto* player = dynamic_cast<Player*>(Core::player.get());
-    const PlayerInformationStatic* pis = Core::pis.get();
-    ImGui::SetNextWindowPos(ImVec2(12, 12));
-    ImGui::SetNextWindowBgAlpha(0.35f);
-    ImGui::Begin("##hud", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    if (player) Bar("Health", player->health, player->maxHealth, ImVec4(0.8f, 0.2f, 0.2f, 1));
-    if (pis) {
-        Bar("Food", pis->food.Value(), 100, ImVec4(0.85f, 0.6f, 0.2f, 1));
-        Bar("Water", pis->water.Value(), 100, ImVec4(0.2f, 0.5f, 0.9f, 1));
+void GameUI::ShowDead() {
+    if (dead) return;
+    statusHUD = StatusHUD::hud;
+    revival.ShowMenu();
+    dead = true;
+    otherHealthBar.enemyBar.active = false;
+    otherHealthBar.enemyBar.damage = 0;
+}
+
+void GameUI::CloseDead() {
+    revival.shown = false;
+    if (auto* player = dynamic_cast<Player*>(Core::player.get())) player->WakeUp();
+    if (PlayerInformationStatic* pis = Core::pis.get()) pis->health = pis->maxHealth.Value();
+    dead = false;
+}
+
+void GameUI::ShowDeadMenu() {
+    revival.shown = false;
+    deadMenu.Show(dynamic_cast<Player*>(Core::player.get()));
+    if (GameManager* gm = Core::gameManager.get(); gm && !gm->Scenes.empty()) {
+        gm->Scene = gm->Scenes.front();
+        gm->LastScene = "";
     }
-    if (player) Bar("Energy", player->statusRolling, 100, ImVec4(0.3f, 0.8f, 0.4f, 1));
-    if (useItem) ImGui::TextUnformatted("E: use");
-    if (engine().time().time < levelUpUntil_) ImGui::Text("Level %d!", levelShown_);
-    ImGui::End();
+}
+
+void GameUI::EndGame() {
+    deadMenu.shown = false;
+    if (GameManager* gm = Core::gameManager.get()) gm->LoadStartScene();
 }
 
 }  // namespace hd
