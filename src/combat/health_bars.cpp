@@ -90,9 +90,6 @@ void HPBarPC::Update(float healthValue, float foodValue, float waterValue, int a
     waterShow = water <= kRedAt;
 }
 
-void HurtFlash::Hit(float damage) { value = std::min(kMax, value + kPerDamage * std::max(0.0f, damage)); }
-void HurtFlash::Update(float dt) { value = std::max(0.0f, value - kFadePerSecond * dt); }
-
 void MessageBox::Show(std::string message, std::string picture) {
     text = std::move(message);
     sprite = std::move(picture);

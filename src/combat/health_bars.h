@@ -97,19 +97,6 @@ public:
     void Update(float healthValue, float foodValue, float waterValue, int abilityPoints);
 };
 
-/// The red flash of a hit: it grows by twice the damage and fades at 25 per second.
-class HurtFlash {
-public:
-    static constexpr float kPerDamage = 2;
-    static constexpr float kFadePerSecond = 25;
-    static constexpr float kMax = 100;
-    float value = 0;
-    void Hit(float damage);
-    void Update(float dt);
-    /// 0..1 for drawing.
-    float Alpha() const { return value / kMax; }
-};
-
 /// A short message with a picture, shown for 3 seconds.
 class MessageBox {
 public:

@@ -184,7 +184,7 @@ void PlayerInformationStatic::LoadFile() {
 void PlayerInformationStatic::SaveLocal() {
     if (!gameState) return;
     SevedObjectInventory::SaveObjects();
-    // Monuments add themselves here once the open world has them.
+    if (saveHooks) saveHooks();
     gameState->Update();
     if (auto saved = GetJsonController().Save(*gameState); !saved) log::Error("Save failed: {}", saved.error());
 }

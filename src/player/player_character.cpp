@@ -5,6 +5,7 @@
 
 #include "platform/animation/animation.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/primitives.h"
@@ -91,8 +92,9 @@ GameObject& AddHand(Engine& engine, GameObject& root) {
 
 /// The enemy finder: a trigger around the player that lists enemy hit boxes in reach.
 void AddEnemyFinder(Engine& engine, GameObject& root, float radius) {
+    if (auto* physics = PhysicsWorld::Of(engine)) SetUpCombatLayers(*physics);
     GameObject& finder = engine.CreateObject("FindEnemy");
-    finder.SetLayer(2);
+    finder.SetLayer(combat_layers::kEnemyFinder);
     finder.transform().SetParent(&root.transform(), false);
     auto& body = finder.AddComponent<Rigidbody>();
     body.SetIsKinematic(true);

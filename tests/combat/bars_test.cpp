@@ -60,14 +60,7 @@ TEST_F(CombatTest, OnlyTheHolderOfTheSharedEnemyBarClosesIt) {
     EXPECT_FALSE(bars.enemyBar.active);
 }
 
-TEST_F(CombatTest, TheHurtFlashGrowsWithDamageAndFades) {
-    HurtFlash flash;
-    flash.Hit(10);
-    EXPECT_FLOAT_EQ(flash.value, 20);
-    flash.Update(0.4f);
-    EXPECT_FLOAT_EQ(flash.value, 10);
-    flash.Update(1);
-    EXPECT_FLOAT_EQ(flash.value, 0);
+TEST_F(CombatTest, AMessageShowsForThreeSeconds) {
     MessageBox box;
     box.Show("Knife is broken", "Icons/Knife");
     box.Update(2.9f);

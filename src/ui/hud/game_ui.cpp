@@ -1,29 +1,41 @@
 #include "ui/hud/game_ui.h"
 
-#include "combat/weapons.h"
 #include "core/core.h"
 #include "core/game_manager.h"
-#include "core/player_information_static.h"
 #include "items/inventory.h"
-#include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "player/camera_controll.h"
+#include "core/player_information_static.h"
+#include "core/sound_manager.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui_system.h"
 #include "player/player.h"
 #include "ui/controls/controls.h"
+#include "ui/hud/combat_view.h"
+#include "ui/hud/hud_view.h"
 
 namespace hd {
+
+GameUI::GameUI() = default;
+GameUI::~GameUI() = default;
 
 void GameUI::Awake() {
     Core::hud = this;
     statusHUD = StatusHUD::hud;
     pause = false;
+    isWrong = false;
+    ui::UiSystem& ui = ui::UiSystem::Of(engine());
+    // "Use" and "Cancel" are read here and handed to the open screen, so one press acts once.
+    ui.readsUseAndCancel = false;
+    view_ = std::make_unique<HudView>(engine(), *this);
+    SetStatusHUD();
     SetCurrentHealthBars(&otherHealthBar);
     if (auto* inventory = engine().FindComponent<PlayerInventory>()) {
         quickSlot.SetQuickSlot(inventory->Get(equipment::kQuickSlot));
         dropSubscription_ = inventory->SubscribeDropItem([this](const FastItem& item) { quickSlot.DropItem(item); });
     }
-    if (auto* renderer = engine().FindSystem<Renderer>()) overlay_ = renderer->AddOverlay([this] { Draw(); });
+    combatView_ = std::make_unique<CombatView>(engine(), *this);
 }
 
 void GameUI::OnDestroy() {
@@ -31,68 +43,57 @@ void GameUI::OnDestroy() {
     if (CurrentHealthBars() == &otherHealthBar) SetCurrentHealthBars(nullptr);
     if (auto* inventory = engine().FindComponent<PlayerInventory>(); inventory && dropSubscription_)
         inventory->UnsubscribeDropItem(dropSubscription_);
-    if (auto* renderer = engine().FindSystem<Renderer>(); renderer && overlay_) renderer->RemoveOverlay(overlay_);
+    combatView_.reset();
+    view_.reset();
+    if (ui::UiSystem* ui = ui::UiSystem::Find(engine())) ui->readsUseAndCancel = true;
 }
 
-void GameUI::Update() {
-    const float dt = engine().time().deltaTime;
+void GameUI::SetStatusHUD() {
+    pause = statusHUD != StatusHUD::hud;
+    if (view_) view_->ShowStatus(statusHUD, dead);
+}
+
+void GameUI::ShowInventory() {
+    if (dead) return;
     auto* player = dynamic_cast<Player*>(Core::player.get());
-    useItem = nullptr;
-    if (player && !player->die) {
-        useChoice = ChooseUse(player->nearObjects, player->transform().position());
-        useItem = useChoice.candidate();
-        if (JoystickManager::GetPressDown("Use") && useItem && !IsScreenOpen()) useItem->Use();
-        if (quickSlot.checkClick && JoystickManager::GetPressDown("QuickSlot") && !IsScreenOpen())
-            if (auto* inventory = engine().FindComponent<PlayerInventory>())
-                quickSlot.UseItem(*inventory, engine().random());
-    }
-    quickSlot.Update();
-    hurt.Update(dt);
-    messageBox.Update(dt);
-    usingHUD.Update(dt);
-    if (const PlayerInformationStatic* pis = Core::pis.get())
-        hpBar.Update(pis->health, pis->food.Value(), pis->water.Value(), pis->ability.Value());
-    UpdateRemoteBars();
-    UpdateBars(dt);
+    if (player && player->IsDead()) return;
+    statusHUD = StatusHUD::inventoru;
+    SetStatusHUD();
+    if (view_) view_->OpenMenu();
 }
 
-void GameUI::UpdateRemoteBars() {
-    for (Player* p : engine().FindComponents<Player>())
-        if (p->typeNetwork == 1 && !remoteBars_.count(p)) remoteBars_[p] = otherHealthBar.AddBar("Player", p, 1.8f, kBarGreen);
-    for (auto it = remoteBars_.begin(); it != remoteBars_.end();) {
-        if (it->second->hp) {
-            ++it;
-            continue;
-        }
-        otherHealthBar.RemoveBar(it->second);
-        it = remoteBars_.erase(it);
-    }
+void GameUI::CloseInventory() {
+    statusHUD = StatusHUD::hud;
+    SetStatusHUD();
 }
 
-void GameUI::UpdateBars(float dt) {
-    auto* player = dynamic_cast<Player*>(Core::player.get());
-    Camera* camera = player && player->cameraControll ? player->cameraControll->mainCamera : nullptr;
-    auto* renderer = engine().FindSystem<Renderer>();
-    const float screenHeight = renderer ? float(renderer->screenSize().y) : 720;
-    otherHealthBar.Update(dt, screenHeight, [&](Vec3 world) -> std::optional<Vec2> {
-        if (!camera) return std::nullopt;
-        const Vec3 p = camera->WorldToScreenPoint(world);
-        return Vec2(p.x, p.y);
-    });
+void GameUI::ShowSetting() {
+    statusHUD = StatusHUD::setting;
+    SetStatusHUD();
+    if (view_) view_->OpenSettings();
 }
 
-void GameUI::ShowLevelUp(int level) {
-    levelShown_ = level;
-    levelUpUntil_ = float(engine().time().time) + 5;
+void GameUI::CloseSetting() {
+    statusHUD = StatusHUD::hud;
+    SetStatusHUD();
+}
+
+void GameUI::ShowOops() {
+    statusHUD = StatusHUD::oops;
+    SetStatusHUD();
+    isWrong = true;
+    pause = true;
 }
 
 void GameUI::ShowDead() {
     if (dead) return;
-    statusHUD = StatusHUD::hud;
-    revival.ShowMenu();
+    CloseInventory();
     dead = true;
+    damage = 0;
+    revival.ShowMenu();
     otherHealthBar.enemyBar.active = false;
     otherHealthBar.enemyBar.damage = 0;
+    if (view_) view_->ShowStatus(statusHUD, dead);
 }
 
 void GameUI::CloseDead() {
@@ -100,6 +101,7 @@ void GameUI::CloseDead() {
     if (auto* player = dynamic_cast<Player*>(Core::player.get())) player->WakeUp();
     if (PlayerInformationStatic* pis = Core::pis.get()) pis->health = pis->maxHealth.Value();
     dead = false;
+    if (view_) view_->ShowStatus(statusHUD, dead);
 }
 
 void GameUI::ShowDeadMenu() {
@@ -114,6 +116,87 @@ void GameUI::ShowDeadMenu() {
 void GameUI::EndGame() {
     deadMenu.shown = false;
     if (GameManager* gm = Core::gameManager.get()) gm->LoadStartScene();
+}
+
+void GameUI::ShowLevelUp(int level) {
+    levelUpUntil_ = float(engine().time().unscaledTime) + 5;
+    if (view_) view_->ShowLevelUp(level);
+}
+
+void GameUI::Controls(const Presses& pressed) {
+    ui::UiSystem* ui = ui::UiSystem::Find(engine());
+    // A modal prompt or an open list answers "Cancel" before any screen closes.
+    if (pressed.cancel && statusHUD != StatusHUD::hud && ui && ui->ui().Cancel()) return;
+    if (pressed.use && statusHUD != StatusHUD::hud && ui) ui->ui().Activate();
+    if (dead || statusHUD == StatusHUD::oops) return;  // the death screens keep their own controls
+    if (pressed.use && useItem && statusHUD == StatusHUD::hud) {
+        useItem->Use();
+    } else if (pressed.inventory && statusHUD == StatusHUD::hud) {
+        ShowInventory();
+    } else if ((pressed.inventory || pressed.cancel) && statusHUD == StatusHUD::inventoru) {
+        CloseInventory();
+    } else if (pressed.cancel && statusHUD == StatusHUD::hud) {
+        ShowSetting();
+    } else if (pressed.cancel && statusHUD == StatusHUD::setting) {
+        CloseSetting();
+    } else if (pressed.map && statusHUD == StatusHUD::hud) {
+        statusHUD = StatusHUD::map;
+        SetStatusHUD();
+    } else if ((pressed.map || pressed.cancel) && statusHUD == StatusHUD::map) {
+        statusHUD = StatusHUD::hud;
+        SetStatusHUD();
+    }
+}
+
+void GameUI::Update() {
+    if (isWrong) return;
+    auto* player = dynamic_cast<Player*>(Core::player.get());
+    useItem = nullptr;
+    if (player && !player->IsDead()) {
+        useChoice = ChooseUse(player->nearObjects, player->transform().position());
+        useItem = useChoice.candidate();
+        if (quickSlot.checkClick && JoystickManager::GetPressDown("QuickSlot") && !IsScreenOpen())
+            if (auto* inventory = engine().FindComponent<PlayerInventory>()) quickSlot.UseItem(*inventory, engine().random());
+    }
+    Presses pressed;
+    pressed.use = JoystickManager::GetPressDown("Use");
+    pressed.inventory = JoystickManager::GetPressDown("Inventory");
+    pressed.cancel = JoystickManager::GetPressDown("Cancel");
+    pressed.map = JoystickManager::GetPressDown("Map");
+    Controls(pressed);
+    const float dt = engine().time().deltaTime;
+    if (damage > 0) damage = std::max(0.0f, damage - 25 * dt);
+    UpdateCombat(dt);
+    if (view_) view_->Refresh(player, Core::pis.get(), useItem != nullptr, damage, float(engine().time().unscaledTime) < levelUpUntil_);
+}
+
+void GameUI::UpdateCombat(float dt) {
+    quickSlot.Update();
+    messageBox.Update(dt);
+    usingHUD.Update(dt);
+    if (const PlayerInformationStatic* pis = Core::pis.get())
+        hpBar.Update(pis->health, pis->food.Value(), pis->water.Value(), pis->ability.Value());
+    // Green bars over the other players' characters.
+    for (Player* p : engine().FindComponents<Player>())
+        if (p->typeNetwork == 1 && !remoteBars_.count(p)) remoteBars_[p] = otherHealthBar.AddBar("Player", p, 1.8f, kBarGreen);
+    for (auto it = remoteBars_.begin(); it != remoteBars_.end();) {
+        if (it->second->hp) {
+            ++it;
+            continue;
+        }
+        otherHealthBar.RemoveBar(it->second);
+        it = remoteBars_.erase(it);
+    }
+    auto* player = dynamic_cast<Player*>(Core::player.get());
+    Camera* camera = player && player->cameraControll ? player->cameraControll->mainCamera : nullptr;
+    auto* renderer = engine().FindSystem<Renderer>();
+    const float screenHeight = renderer ? float(renderer->screenSize().y) : 720;
+    otherHealthBar.Update(dt, screenHeight, [&](Vec3 world) -> std::optional<Vec2> {
+        if (!camera) return std::nullopt;
+        const Vec3 p = camera->WorldToScreenPoint(world);
+        return Vec2(p.x, p.y);
+    });
+    if (combatView_) combatView_->Refresh();
 }
 
 }  // namespace hd

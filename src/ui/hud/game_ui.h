@@ -1,7 +1,7 @@
 #pragma once
 // The in-game HUD: registers as Core.hud, knows which screen is open and whether the player's
-// controls are paused, picks what the use control acts on, runs the bars, the quick slot, the
-// hurt flash, the message box and the death screens, and draws them over the scene.
+// controls are paused, picks what the use control acts on, and shows the play-time readouts.
+// Its widgets live on the UI toolkit (HudView); the screens it opens are pages of MenuScreens.
 #include "combat/health_bars.h"
 #include "core/level_contracts.h"
 #include "items/usable.h"
@@ -15,6 +15,8 @@
 namespace hd {
 
 class Player;
+class HudView;
+class CombatView;
 
 class GameUI : public GameHud, public DeathScreensHost {
 public:
@@ -22,19 +24,26 @@ public:
 
     static inline StatusHUD statusHUD = StatusHUD::hud;
     static inline bool pause = false;
+    static inline bool isWrong = false;
 
     bool dead = false;
+    /// Strength of the hurt flash (alpha × 255).
+    float damage = 0;
     /// The object the use control acts on this frame, or null.
     IUsable* useItem = nullptr;
     UseChoice useChoice;
+    // Fighting: the bars over characters, the own bar's colour, messages, timed use, the quick
+    // slot and the death screens. Logic only; the combat overlay draws them.
     OtherHealthBar otherHealthBar;
     HPBarPC hpBar;
-    HurtFlash hurt;
     MessageBox messageBox;
     UsingHUD usingHUD;
     QuickSlot quickSlot;
     DefibrillatorMenu revival;
     DeadMenu deadMenu;
+
+    GameUI();
+    ~GameUI() override;
 
     void Awake() override;
     void Update() override;
@@ -45,29 +54,44 @@ public:
     void StartWaiting() override {}
     void ShowLevelUp(int level) override;
     bool IsScreenOpen() const override { return statusHUD != StatusHUD::hud || pause; }
-    void DamagePlayer(float damage) override { hurt.Hit(damage); }
-    void ShowMessage(const std::string& text, const std::string& sprite) override { messageBox.Show(text, sprite); }
+
+    /// Shows what `statusHUD` says and sets `pause` to match.
+    void SetStatusHUD();
+    void ShowInventory();
+    void CloseInventory();
+    void ShowSetting();
+    void CloseSetting();
+    void ShowOops();
+    void DamagePlayer(float d) override { damage += 2 * d; }
+    /// The death screens are up: controls that open screens do nothing until CloseDead().
     void ShowDead() override;
     bool DeadShown() const override { return dead; }
+    /// A revival was granted: the HUD is back, the character wakes with full health.
+    void CloseDead() override;
+    /// The player gave up: the death menu opens and the next start is the start scene.
+    void ShowDeadMenu() override;
+    /// Death menu: the start scene is loaded for a new life.
+    void EndGame();
+    void ShowMessage(const std::string& text, const std::string& sprite) override { messageBox.Show(text, sprite); }
     void SetUsing(Vec3 anchor, float seconds) override { usingHUD.SetUsing(anchor, seconds); }
     void StopUsing() override { usingHUD.StopUsing(); }
     void SetQuickSlot(const FastItem& item) override { quickSlot.SetQuickSlot(item); }
 
-    void CloseDead() override;
-    void ShowDeadMenu() override;
-    /// Death menu: the start scene is loaded for a new life.
-    void EndGame();
+    /// Reads the screen controls of one frame ("Use", "Inventory", "Cancel", "Map" pressed this
+    /// frame) and moves between the screens. Exposed for tests of the status table.
+    struct Presses {
+        bool use = false, inventory = false, cancel = false, map = false;
+    };
+    void Controls(const Presses& pressed);
 
-    /// Draws the readouts (Dear ImGui calls; the renderer's overlay).
-    void Draw();
+    HudView* view() const { return view_.get(); }
 
 private:
-    void UpdateBars(float dt);
-    void UpdateRemoteBars();
-    int overlay_ = 0;
-    int dropSubscription_ = 0;
-    int levelShown_ = 0;
+    void UpdateCombat(float dt);
+    std::unique_ptr<HudView> view_;
+    std::unique_ptr<CombatView> combatView_;
     float levelUpUntil_ = 0;
+    int dropSubscription_ = 0;
     std::map<const Player*, std::shared_ptr<HealthBar>> remoteBars_;
 };
 
