@@ -43,6 +43,7 @@ void Player::Awake() {
     anim = gameObject().GetComponentInChildren<Animator>(true);
     controller = gameObject().GetComponent<Rigidbody>();
     weaponManager = gameObject().GetComponent<combat::WeaponManager>();
+    characters_.push_back(this);
 }
 
 PlayerInventory* Player::Inventory() const { return engine().FindComponent<PlayerInventory>(); }
@@ -79,6 +80,7 @@ void Player::Start() {
 }
 
 void Player::OnDestroy() {
+    std::erase(characters_, this);
     if (auto* inventory = Inventory(); inventory && inventory->listener == this) inventory->listener = nullptr;
     if (Core::player.get() == this) Core::player = nullptr;
     if (CurrentUsablePlayer() == this) SetCurrentUsablePlayer(nullptr);

@@ -111,6 +111,9 @@ public:
     /// True when this character belongs to another peer (set by whoever creates it online).
     bool remoteCopy = false;
 
+    /// Every player character alive (the local one and the copies of the others).
+    static const std::vector<Player*>& Characters() { return characters_; }
+
     States PlayerStates() const { return _playerStates; }
     void SetPlayerStates(States state);
 
@@ -250,6 +253,7 @@ private:
     RoutineHandle layerRamp_;
     float sendRate_ = 20;
     bool waking_ = false;  // only the end of waking may leave the dead state
+    static inline std::vector<Player*> characters_;
 };
 
 }  // namespace hd

@@ -116,8 +116,8 @@ void Player::WaitOtherPlayer() {
         return;
     }
     int down = 0, others = 0;
-    for (Player* p : engine().FindComponents<Player>()) {
-        if (p == this) continue;
+    for (Player* p : Player::Characters()) {
+        if (p == this || &p->engine() != &engine()) continue;
         ++others;
         down += p->wait ? 1 : 0;
     }

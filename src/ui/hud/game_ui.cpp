@@ -184,8 +184,8 @@ void GameUI::UpdateCombat(float dt) {
     if (const PlayerInformationStatic* pis = Core::pis.get())
         hpBar.Update(pis->health, pis->food.Value(), pis->water.Value(), pis->ability.Value());
     // Green bars over the other players' characters.
-    for (Player* p : engine().FindComponents<Player>())
-        if (p->typeNetwork == 1 && !remoteBars_.count(p)) remoteBars_[p] = otherHealthBar.AddBar("Player", p, 1.8f, kBarGreen);
+    for (Player* p : Player::Characters())
+        if (&p->engine() == &engine() && p->typeNetwork == 1 && !remoteBars_.count(p)) remoteBars_[p] = otherHealthBar.AddBar("Player", p, 1.8f, kBarGreen);
     for (auto it = remoteBars_.begin(); it != remoteBars_.end();) {
         if (it->second->hp) {
             ++it;
