@@ -10,6 +10,7 @@
 #include "items/usable.h"
 #include "platform/core/engine.h"
 #include "persistence/byte_array.h"
+#include "shelter/room_members.h"
 
 #include <array>
 #include <functional>
@@ -54,7 +55,8 @@ class Player : public LocalPlayer,
                public IHealth,
                public IWeaponOwner,
                public ITargetsOwner,
-               public EquipmentListener {
+               public EquipmentListener,
+               public shelter::RoomPlayer {
 public:
     int typeNetwork = -1;  ///< -1 not started, 0 local player, 1 remote copy
     Animator* anim = nullptr;
@@ -80,9 +82,7 @@ public:
     bool die = false;
     /// Down in an online shelter, waiting for a team-mate (set on the copies of the others).
     bool wait = false;
-    // Targeting.
-    std::vector<Ref<GameObject>> targets;  ///< one entry per enemy hit box in reach
-    Ref<GameObject> targetNPS;
+    // Targeting (`targets` holds one entry per enemy hit box in reach, or the room's enemies).
     float timeUpdateFindTarget = 0.5f;
     float timeFind = 0;
     // Timed use, walking to an object, hooking.
@@ -110,6 +110,11 @@ public:
     Vec3 coorectAngularVelocity{0};
     /// True when this character belongs to another peer (set by whoever creates it online).
     bool remoteCopy = false;
+    /// The shelter room the character is in (set by the room it enters).
+    shelter::ProceduralRoom* curentRoom = nullptr;
+    /// Enemies of the room the player fights in; the aimed one is `targetNPS`.
+    std::vector<Ref<GameObject>> targets;
+    Ref<GameObject> targetNPS;
 
     /// Every player character alive (the local one and the copies of the others).
     static const std::vector<Player*>& Characters() { return characters_; }
@@ -215,6 +220,12 @@ public:
     void StopHooking();
     void GradItem();
     void StopGrab();
+
+    // What rooms see.
+    bool IsLocalPlayer() const override { return !remoteCopy; }
+    shelter::ProceduralRoom* CurentRoom() const override { return curentRoom; }
+    void SetCurentRoom(shelter::ProceduralRoom* room) override { curentRoom = room; }
+    void SetTargets(const std::vector<Ref<GameObject>>& enemies) override { targets = enemies; }
 
     // What usable objects see.
     Vec3 Position() const override;
