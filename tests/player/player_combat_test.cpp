@@ -226,14 +226,13 @@ TEST_F(TargetChoice, FarAndDeadEnemiesAreNeverChosen) {
     EXPECT_GE(far.barHides, 1);
 }
 
-class RoomOnline : public OnlineManager {
+class RoomOnline : public OnlineService {
 public:
     bool offlineMode() const override { return false; }
     bool inRoom() const override { return true; }
     bool isMasterClient() const override { return true; }
     void LoadLevelForRoom(const std::string&) override {}
     void SetRoomVisible(bool) override {}
-    void AddDictionaryWaitScene(const std::string&) override {}
     void InstantiateRoomObject(const std::string&, Vec3, Quat) override {}
 };
 
