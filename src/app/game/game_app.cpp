@@ -3,6 +3,7 @@
 #include "app/game/game_setup.h"
 #include "app/game/walk_bot.h"
 #include "items/actions.h"
+#include "items/content_check.h"
 #include "platform/render/renderer.h"
 
 
@@ -38,6 +39,15 @@ int RunGame(const GameOptions& options) {
     }
     if (!log::OpenFile(options.profile / "log.txt")) {
         log::Error("cannot write the log file {}", (options.profile / "log.txt").string());
+        return 1;
+    }
+
+    // Content the game could not load would fail later, in the middle of play.
+    if (auto errors = CheckItemContent(/*loadingOnly=*/true); !errors.empty()) {
+        std::string all;
+        for (const auto& e : errors) all += "\n" + e;
+        log::Error("The game cannot start: its content cannot be loaded:{}", all);
+        log::CloseFile();
         return 1;
     }
 

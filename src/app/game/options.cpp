@@ -57,8 +57,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--clock-url") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (text->rfind("http://", 0) != 0 && text->rfind("https://", 0) != 0)
-                return Error{"--clock-url needs an http:// or https:// address"};
+            if (*text != "off" && text->rfind("http://", 0) != 0 && text->rfind("https://", 0) != 0)
+                return Error{"--clock-url needs an http:// or https:// address, or \"off\""};
             options.clockUrl = *text;
         } else if (flag == "--level") {
             auto text = value();
@@ -119,7 +119,8 @@ const char* UsageText() {
            "                    (exit 1 when stuck for 20 s of game time)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
-           "                    (default http://www.google.com/; waited for at most 5 s)\n"
+           "                    (default $HOLLOWDEEP_CLOCK_URL, else http://www.google.com/;\n"
+           "                    waited for at most 5 s); \"off\" asks nobody\n"
            "  --content DIR     read game content from DIR instead of the built-in folder\n"
            "  --check-content   check the game content, print every error, exit 1 if any\n"
            "  --dump-shelter-layout --seed S [--floor NAME]\n"

@@ -23,7 +23,7 @@ struct GameOptions {
     bool touch = false;
     std::string level;  ///< start in this level instead of the saved one
     std::string bot;    ///< scripted play: "walk" visits every reachable room
-    std::string clockUrl;  ///< web server whose "date" header gives the network time  ///< touch controls (on-screen sticks and buttons)
+    std::string clockUrl;  ///< web server whose "date" header gives the network time; "off" asks nobody
     bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;

@@ -1,6 +1,7 @@
 // Finding resource files under the content roots and reading them as text, bytes or JSON.
 #include "platform/resources/resources.h"
 
+#include "platform/core/json_limits.h"
 #include "platform/resources/detail/csv.h"
 
 #include <fmt/format.h>
@@ -136,6 +137,7 @@ Result<nlohmann::ordered_json> LoadJson(std::string_view path) {
     if (!file) return Error{file.error()};
     auto text = ReadFile(*file, path);
     if (!text) return Error{text.error()};
+    if (auto problem = JsonLimitProblem(*text)) return Error{fmt::format("{}: {}", file->string(), *problem)};
     try {
         return nlohmann::ordered_json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
@@ -143,6 +145,9 @@ Result<nlohmann::ordered_json> LoadJson(std::string_view path) {
         auto [line, column] = LineAndColumn(*text, e.byte == 0 ? 0 : e.byte - 1);
         return Error{
             fmt::format("{}:{}:{}: invalid JSON: {}", file->string(), line, column, ParseReason(e.what()))};
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double (1e400) and the like.
+        return Error{fmt::format("{}: invalid JSON: {}", file->string(), ParseReason(e.what()))};
     }
 }
 

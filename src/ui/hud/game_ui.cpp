@@ -1,6 +1,7 @@
 #include "ui/hud/game_ui.h"
 
 #include "core/core.h"
+#include "platform/core/player_notice.h"
 #include "core/player_information_static.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
@@ -62,6 +63,8 @@ void GameUI::Draw() {
     if (player) Bar("Energy", player->statusRolling, 100, ImVec4(0.3f, 0.8f, 0.4f, 1));
     if (useItem) ImGui::TextUnformatted("E: use");
     if (engine().time().time < levelUpUntil_) ImGui::Text("Level %d!", levelShown_);
+    for (const std::string& notice : PlayerNotices::Visible(engine().time().unscaledTime))
+        ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "%s", notice.c_str());
     ImGui::End();
 }
 
