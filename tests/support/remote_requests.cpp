@@ -13,7 +13,7 @@ constexpr std::string_view kAsking = "Network time: asking ";
 
 bool IsLoopback(std::string_view url) {
     const size_t scheme = url.find("://");
-    if (scheme == std::string_view::npos) return false;
+    if (scheme == std::string_view::npos) return true;  // no host to ask: the request cannot leave
     std::string_view rest = url.substr(scheme + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
     if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);

@@ -87,9 +87,15 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
                 options.frames = *n;
             } else {
                 auto n = ParseNumber<uint64_t>(flag, *text);
-                if (!n) return Error{n.error()};
+                if (!n) return Error{"--seed expects a whole number from 0 to 18446744073709551615 (2^64-1), got \"" + *text + "\""};
                 options.seed = *n;
             }
+        } else if (flag == "--autosave") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            auto n = ParseNumber<int>(flag, *text);
+            if (!n || *n < 0) return Error{"--autosave expects whole seconds of play, 0 or more (0: off), got \"" + *text + "\""};
+            options.autosaveSeconds = *n;
         } else if (flag == "--profile") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -121,6 +127,7 @@ const char* UsageText() {
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
            "                    (default $HOLLOWDEEP_CLOCK_URL, else http://www.google.com/;\n"
            "                    waited for at most 5 s); \"off\" asks nobody\n"
+           "  --autosave S      save after every S seconds of play (default 120; 0: off)\n"
            "  --content DIR     read game content from DIR instead of the built-in folder\n"
            "  --check-content   check the game content, print every error, exit 1 if any\n"
            "  --dump-shelter-layout --seed S [--floor NAME]\n"

@@ -24,6 +24,7 @@ struct GameOptions {
     std::string level;  ///< start in this level instead of the saved one
     std::string bot;    ///< scripted play: "walk" visits every reachable room
     std::string clockUrl;  ///< web server whose "date" header gives the network time; "off" asks nobody
+    int autosaveSeconds = 120;      ///< seconds of play between automatic saves; 0: off
     bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;

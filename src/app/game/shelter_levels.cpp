@@ -30,7 +30,10 @@ public:
         LoadingOnScene::ShowStatusLoading(key);
     }
     void SetLoading(bool loading) override { Core::loading = loading; }
-    void SetGenerator(ProceduralGenerate* generator) override { current = generator; }
+    void SetGenerator(ProceduralGenerate* generator) override {
+        current = generator;
+        Core::proceduralGenerate = generator;
+    }
 
     Ref<ProceduralGenerate> current;
     void FloorFailed(std::string_view message) override { log::Error("The shelter floor cannot be built: {}", message); }
