@@ -185,7 +185,7 @@ void PlayerInformationStatic::LoadFile() {
 void PlayerInformationStatic::SaveLocal() {
     if (!gameState) return;
     SevedObjectInventory::SaveObjects();
-    // Monuments add themselves here once the open world has them.
+    if (saveHooks) saveHooks();
     gameState->Update();
     auto saved = GetJsonController().Save(*gameState);
     if (saved) {

@@ -10,6 +10,7 @@
 #include "progression/abilities.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +124,8 @@ public:
     static void LoadFile();
     /// Snapshots containers, monuments and the record, and stores the device copy.
     static void SaveLocal();
+    /// Run by SaveLocal before the state is written: the open world stores its monuments here.
+    static inline std::function<void()> saveHooks;
 
     void Awake() override;
     void Start() override;

@@ -6,17 +6,39 @@
 #include "platform/core/log.h"
 #include "persistence/json_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace hd {
 
 namespace {
 int qualityLevel = 2;  // the renderer's middle level until it says otherwise
+float uiScale = 1;
+std::function<void(int, float)> displayListener;
+
+void DisplayChanged() {
+    if (displayListener) displayListener(qualityLevel, uiScale);
 }
+}  // namespace
 
 int QualityLevel() { return qualityLevel; }
-void SetQualityLevel(int level) { qualityLevel = level; }
+void SetQualityLevel(int level) {
+    qualityLevel = level;
+    DisplayChanged();
+}
+float UiScale() { return uiScale; }
+void SetUiScale(float scale) {
+    uiScale = std::isfinite(scale) ? std::clamp(scale, 0.75f, 2.0f) : 1.0f;
+    DisplayChanged();
+}
+void SetDisplayListener(std::function<void(int, float)> listener) {
+    displayListener = std::move(listener);
+    DisplayChanged();
+}
 
 void Setting::ApplySetting() const {
     SetQualityLevel(quality);
+    SetUiScale(uiScale);
     LocalizationManager::SetLanguageToInt(language);
     if (SoundManager* soundManager = Core::sound.get()) {
         soundManager->SetSoundVolume(sound);
@@ -44,12 +66,17 @@ Setting Setting::LoadAndApply() {
 void SettingMenu::Show() {
     language = LocalizationManager::LanguageToInt();
     grafic = QualityLevel();
+    uiScale = UiScale();
     if (SoundManager* soundManager = Core::sound.get()) {
         sound = soundManager->soundVolume();
         music = soundManager->musicVolume();
     }
 }
 
-void SettingMenu::Ok() const { Setting(language, grafic, music, sound).ApplySetting(); }
+void SettingMenu::Ok() const {
+    Setting setting(language, grafic, music, sound);
+    setting.uiScale = uiScale;
+    setting.ApplySetting();
+}
 
 }  // namespace hd

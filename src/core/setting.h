@@ -3,20 +3,26 @@
 // indented JSON under the preference "Setting", and the settings screen's logic.
 #include "persistence/record.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace hd {
 
-/// The platform's graphics quality level (read by the renderer).
+/// The platform's graphics quality level and the UI scale (0.75..2). The program sets
+/// `DisplayListener` so a change reaches the renderer and the UI toolkit.
 int QualityLevel();
 void SetQualityLevel(int level);
+float UiScale();
+void SetUiScale(float scale);
+void SetDisplayListener(std::function<void(int quality, float uiScale)> listener);
 
 struct Setting {
     int language = 0;
     int quality = QualityLevel();
     float music = 0.5f;
     float sound = 1.0f;
+    float uiScale = 1.0f;  ///< records from before the field read 1
 
     static constexpr const char* kKey = "Setting";
 
@@ -33,7 +39,7 @@ struct Setting {
     /// Start-up: the stored record, or a default one for the current language; applied.
     static Setting LoadAndApply();
 
-    HD_RECORD(Setting, language, quality, music, sound)
+    HD_RECORD(Setting, language, quality, music, sound, uiScale)
 };
 
 /// The settings screen's values; the widgets come with the HUD.
@@ -43,6 +49,7 @@ public:
     int grafic = 0;
     float music = 0.5f;
     float sound = 1.0f;
+    float uiScale = 1.0f;
 
     /// Loads the current language, quality and volumes into the controls.
     void Show();

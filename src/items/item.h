@@ -43,6 +43,9 @@ struct WeaponSetting {
     std::string bullet;    ///< bullet object template
     int maxCountAmmo = 10;
     float reloadSpeed = 1;
+
+    /// A copy for one weapon component; the ranges and templates are plain values here.
+    WeaponSetting Clone() const { return *this; }
 };
 
 /// One stat line of an item's information panel.

@@ -1,7 +1,7 @@
 #pragma once
 // Shelter generation: what the rest of the game includes.
 #include "shelter/layout_dump.h"
-#include "shelter/mesh_merge.h"
+#include "platform/render/mesh_merge.h"
 #include "shelter/procedural_door.h"
 #include "shelter/procedural_generate.h"
 #include "shelter/procedural_room.h"

@@ -4,6 +4,7 @@
 // Loaded from content/Shelter/ and checked as it is read.
 #include "platform/core/result.h"
 #include "platform/render/mesh.h"
+#include "platform/render/mesh_merge.h"
 #include "core/count.h"
 #include "shelter/layout_records.h"
 
@@ -15,8 +16,6 @@
 
 namespace hd::shelter {
 
-/// Layer of the pieces the mesh merge combines and removes.
-inline constexpr int kMergeLayer = 12;
 /// Layer of loot containers (shown on the minimap; never merged).
 inline constexpr int kContainerLayer = 13;
 

@@ -1,7 +1,7 @@
 // Floor geometry: room floors of plain, edge and corner tiles, corridor strips, walls with a
 // door in every corridor mouth, and the solid ground around everything; each group merged.
 #include "platform/core/engine.h"
-#include "shelter/mesh_merge.h"
+#include "platform/render/mesh_merge.h"
 #include "shelter/procedural_door.h"
 #include "shelter/procedural_generate.h"
 #include "shelter/shelter_objects.h"

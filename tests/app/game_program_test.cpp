@@ -39,16 +39,16 @@ TEST_F(GameProgram, HeadlessRunQuitsAfterFramesAndWritesLog) {
     EXPECT_NE(log.find("quit after 60 frames"), std::string::npos) << log;
 }
 
-TEST_F(GameProgram, ANewGameReachesTheFirstFloorAndTheNextRunLoadsIt) {
-    ProgramRun first = RunGame("--headless --frames 120 --profile " + profile.string());
+TEST_F(GameProgram, ANewGameReachesTheOpenWorldAndTheNextRunLoadsIt) {
+    ProgramRun first = RunGame("--headless --frames 6000 --profile " + profile.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
     std::string log = ReadFile(profile / "log.txt");
-    for (const char* line : {"Load file is empty", "Move to scene Store", "Move to scene Shelter1", "Spawn player offline"})
+    for (const char* line : {"Load file is empty", "Move to scene Store", "Move to scene OpenWorld", "Spawn player offline"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_NE(ReadFile(profile / "prefs.json").find("\"GameState\""), std::string::npos);
 
     fs::remove(profile / "log.txt");
-    ProgramRun second = RunGame("--headless --frames 120 --profile " + profile.string());
+    ProgramRun second = RunGame("--headless --frames 6000 --profile " + profile.string());
     ASSERT_EQ(second.exitCode, 0) << second.output;
     log = ReadFile(profile / "log.txt");
     EXPECT_NE(log.find("Load file success"), std::string::npos) << log;
@@ -121,7 +121,7 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
     fs::create_directories(profile);
     // The system's GL driver keeps a few allocations to the end of the process; the leak
     // check is for our code, which the headless runs cover.
-    ProgramRun run = RunGame("--frames 90 --width 640 --height 360 --screenshot " + shot.string() + " --profile " +
+    ProgramRun run = RunGame("--level Shelter1 --frames 90 --width 640 --height 360 --screenshot " + shot.string() + " --profile " +
                                  profile.string(),
                              "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -160,6 +160,24 @@ TEST_F(GameProgram, WalkBotReachesEveryConnectedRoomAndQuits) {
         EXPECT_EQ(run.exitCode, 0) << "seed " << seed << "\n" << log;
         EXPECT_NE(log.find("Bot: entered Room"), std::string::npos) << "seed " << seed;
         EXPECT_NE(log.find("rooms; 0 cannot be reached"), std::string::npos) << "seed " << seed << "\n" << log;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameProgram, RoamBotCrossesTenChunksOfTheOpenWorld) {
+    for (int seed : {1, 2, 3}) {
+        fs::remove_all(profile);
+        ProgramRun run = RunGame("--headless --level OpenWorld --seed " + std::to_string(seed) + " --bot roam --profile " +
+                                 profile.string());
+        const std::string log = ReadFile(profile / "log.txt");
+        EXPECT_EQ(run.exitCode, 0) << "seed " << seed << "\n" << log;
+        EXPECT_NE(log.find("Bot: crossed 10 chunks"), std::string::npos) << "seed " << seed << "\n" << log;
+        // Chunk streaming: chunks left behind go, new ones come into the square around the player.
+        EXPECT_NE(log.find(" active\n"), std::string::npos) << "seed " << seed;
+        EXPECT_NE(log.find("Navigation of the open world built in"), std::string::npos) << "seed " << seed;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/game/game_app.h"
 
 #include "app/game/game_setup.h"
+#include "app/game/roam_bot.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -12,10 +13,12 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/profile_lock.h"
+#include "platform/ui/ui_system.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <system_error>
 
 namespace hd::app {
@@ -112,7 +115,15 @@ int RunGame(const GameOptions& options) {
         engine.Frame();
         ++frames;
     }
-    int status = WalkBot::exitCode;
+    int status = WalkBot::exitCode | RoamBot::exitCode;
+    if (!options.uiDumpLayout.empty()) {
+        std::ofstream out(options.uiDumpLayout);
+        out << ui::UiSystem::Of(engine).ui().DumpLayout();
+        if (!out) {
+            log::Error("cannot write the UI layout to {}", options.uiDumpLayout.string());
+            status = 1;
+        }
+    }
     if (!options.screenshot.empty()) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());

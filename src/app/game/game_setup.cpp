@@ -1,10 +1,14 @@
 #include "app/game/game_setup.h"
 
+#include "app/game/roam_bot.h"
 #include "app/game/shelter_levels.h"
+#include "app/game/world_level.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/install_game.h"
+#include "core/localization.h"
+#include "core/setting.h"
 #include "items/catalogue.h"
 #include "items/actions.h"
 #include "items/player_record_access.h"
@@ -16,6 +20,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/template/template.h"
+#include "platform/ui/ui_system.h"
 #include "player/player.h"
 #include "player/player_character.h"
 #include "shelter/shelter.h"
@@ -26,8 +31,8 @@
 namespace hd::app {
 namespace {
 
-// The first level of a new game until the open world exists.
-constexpr const char* kStartScene = "Shelter1";
+// The first level of a new game.
+constexpr const char* kStartScene = "OpenWorld";
 
 /// The intro story is not built yet: it ends at once and the game moves on.
 class IntroStandIn : public Component {
@@ -62,6 +67,7 @@ void CreateItemCatalogue(Engine& engine) {
 
 void RegisterLevels(Engine& engine) {
     if (auto shelters = RegisterShelterLevels(engine); !shelters) log::Error("{}", shelters.error());
+    if (auto world = RegisterWorldLevel(engine); !world) log::Error("{}", world.error());
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
     engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<IntroStandIn>(); });
@@ -89,6 +95,15 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     auto renderer = Renderer::Create(engine, view);
     if (!renderer) return Error{renderer.error()};
     JoystickManager::UsePlatformInput(&input);
+    ui::UiSystem& ui = ui::UiSystem::Of(engine);
+    ui.ui().translate = [](const std::string& key, const std::vector<std::string>& values) {
+        return LocalizationManager::Localize(key, values);
+    };
+    // The settings' quality and UI scale reach the renderer and the toolkit whenever they change.
+    SetDisplayListener([renderer = *renderer, &ui, forced = options.uiScale](int quality, float scale) {
+        renderer->SetQualityLevel(quality);
+        ui.SetUiScale(forced > 0 ? forced : scale);
+    });
     GameObject& controls = options.touch ? CreateTouchControls(engine, (*renderer)->screenSize(), !options.headless)
                                          : CreateDesktopControls(engine);
     engine.DontDestroyOnLoad(controls);
@@ -105,6 +120,13 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     game.createCatalogues = CreateItemCatalogue;
     game.completePlayerRecord = CompletePlayerRecord;
     core::InstallGame(engine, game);
+    // The game manager has applied the stored settings by now; flags of this run go over them.
+    if (!options.language.empty()) {
+        const auto& names = LocalizationManager::Languages();
+        if (std::find(names.begin(), names.end(), options.language) == names.end())
+            return Error{"there is no language \"" + options.language + "\" in the localisation table"};
+        LocalizationManager::SetLanguage(options.language);
+    }
     if (GameManager* gm = Core::gameManager.get()) {
         gm->playerFactory = [](Engine& e, Vec3 position, bool) -> LocalPlayer* {
             auto player = CreatePlayerCharacter(e, position);
@@ -125,6 +147,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<WalkBot>();
+    } else if (options.bot == "roam") {
+        GameObject& bot = engine.CreateObject("RoamBot");
+        engine.DontDestroyOnLoad(bot);
+        bot.AddComponent<RoamBot>();
     }
     return *renderer;
 }

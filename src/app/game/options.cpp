@@ -52,7 +52,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--bot") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "walk") return Error{"--bot knows only \"walk\", not \"" + *text + "\""};
+            if (*text != "walk" && *text != "roam")
+                return Error{"--bot knows \"walk\" and \"roam\", not \"" + *text + "\""};
             options.bot = *text;
         } else if (flag == "--clock-url") {
             auto text = value();
@@ -60,6 +61,23 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             if (*text != "off" && text->rfind("http://", 0) != 0 && text->rfind("https://", 0) != 0)
                 return Error{"--clock-url needs an http:// or https:// address, or \"off\""};
             options.clockUrl = *text;
+        } else if (flag == "--ui-scale") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            auto n = ParseNumber<float>(flag, *text);
+            if (!n) return Error{n.error()};
+            if (!(*n >= 0.75f && *n <= 2)) return Error{"--ui-scale must be between 0.75 and 2"};
+            options.uiScale = *n;
+        } else if (flag == "--language") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->empty()) return Error{"--language needs a language name (English, Russian, Deutsch, ...)"};
+            options.language = *text;
+        } else if (flag == "--ui-dump-layout") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->empty()) return Error{"--ui-dump-layout needs a file"};
+            options.uiDumpLayout = *text;
         } else if (flag == "--level") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -120,14 +138,20 @@ const char* UsageText() {
            "  --width W, --height H  window size in pixels (default 1280 x 720)\n"
            "  --fullscreen      fill the screen\n"
            "  --touch           touch controls: on-screen sticks and buttons\n"
-           "  --level NAME      start in this level: Shelter1, Shelter2, Shelter3 (shelter floors)\n"
+           "  --level NAME      start in this level: OpenWorld (the open world, where new games start),\n"
+           "                    Shelter1, Shelter2, Shelter3 (shelter floors)\n"
            "  --bot walk        walk the player through every room it can reach, then quit\n"
            "                    (exit 1 when stuck for 20 s of game time)\n"
+           "  --bot roam        roam the open world across ten chunks, then quit (exit 1 when stuck\n"
+           "                    for 20 s of game time)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
            "                    (default $HOLLOWDEEP_CLOCK_URL, else http://www.google.com/;\n"
            "                    waited for at most 5 s); \"off\" asks nobody\n"
            "  --autosave S      save after every S seconds of play (default 120; 0: off)\n"
+           "  --ui-scale S      UI scale 0.75..2 for this run\n"
+           "  --language NAME   language for this run (English, Russian, Deutsch, Italiano, ...)\n"
+           "  --ui-dump-layout FILE  write every shown widget of the last frame to FILE\n"
            "  --content DIR     read game content from DIR instead of the built-in folder\n"
            "  --check-content   check the game content, print every error, exit 1 if any\n"
            "  --dump-shelter-layout --seed S [--floor NAME]\n"

@@ -25,6 +25,9 @@ struct GameOptions {
     std::string bot;    ///< scripted play: "walk" visits every reachable room
     std::string clockUrl;  ///< web server whose "date" header gives the network time; "off" asks nobody
     int autosaveSeconds = 120;      ///< seconds of play between automatic saves; 0: off
+    float uiScale = 0;              ///< 0.75..2 over the stored setting (0: the setting's)
+    std::string language;           ///< a language of the localisation table over the stored one
+    std::filesystem::path uiDumpLayout;  ///< the UI's layout of the last frame, written as text
     bool checkContent = false;      ///< check the authored content and exit
     bool help = false;
     bool version = false;

@@ -1,5 +1,6 @@
 #include "app/game/walk_bot.h"
 
+#include "app/game/bot_steering.h"
 #include "app/game/shelter_levels.h"
 
 #include "core/core.h"
@@ -26,15 +27,6 @@ bool Inside(const ProceduralRoom& room, float tile, Vec3 p) {
     const float half = tile / 2;
     return p.x >= at.x * tile - half && p.x <= (at.x + room.leaf->width() - 1) * tile + half &&
            p.z >= at.y * tile - half && p.z <= (at.y + room.leaf->height() - 1) * tile + half;
-}
-
-/// The stick direction that moves the player along `world` in the camera's frame.
-Vec2 StickFor(const Player& player, Vec3 world) {
-    world.y = 0;
-    if (glm::length(world) < 1e-4f) return Vec2(0);
-    const Quat frame = player.cameraControll ? player.cameraControll->ScreenSpace() : Quat(1, 0, 0, 0);
-    const Vec3 local = glm::inverse(frame) * glm::normalize(world);
-    return {local.x, local.z};
 }
 
 }  // namespace

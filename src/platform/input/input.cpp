@@ -130,19 +130,19 @@ float Input::GetAxis(std::string_view name) const {
 bool Input::GetButton(std::string_view name) const {
     if (auto it = namedButtons_.find(name); it != namedButtons_.end() && it->second.held) return true;
     const ButtonBinding* button = bindings_.FindButton(name);
-    return button && std::any_of(button->keys.begin(), button->keys.end(), [&](Key k) { return GetKey(k); });
+    return button && std::any_of(button->keys.begin(), button->keys.end(), [&](Key k) { return Readable(k) && GetKey(k); });
 }
 
 bool Input::GetButtonDown(std::string_view name) const {
     if (auto it = namedButtons_.find(name); it != namedButtons_.end() && it->second.pressed) return true;
     const ButtonBinding* button = bindings_.FindButton(name);
-    return button && std::any_of(button->keys.begin(), button->keys.end(), [&](Key k) { return GetKeyDown(k); });
+    return button && std::any_of(button->keys.begin(), button->keys.end(), [&](Key k) { return Readable(k) && GetKeyDown(k); });
 }
 
 bool Input::GetButtonUp(std::string_view name) const {
     if (auto it = namedButtons_.find(name); it != namedButtons_.end() && it->second.released) return true;
     const ButtonBinding* button = bindings_.FindButton(name);
-    return button && std::any_of(button->keys.begin(), button->keys.end(), [&](Key k) { return GetKeyUp(k); });
+    return button && std::any_of(button->keys.begin(), button->keys.end(), [&](Key k) { return Readable(k) && GetKeyUp(k); });
 }
 
 int Input::AddRawEventListener(RawEventListener listener) {

@@ -90,6 +90,10 @@ public:
     bool GetButtonDown(std::string_view name) const;
     bool GetButtonUp(std::string_view name) const;
 
+    /// While set, mouse buttons reach no named button: the UI took the pointer this frame.
+    void SetPointerCaptured(bool captured) { pointerCaptured_ = captured; }
+    bool pointerCaptured() const { return pointerCaptured_; }
+
     // --- injection (tests and bots); applied at the next BeginFrame, in call order --------
     void Inject(InputEvent event) { injected_.push_back(std::move(event)); }
     void InjectKey(Key key, bool down) { Inject(input_event::KeyChange{key, down}); }
@@ -140,6 +144,9 @@ private:
     float scroll_ = 0;
     std::string text_;
     bool mouseSeen_ = false;
+    bool pointerCaptured_ = false;
+    /// A key a named button may read now (mouse buttons are skipped while the UI holds the pointer).
+    bool Readable(Key k) const { return !pointerCaptured_ || k < Key::Mouse0 || k > Key::Mouse4; }
     std::array<float, kPadAxisCount> padAxes_{};
     std::vector<Touch> touches_;
     std::map<std::string, NamedButtonState, std::less<>> namedButtons_;

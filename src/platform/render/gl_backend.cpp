@@ -169,6 +169,7 @@ Result<void> GlBackend::Init(const BackendOptions& options) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the game
+    LoadUiFonts();
     imguiSdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
     imguiGl_ = imguiSdl_ && ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!imguiGl_) return Error{"cannot start the UI overlay on this OpenGL context"};

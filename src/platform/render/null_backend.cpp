@@ -33,6 +33,7 @@ public:
             {ImGuiKey_X, Key::X},               {ImGuiKey_Y, Key::Y},                 {ImGuiKey_Z, Key::Z},
         };
         for (const auto& [ui, key] : keys) io.KeyMap[ui] = int(key);
+        LoadUiFonts();
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the font atlas UI frames need

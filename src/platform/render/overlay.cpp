@@ -36,6 +36,4 @@ void Label(Vec2 center, std::string_view text, Color color) {
     ImGui::GetBackgroundDrawList()->AddText(ImVec2(at.x - size.x / 2, at.y - size.y / 2), ToColor(color), owned.c_str());
 }
 
-bool WantsPointer() { return ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse; }
-
 }  // namespace hd::overlay

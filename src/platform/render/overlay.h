@@ -13,8 +13,4 @@ void FilledCircle(Vec2 center, float radius, Color color);
 /// Text centred on `center`.
 void Label(Vec2 center, std::string_view text, Color color);
 
-/// True while the pointer is over UI drawn by overlays: the game should leave its clicks alone.
-/// May be called at any time once a renderer exists.
-bool WantsPointer();
-
 }  // namespace hd::overlay

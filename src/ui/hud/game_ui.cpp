@@ -1,71 +1,133 @@
 #include "ui/hud/game_ui.h"
 
 #include "core/core.h"
-#include "platform/core/player_notice.h"
 #include "core/player_information_static.h"
+#include "core/sound_manager.h"
 #include "platform/core/engine.h"
-#include "platform/render/renderer.h"
+#include "platform/ui/ui_system.h"
 #include "player/player.h"
 #include "ui/controls/controls.h"
-
-#include <imgui.h>
-
-#include <fmt/format.h>
+#include "ui/hud/hud_view.h"
 
 namespace hd {
-namespace {
 
-void Bar(const char* label, float value, float max, ImVec4 color) {
-    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, color);
-    const std::string text = fmt::format("{} {:.0f}", label, value);
-    ImGui::ProgressBar(max > 0 ? glm::clamp(value / max, 0.0f, 1.0f) : 0, ImVec2(220, 18), text.c_str());
-    ImGui::PopStyleColor();
-}
-
-}  // namespace
+GameUI::GameUI() = default;
+GameUI::~GameUI() = default;
 
 void GameUI::Awake() {
     Core::hud = this;
     statusHUD = StatusHUD::hud;
     pause = false;
-    if (auto* renderer = engine().FindSystem<Renderer>()) overlay_ = renderer->AddOverlay([this] { Draw(); });
+    isWrong = false;
+    ui::UiSystem& ui = ui::UiSystem::Of(engine());
+    // "Use" and "Cancel" are read here and handed to the open screen, so one press acts once.
+    ui.readsUseAndCancel = false;
+    view_ = std::make_unique<HudView>(engine(), *this);
+    SetStatusHUD();
 }
 
 void GameUI::OnDestroy() {
     if (Core::hud.get() == this) Core::hud = nullptr;
-    if (auto* renderer = engine().FindSystem<Renderer>(); renderer && overlay_) renderer->RemoveOverlay(overlay_);
+    view_.reset();
+    if (ui::UiSystem* ui = ui::UiSystem::Find(engine())) ui->readsUseAndCancel = true;
 }
 
-void GameUI::Update() {
+void GameUI::SetStatusHUD() {
+    pause = statusHUD != StatusHUD::hud;
+    if (view_) view_->ShowStatus(statusHUD, dead);
+}
+
+void GameUI::ShowInventory() {
+    if (dead) return;
     auto* player = dynamic_cast<Player*>(Core::player.get());
-    useItem = player && !player->nearObjects.empty() ? player->nearObjects.front() : nullptr;
-    if (JoystickManager::GetPressDown("Use") && useItem && !IsScreenOpen()) useItem->Use();
+    if (player && player->IsDead()) return;
+    statusHUD = StatusHUD::inventoru;
+    SetStatusHUD();
+    if (view_) view_->OpenMenu();
+}
+
+void GameUI::CloseInventory() {
+    statusHUD = StatusHUD::hud;
+    SetStatusHUD();
+}
+
+void GameUI::ShowSetting() {
+    statusHUD = StatusHUD::setting;
+    SetStatusHUD();
+    if (view_) view_->OpenSettings();
+}
+
+void GameUI::CloseSetting() {
+    statusHUD = StatusHUD::hud;
+    SetStatusHUD();
+}
+
+void GameUI::ShowOops() {
+    statusHUD = StatusHUD::oops;
+    SetStatusHUD();
+    isWrong = true;
+    pause = true;
+}
+
+void GameUI::ShowDead() {
+    CloseInventory();
+    dead = true;
+    damage = 0;
+    if (view_) view_->ShowStatus(statusHUD, dead);
+}
+
+void GameUI::CloseDead() {
+    dead = false;
+    if (view_) view_->ShowStatus(statusHUD, dead);
 }
 
 void GameUI::ShowLevelUp(int level) {
-    levelShown_ = level;
-    levelUpUntil_ = float(engine().time().time) + 5;
+    levelUpUntil_ = float(engine().time().unscaledTime) + 5;
+    if (view_) view_->ShowLevelUp(level);
 }
 
-void GameUI::Draw() {
-    auto* player = dynamic_cast<Player*>(Core::player.get());
-    const PlayerInformationStatic* pis = Core::pis.get();
-    ImGui::SetNextWindowPos(ImVec2(12, 12));
-    ImGui::SetNextWindowBgAlpha(0.35f);
-    ImGui::Begin("##hud", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    if (player) Bar("Health", player->health, player->maxHealth, ImVec4(0.8f, 0.2f, 0.2f, 1));
-    if (pis) {
-        Bar("Food", pis->food.Value(), 100, ImVec4(0.85f, 0.6f, 0.2f, 1));
-        Bar("Water", pis->water.Value(), 100, ImVec4(0.2f, 0.5f, 0.9f, 1));
+void GameUI::Controls(const Presses& pressed) {
+    ui::UiSystem* ui = ui::UiSystem::Find(engine());
+    // A modal prompt or an open list answers "Cancel" before any screen closes.
+    if (pressed.cancel && statusHUD != StatusHUD::hud && ui && ui->ui().Cancel()) return;
+    if (pressed.use && statusHUD != StatusHUD::hud && ui) ui->ui().Activate();
+    if (dead || statusHUD == StatusHUD::oops) return;  // the death screens keep their own controls
+    if (pressed.use && useItem && statusHUD == StatusHUD::hud) {
+        useItem->Use();
+    } else if (pressed.inventory && statusHUD == StatusHUD::hud) {
+        ShowInventory();
+    } else if ((pressed.inventory || pressed.cancel) && statusHUD == StatusHUD::inventoru) {
+        CloseInventory();
+    } else if (pressed.cancel && statusHUD == StatusHUD::hud) {
+        ShowSetting();
+    } else if (pressed.cancel && statusHUD == StatusHUD::setting) {
+        CloseSetting();
+    } else if (pressed.map && statusHUD == StatusHUD::hud) {
+        statusHUD = StatusHUD::map;
+        SetStatusHUD();
+    } else if ((pressed.map || pressed.cancel) && statusHUD == StatusHUD::map) {
+        statusHUD = StatusHUD::hud;
+        SetStatusHUD();
     }
-    if (player) Bar("Energy", player->statusRolling, 100, ImVec4(0.3f, 0.8f, 0.4f, 1));
-    if (useItem) ImGui::TextUnformatted("E: use");
-    if (engine().time().time < levelUpUntil_) ImGui::Text("Level %d!", levelShown_);
-    for (const std::string& notice : PlayerNotices::Visible(engine().time().unscaledTime))
-        ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "%s", notice.c_str());
-    ImGui::End();
+}
+
+void GameUI::Update() {
+    if (isWrong) return;
+    auto* player = dynamic_cast<Player*>(Core::player.get());
+    useItem = nullptr;
+    if (player && !player->IsDead()) {
+        // The nearest usable object in reach; the list is kept in reach order by the player.
+        if (!player->nearObjects.empty()) useItem = player->nearObjects.front();
+    }
+    Presses pressed;
+    pressed.use = JoystickManager::GetPressDown("Use");
+    pressed.inventory = JoystickManager::GetPressDown("Inventory");
+    pressed.cancel = JoystickManager::GetPressDown("Cancel");
+    pressed.map = JoystickManager::GetPressDown("Map");
+    Controls(pressed);
+    const float dt = engine().time().deltaTime;
+    if (damage > 0) damage = std::max(0.0f, damage - 25 * dt);
+    if (view_) view_->Refresh(player, Core::pis.get(), useItem != nullptr, damage, float(engine().time().unscaledTime) < levelUpUntil_);
 }
 
 }  // namespace hd

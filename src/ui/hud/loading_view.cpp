@@ -3,42 +3,44 @@
 #include "core/core.h"
 #include "core/loading_overlay.h"
 #include "platform/core/engine.h"
-#include "platform/render/renderer.h"
-
-#include <imgui.h>
+#include "platform/ui/ui_system.h"
+#include "platform/ui/widgets.h"
 
 namespace hd {
 
 void LoadingView::Awake() {
-    if (auto* renderer = engine().FindSystem<Renderer>()) overlay_ = renderer->AddOverlay([this] { Draw(); });
+    ui::Widget& root = ui::UiSystem::Of(engine()).ui().root();
+    panel_ = &root.Add<ui::Panel>("LoadingOnScene");
+    panel_->rounding = 0;
+    panel_->border = Color{0, 0, 0, 0};
+    text_ = &panel_->Add<ui::Label>("loading", "Loading");
+    text_->Stretch(Vec2(0, 0.75f), Vec2(1, 0.85f));
+    text_->style.align = Vec2(0.5f);
+    text_->style.shrink = true;
+    panel_->visible = false;
 }
 
 void LoadingView::OnDestroy() {
-    if (auto* renderer = engine().FindSystem<Renderer>(); renderer && overlay_) renderer->RemoveOverlay(overlay_);
+    if (ui::UiSystem* system = ui::UiSystem::Find(engine()); system && panel_) system->ui().root().Remove(*panel_);
+    panel_ = nullptr;
 }
 
 void LoadingView::Update() {
     // A new overlay for every level until its HUD exists; it fades and goes by itself.
     if (!Core::hud && !LoadingOnScene::instance) engine().CreateObject("LoadingOnScene").AddComponent<LoadingOnScene>();
-}
-
-void LoadingView::Draw() {
     const LoadingOnScene* overlay = LoadingOnScene::instance;
-    if (!overlay || overlay->opacity <= 0) return;
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::SetNextWindowBgAlpha(overlay->opacity);
-    ImGui::Begin("##loading", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    const char* text = overlay->loading.empty() ? "Loading..." : overlay->loading.c_str();
-    const ImVec2 size = ImGui::CalcTextSize(text);
-    ImGui::SetCursorPos(ImVec2((io.DisplaySize.x - size.x) / 2, io.DisplaySize.y * 0.8f));
-    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, overlay->opacity);
-    ImGui::TextUnformatted(text);
-    ImGui::PopStyleVar();
-    ImGui::End();
+    panel_->visible = overlay && overlay->opacity > 0;
+    if (!panel_->visible) return;
+    // Kept last among the root's children, so it covers whatever a level has put up.
+    ui::UiSystem::Of(engine()).ui().root().Raise(*panel_);
+    panel_->color = Color{0.02f, 0.02f, 0.03f, overlay->opacity};
+    text_->style.color.a = overlay->opacity;
+    if (overlay->loading.empty()) {
+        text_->key = "Loading";
+    } else {
+        text_->key.clear();
+        text_->literal = overlay->loading;
+    }
 }
 
 }  // namespace hd

@@ -4,6 +4,10 @@
 #include "platform/core/object.h"
 
 namespace hd {
+namespace ui {
+class Panel;
+class Label;
+}  // namespace ui
 
 class LoadingView : public Component {
 public:
@@ -12,8 +16,8 @@ public:
     void OnDestroy() override;
 
 private:
-    void Draw();
-    int overlay_ = 0;
+    ui::Panel* panel_ = nullptr;
+    ui::Label* text_ = nullptr;
 };
 
 }  // namespace hd

@@ -216,12 +216,12 @@ TEST(HeadlessOverlay, UiSeesTheInjectedMouse) {
     input.InjectMouseMove({390, 10});  // bottom-right: away from the panel
     engine.Frame();
     engine.Frame();
-    EXPECT_FALSE(overlay::WantsPointer());
+    EXPECT_FALSE(ImGui::GetIO().WantCaptureMouse);
     // The button sits near the panel's top-left; screen y counts up from the bottom.
     input.InjectMouseMove({40, 300 - 1 - 45});
     engine.Frame();
     engine.Frame();
-    EXPECT_TRUE(overlay::WantsPointer());
+    EXPECT_TRUE(ImGui::GetIO().WantCaptureMouse);
     input.InjectKey(Key::Mouse0, true);
     engine.Frame();
     input.InjectKey(Key::Mouse0, false);

@@ -44,6 +44,9 @@ struct BackendOptions {
     std::string title;
 };
 
+/// Loads the UI font into the current UI context (both backends, before the first frame).
+void LoadUiFonts();
+
 /// The OpenGL 3.3 backend in an SDL window; errors say what SDL or GL refused.
 Result<std::unique_ptr<RenderBackend>> CreateGlBackend(const BackendOptions& options);
 /// Draws nothing; runs the UI frame (fed with FrameData::pointer) so overlays and their logic

@@ -1,13 +1,13 @@
-#include "shelter/mesh_merge.h"
+#include "platform/render/mesh_merge.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "shelter/shelter_content.h"
+
 
 #include <algorithm>
 #include <functional>
 
-namespace hd::shelter {
+namespace hd {
 namespace {
 
 void ForEachInHierarchy(GameObject& root, const std::function<void(GameObject&)>& visit) {
@@ -140,4 +140,11 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
     if (collider && addMeshCollider) addMeshCollider(group, merged);
 }
 
-}  // namespace hd::shelter
+std::vector<std::pair<const Mesh*, Mat4>> AdvancedMergeMesh::PendingWorldParts() const {
+    std::vector<std::pair<const Mesh*, Mat4>> parts;
+    const Mat4& toWorld = transform().localToWorld();
+    for (const PendingPiece& p : pending_) parts.emplace_back(p.mesh, toWorld * p.local);
+    return parts;
+}
+
+}  // namespace hd

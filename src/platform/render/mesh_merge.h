@@ -9,7 +9,10 @@
 #include <memory>
 #include <vector>
 
-namespace hd::shelter {
+namespace hd {
+
+/// Layer of the pieces the mesh merge combines and removes.
+inline constexpr int kMergeLayer = 12;
 
 /// Adds a collider shaped like `mesh` to `object` (the physics module supplies it).
 using MeshColliderHook = std::function<void(GameObject& object, std::shared_ptr<Mesh> mesh)>;
@@ -41,6 +44,9 @@ public:
     void AddPiece(const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& materials,
                   const Mat4& world);
 
+    /// The pieces added but not merged yet, each placed in world space.
+    std::vector<std::pair<const Mesh*, Mat4>> PendingWorldParts() const;
+
     void StartMergeMesh() { StartMergeMesh(destroyAllChildren, addCollider); }
     void StartMergeMesh(bool destroyChildren) { StartMergeMesh(destroyChildren, true); }
     /// Adds the mesh holder and renderer to the group (once) and merges.
@@ -56,4 +62,4 @@ private:
     std::vector<PendingPiece> pending_;
 };
 
-}  // namespace hd::shelter
+}  // namespace hd

@@ -1,0 +1,79 @@
+#include "app/game/roam_bot.h"
+
+#include "app/game/bot_steering.h"
+#include "app/game/world_level.h"
+#include "core/core.h"
+#include "openworld/procedural_open_world.h"
+#include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
+#include "player/player.h"
+#include "ui/controls/controls.h"
+
+#include <set>
+
+namespace hd::app {
+namespace {
+
+constexpr float kStuckSeconds = 20;
+constexpr float kCornerReached = 0.8f;
+constexpr float kLeg = 90;  // length of one leg of the route
+
+}  // namespace
+
+Routine RoamBot::Roam() {
+    co_await Wait::Until([] {
+        ProceduralOpenWorld* world = CurrentWorld();
+        return world && (world->ready() || !world->failure().empty()) && dynamic_cast<Player*>(Core::player.get()) != nullptr;
+    });
+    ProceduralOpenWorld* world = CurrentWorld();
+    NavigationSystem& navigation = NavigationSystem::Of(engine());
+    std::set<const Chunk*> crossed;
+    // A square spiral out from the spawn: every leg reaches new chunks.
+    const Vec3 directions[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    float lastProgress = float(engine().time().time);
+    for (int leg = 0; int(crossed.size()) < kChunksToCross && leg < 16; ++leg) {
+        auto* player = dynamic_cast<Player*>(Core::player.get());
+        if (!player || !world) break;
+        const Vec3 from = player->transform().position();
+        const float size = float(world->mapGrid.size);
+        Vec3 goal = from + directions[leg % 4] * (kLeg * float(1 + leg / 2));
+        goal = glm::clamp(goal, Vec3(24, 0, 24), Vec3(size - 24, 0, size - 24));
+        NavPath path = navigation.CalculatePath(from, goal);
+        if (path.corners.empty()) {
+            log::Error("Bot: no path from ({:.0f}, {:.0f}) towards ({:.0f}, {:.0f})", from.x, from.z, goal.x, goal.z);
+            continue;
+        }
+        size_t corner = 0;
+        Vec3 anchor = from;
+        for (;;) {
+            player = dynamic_cast<Player*>(Core::player.get());
+            if (!player) break;
+            const Vec3 p = player->transform().position();
+            if (const MapCell* cell = world->mapGrid.Find(p); cell && crossed.insert(cell->chunk).second)
+                log::Info("Bot: crossed {} ({} so far)", cell->chunk->go->name(), crossed.size());
+            if (int(crossed.size()) >= kChunksToCross) break;
+            while (corner < path.corners.size() && Flat(p, path.corners[corner]) < kCornerReached) ++corner;
+            if (corner >= path.corners.size()) break;  // this leg is done
+            JoystickManager::SetAxis("Move", StickFor(*player, path.corners[corner] - p), true);
+            const float now = float(engine().time().time);
+            if (glm::distance(p, anchor) > 1.0f) {
+                anchor = p;
+                lastProgress = now;
+            }
+            if (now - lastProgress > kStuckSeconds) {
+                log::Error("Bot: stuck for {} s at ({:.1f}, {:.1f}, {:.1f})", kStuckSeconds, p.x, p.y, p.z);
+                JoystickManager::SetAxis("Move", Vec2(0), false);
+                exitCode = 1;
+                engine().RequestQuit();
+                co_return;
+            }
+            co_await Wait::FixedStep();
+        }
+    }
+    JoystickManager::SetAxis("Move", Vec2(0), false);
+    log::Info("Bot: crossed {} chunks", crossed.size());
+    if (int(crossed.size()) < kChunksToCross) exitCode = 1;
+    engine().RequestQuit();
+}
+
+}  // namespace hd::app

@@ -1,0 +1,21 @@
+#pragma once
+// `--bot roam`: drives the local player with injected controls along navigation paths across
+// the open world until it has crossed at least ten chunks (the world logs each chunk it
+// activates). It ends the run when done (exit 0) or when the player makes no progress for 20 s
+// of game time (exit 1).
+#include "platform/core/engine.h"
+
+namespace hd::app {
+
+class RoamBot : public Component {
+public:
+    static inline int exitCode = 0;
+    static constexpr int kChunksToCross = 10;
+
+    void Start() override { StartRoutine(Roam()); }
+
+private:
+    Routine Roam();
+};
+
+}  // namespace hd::app

@@ -1,0 +1,25 @@
+#pragma once
+// The local player's enemy finder: a trigger volume that lists the enemies near the player.
+#include "combat/damage.h"
+
+namespace hd {
+
+/// Who keeps the list of enemies near it (the local player's `targets`).
+class ITargetsOwner {
+public:
+    virtual ~ITargetsOwner() = default;
+    virtual void AddTarget(GameObject& enemy) = 0;
+    virtual void RemoveTarget(GameObject& enemy) = 0;
+};
+
+class FindEnemy : public Component {
+public:
+    WeakInterface<ITargetsOwner> player;
+
+    void Awake() override;
+    /// A hit box entering adds its character once per hit box; leaving removes it once.
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+};
+
+}  // namespace hd

@@ -1,0 +1,103 @@
+#include "combat/hit_box.h"
+
+#include "platform/animation/animation.h"
+#include "platform/physics/joints.h"
+#include "platform/physics/rigidbody.h"
+
+namespace hd {
+
+ILivingTarget* LivingTargetOf(GameObject* object) {
+    return object ? object->GetComponent<ILivingTarget>() : nullptr;
+}
+
+KillerRef DamageReceiverOf(GameObject& object) {
+    for (const auto& c : object.components())
+        if (!dynamic_cast<HitBox*>(c.get()))
+            if (KillerRef r = KillerRef::Of(c.get())) return r;
+    return {};
+}
+
+void HitBox::Start() {
+    if (!root) {
+        for (Transform* t = &transform(); t; t = t->parent()) {
+            auto* box = t->gameObject().GetComponent<HitBox>();
+            if (box && box->root) {
+                root = box->root;
+                break;
+            }
+        }
+    }
+    if (root) damageRoot = DamageReceiverOf(*root);
+}
+
+void HitBox::SetHitBox(GameObject& character) {
+    root = &character;
+    damageRoot = DamageReceiverOf(character);
+}
+
+void HitBox::DamageMessage(float damage, KillerRef killer, bool boom) {
+    if (!damageRoot || (boom && !main)) return;
+    damageRoot->DamageMessage(damage, killer, false);
+}
+
+void HitBox::Killed(int score) {
+    if (damageRoot) damageRoot->Killed(score);
+}
+
+HitSource HitBox::Source() const {
+    return damageRoot ? damageRoot->Source() : HitSource::world;
+}
+
+void HitBox::Smash() {
+    if (!smash) return;
+    if (auto* joint = gameObject().GetComponent<CharacterJoint>()) joint->SetBreakForce(10);
+}
+
+void RagdollHelper::Awake() {
+    if (!anim) anim = gameObject().GetComponent<Animator>();
+}
+
+void RagdollHelper::SetActive(bool active) {
+    if (anim) anim->SetEnabled(!active);
+    for (const Ref<Rigidbody>& body : rigidbodies) {
+        if (!body) continue;
+        body->SetIsKinematic(!active);
+        body->gameObject().SetLayer(active ? combat_layers::kLimpBody : combat_layers::kEnemyHitBox);
+    }
+}
+
+void RagdollHelper::AddForce(Vec3 force) {
+    for (const Ref<Rigidbody>& body : rigidbodies)
+        if (body) {
+            body->AddForce(force);
+            return;
+        }
+}
+
+void RagdollHelper::Smash() {
+    for (const Ref<Rigidbody>& body : rigidbodies)
+        if (body)
+            if (auto* box = body->gameObject().GetComponent<HitBox>()) box->Smash();
+}
+
+void RagdollHelper::FindRagdolls() {
+    rigidbodies.clear();
+    for (Rigidbody* body : gameObject().GetComponentsInChildren<Rigidbody>(true)) {
+        if (&body->gameObject() == &gameObject()) continue;
+        rigidbodies.emplace_back(body);
+        auto* box = body->gameObject().GetComponent<HitBox>();
+        if (!box) box = &body->gameObject().AddComponent<HitBox>();
+        box->SetHitBox(gameObject());
+    }
+}
+
+void RagdollHelper::SettingRigidbody() {
+    for (const Ref<Rigidbody>& body : rigidbodies) {
+        if (!body) continue;
+        body->SetMass(kPartMass);
+        for (Joint* joint : body->gameObject().GetComponents<Joint>()) joint->SetEnableCollision(true);
+    }
+    SetActive(false);
+}
+
+}  // namespace hd

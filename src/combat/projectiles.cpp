@@ -1,0 +1,216 @@
+#include "combat/projectiles.h"
+
+#include "combat/explode.h"
+#include "combat/weapons.h"
+#include "core/core.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/primitives.h"
+
+namespace hd {
+namespace {
+std::shared_ptr<Material> Glow(Color color) {
+    auto m = std::make_shared<Material>();
+    m->color = color;
+    m->unlit = true;
+    return m;
+}
+
+void AddLook(Engine& engine, GameObject& o, PrimitiveType type, Color color, Vec3 scale) {
+    GameObject& look = CreatePrimitive(engine, type, Glow(color), "Model");
+    look.transform().SetParent(&o.transform(), false);
+    look.transform().SetLocalScale(scale);
+}
+
+GameObject& MakeBullet(Engine& engine, Vec3 position, bool shell) {
+    GameObject& o = engine.CreateObject(shell ? "Shell" : "Bullet");
+    o.SetLayer(combat_layers::kBullet);
+    o.transform().SetPosition(position);
+    auto& body = o.AddComponent<Rigidbody>();
+    body.SetMass(0.05f);
+    body.SetUseGravity(false);
+    body.SetContinuousCollision(true);
+    o.AddComponent<SphereCollider>().SetRadius(shell ? 0.1f : 0.05f);
+    // A stretched glowing sliver reads as a tracer along the flight.
+    AddLook(engine, o, shell ? PrimitiveType::Sphere : PrimitiveType::Cube,
+            shell ? Color{0.3f, 0.35f, 0.3f, 1} : Color{1, 0.9f, 0.5f, 1},
+            shell ? Vec3(0.2f) : Vec3(0.04f, 0.04f, 0.6f));
+    auto& bullet = o.AddComponent<Bullet>();
+    bullet.launcher = shell;
+    bullet.clipEnemy = CombatSounds::Get().hit;
+    bullet.clipLaunch = CombatSounds::Get().explosion;
+    return o;
+}
+
+GameObject& MakeExplosion(Engine& engine, Vec3 position) {
+    GameObject& o = engine.CreateObject("Explosion");
+    o.transform().SetPosition(position);
+    o.AddComponent<Rigidbody>().SetIsKinematic(true);
+    o.AddComponent<SphereCollider>().SetRadius(3);
+    o.AddComponent<Explode>();
+    SpawnBurst(engine, Burst::fire, position);
+    SpawnBurst(engine, Burst::smoke, position);
+    engine.Destroy(o, 1);
+    return o;
+}
+
+GameObject& MakeGrenade(Engine& engine, Vec3 position) {
+    GameObject& o = engine.CreateObject("Grenade");
+    o.transform().SetPosition(position);
+    auto& body = o.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    body.SetMass(0.4f);
+    body.SetContinuousCollision(true);
+    o.AddComponent<SphereCollider>().SetRadius(0.12f);
+    AddLook(engine, o, PrimitiveType::Sphere, {0.2f, 0.3f, 0.15f, 1}, Vec3(0.24f));
+    auto& grenade = o.AddComponent<Grenade>();
+    grenade.explodeSound = CombatSounds::Get().explosion;
+    return o;
+}
+
+const GameObject& TopOf(const GameObject& o) {
+    const Transform* t = &o.transform();
+    while (t->parent()) t = t->parent();
+    return t->gameObject();
+}
+}  // namespace
+
+GameObject* CreateCombatObject(Engine& engine, std::string_view name, Vec3 position, Quat rotation) {
+    GameObject* made = nullptr;
+    if (name == kBulletTemplate) made = &MakeBullet(engine, position, false);
+    else if (name == kShellTemplate) made = &MakeBullet(engine, position, true);
+    else if (name == kExplosionTemplate) made = &MakeExplosion(engine, position);
+    else if (name == "Items/Grenade") made = &MakeGrenade(engine, position);
+    if (!made) {
+        log::Error("Unknown combat object \"{}\"", name);
+        return nullptr;
+    }
+    made->transform().SetRotation(rotation);
+    return made;
+}
+
+Explode* SetOffExplosion(Engine& engine, std::string_view name, Vec3 position, float damage, KillerRef killer,
+                         bool harmless) {
+    GameObject* made = CreateCombatObject(engine, name, position);
+    Explode* boom = made ? made->GetComponent<Explode>() : nullptr;
+    if (!boom) return nullptr;
+    boom->harmless = harmless;
+    boom->OnExplode(damage, killer);
+    return boom;
+}
+
+// --- Bullet ----------------------------------------------------------------------------
+
+void Bullet::ActiveBullet(Vec3 dir, int amount, KillerRef by) {
+    LocalPlayer* local = Core::player.get();
+    WeaponManager* weapons = local ? local->gameObject().GetComponent<WeaponManager>() : nullptr;
+    if (!weapons) {
+        engine().Destroy(gameObject());
+        return;
+    }
+    _r = gameObject().GetComponent<Rigidbody>();
+    direction = dir;
+    damage = amount;
+    killer = by;
+    manager = weapons;
+    if (glm::length(dir) > 1e-5f) transform().LookAt(transform().position() + dir, math::Up);
+    if (_r) _r->SetVelocity(direction);
+}
+
+void Bullet::Update() {
+    if (gameObject().destroyQueued()) return;
+    if (_r) _r->SetVelocity(direction);
+    timeOffset += engine().time().deltaTime;
+    if (timeOffset >= kLifetime) {
+        if (launcher && !istrue) {
+            istrue = true;
+            GoOff();
+        }
+        engine().Destroy(gameObject());
+    }
+}
+
+bool Bullet::Ignores(const GameObject& other) const {
+    if (other.GetComponent<Bullet>()) return true;
+    const Component* shooter = killer.component();
+    return shooter && &TopOf(shooter->gameObject()) == &TopOf(other);
+}
+
+void Bullet::GoOff() {
+    SetOffExplosion(engine(), launcherParticle, transform().position(), float(damage), killer, harmless);
+    PlayCombatSound(clipLaunch);
+}
+
+void Bullet::Finish(Burst burst) {
+    SpawnBurst(engine(), burst, transform().position());
+    engine().Destroy(gameObject());
+}
+
+void Bullet::OnCollisionEnter(const Collision& collision) {
+    if (istrue || !collision.gameObject || Ignores(*collision.gameObject)) return;
+    istrue = true;
+    GameObject& other = *collision.gameObject;
+    if (launcher) {
+        GoOff();
+        engine().Destroy(gameObject());
+        return;
+    }
+    auto* receiver = other.GetComponent<IDamage>();
+    if (receiver && layers::Contains(mask, other.layer())) {
+        if (!harmless) receiver->DamageMessage(float(damage), killer, false);
+        PlayCombatSound(clipEnemy);
+        Finish(manager ? manager->blood : Burst::blood);
+        return;
+    }
+    Finish(manager ? manager->other : Burst::spark);
+}
+
+void Bullet::OnTriggerEnter(Collider& other) {
+    if (istrue || !other.gameObject().CompareTag("BulletStopped")) return;
+    istrue = true;
+    if (launcher) {
+        GoOff();
+        engine().Destroy(gameObject());
+        return;
+    }
+    Finish(manager ? manager->other : Burst::spark);
+}
+
+// --- Grenade ---------------------------------------------------------------------------
+
+void Grenade::Awake() {
+    rb = gameObject().GetComponent<Rigidbody>();
+    if (auto* c = gameObject().GetComponent<Collider>()) c->SetIsTrigger(true);
+}
+
+void Grenade::ThrowGranade(Vec3 direction, float amount, KillerRef by) {
+    if (thrown_) return;
+    thrown_ = true;
+    transform().SetParent(nullptr, true);
+    killer = by;
+    damage = amount;
+    if (!rb) rb = gameObject().GetComponent<Rigidbody>();
+    if (rb) {
+        rb->SetIsKinematic(false);
+        rb->SetUseGravity(true);
+        rb->AddForce((direction + math::Up) * speed, ForceMode::Impulse);
+        rb->AddTorque(direction * speed, ForceMode::Impulse);
+    }
+    if (auto* c = gameObject().GetComponent<Collider>()) c->SetIsTrigger(false);
+}
+
+void Grenade::OnCollisionEnter(const Collision& collision) {
+    if (!thrown_ || exploded_) return;
+    if (const Component* thrower = killer.component();
+        thrower && collision.gameObject && &TopOf(thrower->gameObject()) == &TopOf(*collision.gameObject))
+        return;
+    exploded_ = true;
+    const Vec3 at = transform().position();
+    SetOffExplosion(engine(), boom, {at.x, 0, at.z}, damage, killer, harmless);
+    PlayCombatSound(explodeSound);
+    engine().Destroy(gameObject());
+}
+
+}  // namespace hd

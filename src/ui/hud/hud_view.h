@@ -1,0 +1,78 @@
+#pragma once
+// The HUD's widgets on the UI toolkit: the play-time readouts (bars, the hunger and thirst
+// texts, roll energy, the use hint, level and experience, the level-up banner, the hurt flash,
+// key hints on desktops) and the screens GameUI switches between (game menu, settings, map,
+// network error). The touch sticks are hidden while a screen covers the HUD.
+#include "core/setting.h"
+#include "ui/hud/game_ui.h"
+
+namespace hd {
+
+class Engine;
+class Player;
+class PlayerInformationStatic;
+namespace ui {
+class Widget;
+class Label;
+class ProgressBar;
+class Image;
+class Panel;
+class PageStack;
+class ScrollList;
+class Dropdown;
+class ToggleGroup;
+class Slider;
+}  // namespace ui
+
+class HudView {
+public:
+    HudView(Engine& engine, GameUI& owner);
+    ~HudView();
+    HudView(const HudView&) = delete;
+    HudView& operator=(const HudView&) = delete;
+
+    void ShowStatus(GameUI::StatusHUD status, bool dead);
+    void OpenMenu();
+    void OpenSettings();
+    void ShowLevelUp(int level);
+    void Refresh(const Player* player, const PlayerInformationStatic* pis, bool canUse, float damage, bool levelUp);
+
+    ui::Widget& layer() { return *layer_; }
+
+private:
+    void BuildHud();
+    void BuildMenu();
+    void BuildSettings();
+    void BuildPanels();
+    void FillInventory();
+
+    Engine& engine_;
+    GameUI& owner_;
+    ui::Widget* layer_ = nullptr;
+    ui::Widget* hud_ = nullptr;
+    ui::ProgressBar* health_ = nullptr;
+    ui::ProgressBar* levelBar_ = nullptr;
+    ui::Label* food_ = nullptr;
+    ui::Label* water_ = nullptr;
+    ui::Label* level_ = nullptr;
+    ui::Image* rolling_ = nullptr;
+    ui::Label* useHint_ = nullptr;
+    ui::Label* levelUp_ = nullptr;
+    ui::Label* notice_ = nullptr;
+    ui::Panel* redImage_ = nullptr;
+    ui::Panel* menu_ = nullptr;
+    ui::PageStack* pages_ = nullptr;
+    ui::ScrollList* items_ = nullptr;
+    ui::Label* itemInfo_ = nullptr;
+    ui::Panel* settings_ = nullptr;
+    ui::Dropdown* language_ = nullptr;
+    ui::ToggleGroup* quality_ = nullptr;
+    ui::Slider* music_ = nullptr;
+    ui::Slider* sound_ = nullptr;
+    ui::Slider* uiScale_ = nullptr;
+    ui::Panel* map_ = nullptr;
+    ui::Panel* oops_ = nullptr;
+    SettingMenu settingMenu_;
+};
+
+}  // namespace hd

@@ -1,0 +1,236 @@
+// The world loader on tiny maps from the real tool: loading steps, enemy lattice offline and in a
+// room, a joining peer, a bad file, chunk streaming around the player.
+#include "core/core.h"
+#include "openworld/day_manager.h"
+#include "openworld/monument_object.h"
+#include "openworld/procedural_open_world.h"
+#include "platform/navigation/collider_source.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/resources/resources.h"
+#include "tiny_world.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace hd {
+namespace {
+
+class FakeRoom final : public WorldNetwork {
+public:
+    Engine* engine = nullptr;
+    bool master = true;
+    std::optional<int> map;
+    float time = 0.25f;
+    DayType type = DayType::Moon;
+    std::vector<int> published;
+    std::vector<std::string> shared;
+
+    bool inRoom() const override { return true; }
+    bool isMaster() const override { return master; }
+    std::optional<int> Map() const override { return map; }
+    float TimeOfDay() const override { return time; }
+    DayType TypeDay() const override { return type; }
+    void OnCreateOpenWorld(int indexMap) override { published.push_back(indexMap); }
+    GameObject* InstantiateSceneObject(const std::string& resource, Vec3 position, Quat) override {
+        shared.push_back(resource);
+        GameObject& o = engine->CreateObject(resource);
+        o.transform().SetPosition(position);
+        return &o;
+    }
+    void SetActiveMonument(int, bool) override {}
+};
+
+class RecordingHost final : public WorldHost {
+public:
+    WorldNetwork* net = nullptr;
+    std::vector<std::string> statuses;
+    std::vector<Vec3> enemies;
+    std::vector<Vec3> spawns;
+    size_t monumentsAtSpawn = 0;
+    std::string failure;
+    Transform* player = nullptr;
+
+    WorldNetwork* network() override { return net; }
+    void ShowStatusLoading(std::string_view key) override { statuses.emplace_back(key); }
+    void WorldFailed(std::string_view message) override { failure = message; }
+    void SpawnPlayer(Vec3 position, Quat) override {
+        spawns.push_back(position);
+        if (ProceduralOpenWorld* w = Core::openWorldMap.get()) monumentsAtSpawn = w->monuments.size();
+    }
+    const Transform* LocalPlayer() override { return player; }
+    GameObject* CreateEnemy(const std::string& name, Vec3 position, Quat, GameObject& parent) override {
+        if (parent.name() == "Enemies") enemies.push_back(position);  // the lattice, not monument guards
+        GameObject& o = parent.engine().CreateObject(name);
+        o.transform().SetParent(&parent.transform(), false);
+        o.transform().SetPosition(position);
+        return &o;
+    }
+};
+
+class WorldLoad : public ::testing::Test {
+protected:
+    static inline test::TinyWorld world;
+    static void SetUpTestSuite() {
+        world = test::MakeTinyWorld("load", 64, 40, 16, 3, [](nlohmann::json& content) {
+            for (auto& kind : content["chunkObjects"])
+                for (auto& enemy : kind["enemyObjects"]) enemy["spawnChance"] = 1000;
+        });
+    }
+    void SetUp() override {
+        Core::Clear();
+        ProceduralOpenWorld::ForgetMap();
+        resources::SetRoots({world.folder});
+        auto loaded = LoadWorldContent("World/world");
+        ASSERT_TRUE(loaded) << loaded.error();
+        content = *loaded;
+        engine.AddSystem<PhysicsWorld>(engine);
+        UseCollidersForNavigation(engine);
+    }
+    void TearDown() override {
+        ProceduralOpenWorld::ForgetMap();
+        resources::SetRoots({HD_CONTENT_DIR, HD_GENERATED_DIR});
+    }
+    ProceduralOpenWorld& Start(int frames = 1000000) {
+        GameObject& object = engine.CreateObject("ProceduralOpenWorld");
+        auto& w = object.AddComponent<ProceduralOpenWorld>();
+        w.content = content;
+        w.host = &host;
+        w.seed = 11;
+        GameObject& sun = engine.CreateObject("Sun");
+        auto& day = object.AddComponent<DayManager>();
+        day.Light = &sun.AddComponent<DirectionalLight>();
+        w.dayManager = &day;
+        Run(w, frames);
+        return w;
+    }
+    void Run(ProceduralOpenWorld& w, int frames) {
+        for (int i = 0; i < frames && !w.ready() && host.failure.empty(); ++i) engine.Frame();
+    }
+    /// Free lattice squares of the loaded grid.
+    std::set<std::pair<int, int>> FreeLattice(const ProceduralOpenWorld& w, bool online) const {
+        std::set<std::pair<int, int>> points;
+        const std::vector<int> lattice = EnemyLattice(content->setting, online);
+        for (int x : lattice)
+            for (int z : lattice)
+                if (!w.mapGrid.At(x, z).occupation) points.insert({x, z});
+        return points;
+    }
+
+    std::shared_ptr<const WorldContent> content;
+    RecordingHost host;
+    Engine engine;
+};
+
+TEST(EnemyLattice, DefaultsGiveTheDocumentedPoints) {
+    OpenWorldSetting s;  // 1024, border 16, step 4
+    const std::vector<int> offline = EnemyLattice(s, false), online = EnemyLattice(s, true);
+    EXPECT_EQ(offline.front(), 16);
+    EXPECT_EQ(offline[1], 20);
+    EXPECT_EQ(offline.back(), 1004);
+    EXPECT_EQ(offline.size(), 248u);
+    EXPECT_EQ(online.front(), 16);
+    EXPECT_EQ(online[1], 24);
+    EXPECT_EQ(online.back(), 1000);
+    s.step = 0;  // a broken setting still ends
+    EXPECT_FALSE(EnemyLattice(s, false).empty());
+}
+
+TEST_F(WorldLoad, OfflineLoadRunsItsStepsPlacesEnemiesOnFreeLatticePointsAndSpawnsOnce) {
+    ProceduralOpenWorld& w = Start();
+    ASSERT_TRUE(w.ready()) << host.failure;
+    EXPECT_EQ(host.statuses, (std::vector<std::string>{"OpenWorld.DownloadSave", "OpenWorld.DiggingGround",
+                                                       "OpenWorld.UniteTheEarth", "OpenWorld.BuildingGrid",
+                                                       "OpenWorld.BuildingMonuments", "OpenWorld.PlantTreesAndGrass",
+                                                       "OpenWorld.SpawnEnemy", "OpenWorld.PreparingWorld"}));
+    EXPECT_FALSE(Core::loading);
+    ASSERT_EQ(host.spawns.size(), 1u);
+    EXPECT_EQ(host.monumentsAtSpawn, w.monuments.size()) << "monuments exist before the spawn";
+    EXPECT_FALSE(w.monuments.empty());
+    std::set<std::pair<int, int>> placed;
+    for (Vec3 p : host.enemies) placed.insert({int(p.x), int(p.z)});
+    // Chance 1000: exactly one enemy on every free lattice point, none elsewhere.
+    EXPECT_EQ(placed, FreeLattice(w, false));
+    EXPECT_EQ(host.enemies.size(), placed.size());
+    EXPECT_EQ(w.currentChunks.size(), w.chunks.size()) << "every chunk starts active";
+    for (size_t i = 0; i < w.chunks.size(); ++i) EXPECT_EQ(w.chunks[i]->go->name(), "Chunk " + std::to_string(i));
+    EXPECT_TRUE(NavigationSystem::Of(engine).hasNavMesh());
+    EXPECT_EQ(Core::mapSerializable, ProceduralOpenWorld::HeldMap());
+}
+
+TEST_F(WorldLoad, ChunksFarFromThePlayerAreDeactivatedAndComeBackNearIt) {
+    ProceduralOpenWorld& w = Start();
+    ASSERT_TRUE(w.ready()) << host.failure;
+    GameObject& player = engine.CreateObject("Player");
+    player.transform().SetPosition({2, 0, 2});
+    host.player = &player.transform();
+    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 8;
+    engine.Frame();
+    const std::vector<Chunk*> near = w.GetChunkOnRadius({2, 0, 2}, 8);
+    EXPECT_EQ(w.currentChunks, near);
+    for (auto& c : w.chunks)
+        EXPECT_EQ(c->go->activeSelf(), std::find(near.begin(), near.end(), c.get()) != near.end());
+    player.transform().SetPosition({60, 0, 60});
+    engine.Frame();
+    EXPECT_EQ(w.currentChunks.size(), w.GetChunkOnRadius({60, 0, 60}, 8).size());
+    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 128;
+}
+
+TEST_F(WorldLoad, TheRoomMasterPublishesTheMapAndSharesAHalfDenseLattice) {
+    FakeRoom room;
+    room.engine = &engine;
+    host.net = &room;
+    ProceduralOpenWorld& w = Start();
+    ASSERT_TRUE(w.ready()) << host.failure;
+    EXPECT_EQ(room.published, std::vector<int>{0});
+    EXPECT_TRUE(host.enemies.empty()) << "no local enemies in a room";
+    size_t lattice = 0;
+    for (const std::string& name : room.shared)
+        if (name.rfind("Enemy/", 0) == 0) ++lattice;
+    // Monument guards are shared too; the lattice alone fills every free point of step 8.
+    EXPECT_GE(lattice, FreeLattice(w, true).size());
+}
+
+TEST_F(WorldLoad, AJoiningPeerWaitsForTheMapTakesTheDayAndCreatesNoEnemies) {
+    FakeRoom room;
+    room.engine = &engine;
+    room.master = false;
+    host.net = &room;
+    ProceduralOpenWorld& w = Start(20);
+    EXPECT_FALSE(w.ready());
+    EXPECT_EQ(host.statuses, std::vector<std::string>{"OpenWorld.WaitServer"});
+    room.map = 7;  // names no map: refused, still waiting
+    Run(w, 5);
+    EXPECT_FALSE(w.ready());
+    room.map = 0;
+    engine.Frame();
+    EXPECT_EQ(w.dayManager->dayType, DayType::Moon);
+    EXPECT_NEAR(w.dayManager->TimeOfDay, 0.25f, 0.01f);
+    Run(w, 1000000);
+    ASSERT_TRUE(w.ready()) << host.failure;
+    EXPECT_TRUE(room.shared.empty());
+    EXPECT_TRUE(host.enemies.empty());
+    EXPECT_TRUE(room.published.empty());
+    EXPECT_EQ(host.spawns.size(), 1u);
+}
+
+TEST_F(WorldLoad, ABrokenMapFileIsRefusedNamingItAndNothingSpawns) {
+    const auto file = world.folder / "Maps/Tiny.json";
+    const std::string good = test::ReadText(file);
+    std::string bad = good;
+    const std::string key = "\"indexChunk\":";
+    bad.replace(bad.find(key) + key.size(), 1, "9999");
+    std::ofstream(file, std::ios::binary) << bad;
+    ProceduralOpenWorld& w = Start();
+    std::ofstream(file, std::ios::binary) << good;
+    EXPECT_FALSE(w.ready());
+    EXPECT_NE(host.failure.find("Maps/Tiny"), std::string::npos) << host.failure;
+    EXPECT_NE(host.failure.find("grid[0].indexChunk"), std::string::npos) << host.failure;
+    EXPECT_TRUE(host.spawns.empty());
+    EXPECT_EQ(ProceduralOpenWorld::HeldMap(), nullptr);
+}
+
+}  // namespace
+}  // namespace hd
