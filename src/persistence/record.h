@@ -101,7 +101,7 @@ inline std::string WriteJson(const Json& json, bool indented) {
 /// A record from JSON text; the error says where the text stops being JSON or which field is wrong.
 template <typename T>
 Result<T> ReadRecordJson(std::string_view text) {
-    if (auto problem = JsonLimitProblem(text)) return Error{"JSON text of " + *problem};
+    if (auto problem = JsonLimitProblem(text)) return Error{"the JSON text is " + *problem};
     try {
         return Json::parse(text).template get<T>();
     } catch (const std::exception& e) {
