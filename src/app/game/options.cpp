@@ -151,14 +151,10 @@ const char* UsageText() {
            "                    for 20 s of game time)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
-<<<<<<< HEAD
            "                    (default $HOLLOWDEEP_CLOCK_URL, else http://www.google.com/;\n"
            "                    waited for at most 5 s); \"off\" asks nobody\n"
            "  --autosave S      save after every S seconds of play (default 120; 0: off)\n"
-=======
-           "                    (default http://www.google.com/; waited for at most 5 s)\n"
            "  --open-screen NAME  open a screen over the HUD (list: print the names)\n"
->>>>>>> main
            "  --ui-scale S      UI scale 0.75..2 for this run\n"
            "  --language NAME   language for this run (English, Russian, Deutsch, Italiano, ...)\n"
            "  --ui-dump-layout FILE  write every shown widget of the last frame to FILE\n"
