@@ -14,6 +14,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/profile_lock.h"
 #include "platform/ui/ui_system.h"
+#include "ui/ads/ads.h"
 
 #include <atomic>
 #include <chrono>
@@ -138,6 +139,7 @@ int RunGame(const GameOptions& options) {
         status = 1;
     }
     SetWorldItemSpawner(nullptr);  // it refers to this run's engine
+    Ads::SetProvider(nullptr);      // so does the advert provider
     log::Info("Hollowdeep quit after {} frames", frames);
     SetPrefs(nullptr);
     log::CloseFile();
