@@ -13,14 +13,14 @@ target_compile_definitions(hd_options INTERFACE
   HD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
   HD_GENERATED_DIR="${CMAKE_BINARY_DIR}/generated"
   HD_VERSION="${PROJECT_VERSION}")
-if(HD_FUZZ)
-  # Every library is instrumented for coverage; only the fuzz programs link libFuzzer's main.
-  target_compile_options(hd_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                                               -fno-sanitize-recover=undefined)
-  target_link_options(hd_options INTERFACE -fsanitize=address,undefined)
-elseif(HD_SANITIZE)
+if(HD_SANITIZE)
   target_compile_options(hd_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(hd_options INTERFACE -fsanitize=address,undefined)
+endif()
+# Coverage for libFuzzer in every library, so the search sees inside the decoder and the
+# server, not only in the fuzz entry points (clang only; the entry points add the driver).
+if(HD_FUZZ)
+  target_compile_options(hd_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # hd_add_library(NAME SOURCES a.cpp ... DEPS target ...)
