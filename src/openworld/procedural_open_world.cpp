@@ -190,6 +190,7 @@ void ProceduralOpenWorld::FinishLoading() {
     Core::loading = false;
     if (GameObject* camera = SceneCamera.get()) engine().Destroy(*camera);
     ready_ = true;
+    log::Info("The open world is ready (frame {})", engine().time().frameCount);
     EventManager::OnSpawnPlayer();
 }
 

@@ -3,6 +3,7 @@
 #include "app/game/bot_steering.h"
 #include "app/game/world_level.h"
 #include "core/core.h"
+#include "core/level_contracts.h"
 #include "openworld/procedural_open_world.h"
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
@@ -73,7 +74,38 @@ Routine RoamBot::Roam() {
     JoystickManager::SetAxis("Move", Vec2(0), false);
     log::Info("Bot: crossed {} chunks", crossed.size());
     if (int(crossed.size()) < kChunksToCross) exitCode = 1;
+    co_await OpenMap();
     engine().RequestQuit();
+}
+
+Routine RoamBot::OpenMap() {
+    JoystickManager::SetAxis("Map", true);
+    for (int i = 0; i < 5; ++i) co_await Wait::Frame();
+    JoystickManager::SetAxis("Map", false);
+    GameHud* hud = Core::hud.get();
+    if (hud && hud->IsScreenOpen()) {
+        log::Info("Bot: opened the map");
+    } else {
+        log::Error("Bot: the map did not open");
+        exitCode = 1;
+    }
+    for (int i = 0; i < 10; ++i) co_await Wait::Frame();
+}
+
+Routine MapBot::Show() {
+    co_await Wait::Until([] {
+        ProceduralOpenWorld* world = CurrentWorld();
+        return world && world->ready() && dynamic_cast<Player*>(Core::player.get()) != nullptr;
+    });
+    // A short walk clears a strip of fog, then the map stays open.
+    auto* player = dynamic_cast<Player*>(Core::player.get());
+    for (int step = 0; player && step < 60 * kWalkSeconds; ++step) {
+        JoystickManager::SetAxis("Move", StickFor(*player, Vec3(1, 0, 0.4f)), true);
+        co_await Wait::FixedStep();
+        player = dynamic_cast<Player*>(Core::player.get());
+    }
+    JoystickManager::SetAxis("Move", Vec2(0), false);
+    co_await OpenMap();
 }
 
 }  // namespace hd::app

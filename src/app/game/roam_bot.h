@@ -14,8 +14,23 @@ public:
 
     void Start() override { StartRoutine(Roam()); }
 
+protected:
+    /// Presses the map control and checks that a screen opened.
+    Routine OpenMap();
+
 private:
     Routine Roam();
+};
+
+/// `--bot map`: walks a few seconds from the spawn, then opens the world map and leaves it open
+/// (with --screenshot and --frames, a picture of the map with its fog partly cleared).
+class MapBot : public RoamBot {
+public:
+    static constexpr int kWalkSeconds = 4;
+    void Start() override { StartRoutine(Show()); }
+
+private:
+    Routine Show();
 };
 
 }  // namespace hd::app

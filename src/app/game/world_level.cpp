@@ -5,6 +5,7 @@
 #include "core/loading_overlay.h"
 #include "openworld/day_manager.h"
 #include "openworld/procedural_open_world.h"
+#include "openworld/world_map.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
@@ -85,6 +86,7 @@ Result<void> RegisterWorldLevel(Engine& engine) {
         day.prefs = &Prefs();
         if (Renderer* renderer = e.FindSystem<Renderer>()) day.renderSettings = &renderer->settings;
         world.dayManager = &day;
+        object.AddComponent<MiniMapWorld>();
     });
     return Ok();
 }
