@@ -7,7 +7,13 @@
 namespace hd {
 
 void LoadingOnScene::ShowStatusLoading(std::string_view key) {
-    if (instance && instance->hasLabel) instance->loading = LocalizationManager::Localize(key);
+    if (!instance) return;
+    if (instance->hasLabel) instance->loading = LocalizationManager::Localize(key);
+    instance->progress = -1;  // a new step starts without progress
+}
+
+void LoadingOnScene::ShowProgress(float fraction) {
+    if (instance) instance->progress = fraction;
 }
 
 void LoadingOnScene::Awake() {

@@ -21,11 +21,15 @@ public:
     /// The status line; absent when the overlay has no label.
     bool hasLabel = true;
     std::string loading;
+    /// Share done of the step under way, 0..1; negative when the step shows no progress.
+    float progress = -1;
     float timer = 10;
     float time = 0;
 
     /// Shows the localised text of `key` on the overlay's status line, if there is one.
     static void ShowStatusLoading(std::string_view key);
+    /// Shows how far the step under way is (0..1), or no progress (negative).
+    static void ShowProgress(float fraction);
 
     void Awake() override;
     void Update() override;

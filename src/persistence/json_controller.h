@@ -6,6 +6,7 @@
 //   JsonHelper: the same generic record operations, storing compact JSON.
 // Records are types declared with HD_RECORD (record.h).
 #include "persistence/cipher.h"
+#include "persistence/compact_json.h"
 #include "persistence/record.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
@@ -33,7 +34,7 @@ public:
     /// The record as compact JSON.
     template <typename T>
     static std::string ClassToJsonString(const T& record) {
-        return WriteJson(Json(record), false);
+        return WriteCompactJson(record);
     }
     template <typename T>
     static Result<T> JsonStringToClass(std::string_view text) {
@@ -42,7 +43,7 @@ public:
     /// Stores the record's JSON under `key` (not flushed; the store flushes on pause and quit).
     template <typename T>
     static void SaveClass(std::string_view key, const T& record, PrefStore& store = Prefs()) {
-        store.SetString(key, WriteJson(Json(record), Indented));
+        store.SetString(key, Indented ? WriteJson(Json(record), true) : WriteCompactJson(record));
     }
     /// The record from the JSON under `key`; an error when the key is absent or the JSON unreadable.
     template <typename T>

@@ -1,8 +1,8 @@
 #pragma once
 // Plain serialisable records: HD_RECORD lists a record's fields once, giving its JSON form
-// (one object, field names as keys, in declaration order) for both JSON kinds and for the
-// byte encoding. Reading keeps a field's default when its key is missing, so saves written
-// before a field existed still load; a value of the wrong type is an error naming the record.
+// (one object, field names as keys, in declaration order) for both JSON kinds, the byte
+// encoding and the direct compact writer (compact_json.h). Reading keeps a field's default
+// when its key is missing, so saves written before a field existed still load; a value of the wrong type is an error naming the record.
 #include "platform/core/result.h"
 
 #include <fmt/format.h>
@@ -83,8 +83,15 @@ void WriteField(J& json, const char* key, const Field& field) {
     template <typename J, std::enable_if_t<::nlohmann::detail::is_basic_json<J>::value, int> = 0> \
     friend void from_json(const J& nlohmann_json_j, Type& nlohmann_json_t) {                      \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HD_RECORD_READ_FIELD, __VA_ARGS__))              \
+    }                                                                                             \
+    template <typename W>                                                                         \
+    friend void hd_write_compact_json(W& hd_writer, const Type& nlohmann_json_t) {                \
+        hd_writer.BeginObject();                                                                  \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HD_RECORD_COMPACT_FIELD, __VA_ARGS__))           \
+        hd_writer.EndObject();                                                                    \
     }
 #define HD_RECORD_WRITE_FIELD(field) ::hd::detail::WriteField(nlohmann_json_j, #field, nlohmann_json_t.field);
+#define HD_RECORD_COMPACT_FIELD(field) hd_writer.Field(#field, nlohmann_json_t.field);
 #define HD_RECORD_READ_FIELD(field) \
     ::hd::detail::ReadField(nlohmann_json_j, recordName, #field, nlohmann_json_t.field);
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
 #include "shelter/procedural_room.h"
 
 #include <fmt/format.h>
@@ -60,6 +61,7 @@ Routine ProceduralGenerate::LoadScene() {
     Status(h, "OpenWorld.BuildingRooms");
     BuildFloor();
     co_await Wait::EndOfFrame();
+    co_await WaitForNavigation();
     if (online() && isMaster()) SendRooms();
     if (GameObject* camera = SceneCamera.get()) engine().Destroy(*camera);
     SpawnPlayer();
@@ -95,6 +97,7 @@ Routine ProceduralGenerate::LoadSceneRPC() {
     Status(h, "OpenWorld.BuildingRooms");
     BuildFloor();
     co_await Wait::EndOfFrame();
+    co_await WaitForNavigation();
     if (GameObject* camera = SceneCamera.get()) engine().Destroy(*camera);
     SpawnPlayer();
     ready_ = true;
@@ -104,7 +107,18 @@ void ProceduralGenerate::BuildFloor() {
     ShowRooms();
     ShowGround();
     SettingRooms();
-    services().BuildNavigation(gameObject());
+    navigation_ = services().StartNavigation(gameObject());
+}
+
+Routine ProceduralGenerate::WaitForNavigation() {
+    // The tiles are built on worker threads over the loading frames; the player is spawned
+    // only on a finished mesh.
+    ShelterHost& h = services();
+    while (navigation_ && !navigation_->isDone) {
+        h.ShowLoadingProgress(navigation_->progress);
+        co_await Wait::Frame();
+    }
+    navigation_.reset();
 }
 
 LayoutLimits ProceduralGenerate::Limits() const {

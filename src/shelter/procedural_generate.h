@@ -56,6 +56,7 @@ public:
     Routine LoadScene();
     Routine LoadSceneRPC();
     Routine MapGenerator();
+    Routine WaitForNavigation();
 
     /// True once the player has been spawned; `failure()` holds the reason if the floor failed.
     bool ready() const { return ready_; }
@@ -110,6 +111,7 @@ private:
     std::optional<std::string> failure_;
     bool ready_ = false;
     Result<void> layoutResult_ = Ok();
+    std::shared_ptr<NavMeshBuildOperation> navigation_;  // the floor's build under way
 };
 
 }  // namespace hd::shelter

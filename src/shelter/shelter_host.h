@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace hd {
+struct NavMeshBuildOperation;
+}
 
 namespace hd::shelter {
 
@@ -66,6 +71,15 @@ public:
     virtual void SetupDoor(ProceduralDoor& /*door*/, Vec3 /*size*/) {}
     /// Rebuilds the navigation data of the whole floor.
     virtual void BuildNavigation(GameObject& /*generator*/) {}
+    /// Starts rebuilding the navigation data of the whole floor; the floor waits until the
+    /// build is done before the player is spawned. Null when the build is already over: the
+    /// default builds at once through BuildNavigation.
+    virtual std::shared_ptr<NavMeshBuildOperation> StartNavigation(GameObject& generator) {
+        BuildNavigation(generator);
+        return nullptr;
+    }
+    /// How far the step under way is, 0..1.
+    virtual void ShowLoadingProgress(float /*fraction*/) {}
     /// Creates an enemy from its template, under `parent`; null when enemies are not available.
     virtual GameObject* CreateEnemy(const std::string& /*name*/, Vec3 /*position*/, Quat /*rotation*/,
                                     GameObject& /*parent*/) {

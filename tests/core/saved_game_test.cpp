@@ -3,9 +3,13 @@
 #include "core/player_information_static.h"
 #include "core/saved_game.h"
 #include "core/seved_object_inventory.h"
+#include "persistence/compact_json.h"
 #include "platform/template/template.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
 
 namespace hd {
 namespace {
@@ -70,6 +74,40 @@ TEST(SavedGameRecords, WholeStateRoundTrips) {
     auto read = ReadRecordJson<GameState>(WriteJson(Json(state), false));
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(WriteJson(Json(*read), false), WriteJson(Json(state), false));
+}
+
+TEST(SavedGameRecords, DirectCompactWriterGivesTheDocumentWritersBytes) {
+    // Saved states of every size, from a new game to a long run, with arbitrary numbers.
+    std::mt19937 random(7);
+    auto item = [&] {
+        return FastItem(int(random() % 200) - 1, int(random() % 12) - 1, int(random() % 500),
+                        std::bit_cast<float>(uint32_t(random())), int(random()));
+    };
+    const GameState fresh;
+    EXPECT_EQ(WriteCompactJson(fresh), WriteJson(Json(fresh), false));
+    for (int round = 0; round < 40; ++round) {
+        GameState state;
+        state.date = "12/22/2026 10:00:00";
+        PlayerStatic& p = state.playerStatic;
+        p.health = float(random() % 10000) / 100;
+        p.timeAlive = std::bit_cast<float>(uint32_t(random()));
+        p.coins = int(random());
+        p.nickName = round % 3 ? "Player" + std::to_string(round) : "N\u00e9o \"quoted\"";
+        for (size_t i = random() % 300; i > 0; --i) p.items.push_back(item());
+        p.equipItem = std::vector<FastItem>(8, FastItem::none);
+        for (size_t i = random() % 40; i > 0; --i) p.blueprints.push_back(item());
+        p.abilities.assign(12, int(random() % 10));
+        p.MapFog.assign(random() % 5000, 1);
+        p.playerPositionOnWorld = BrimVector(float(random() % 1024), 0, float(random() % 1024));
+        for (int c = int(random() % 60); c > 0; --c) {
+            ObjectsStatic container{std::to_string(c) + "_" + std::to_string(random() % 100), "12/23/2026", {}};
+            for (size_t i = random() % 20; i > 0; --i) container.items.push_back(item());
+            state.AddObjectStatic(std::move(container));
+        }
+        for (int m = int(random() % 30); m > 0; --m)
+            state.AddMonumentStatic({"monument_" + std::to_string(m), "12/24/2026", int(random() % 5)});
+        ASSERT_EQ(WriteCompactJson(state), WriteJson(Json(state), false)) << "round " << round;
+    }
 }
 
 TEST(FastItemRecord, EqualityIdentityAndTheEmptyItem) {

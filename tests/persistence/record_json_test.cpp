@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+#include <random>
+
 namespace hd::testing {
 namespace {
 
@@ -78,6 +82,45 @@ TEST(RecordJson, TextThatIsNotUtf8IsWrittenWithReplacements) {
     auto back = JsonHelper::JsonStringToClass<Snapshot>(text);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->date, "bad \xEF\xBF\xBD byte");
+}
+
+TEST(RecordJson, DirectCompactWriterGivesTheDocumentWritersBytes) {
+    const float floats[] = {0.f, -0.f, 1.f, 0.1f, 1.0f / 3, 100.f, 1e7f, 1.5e16f, 123456789.f, -2.5e-7f,
+                            1e-5f, 1e-4f, 1e15f, 1e16f, 3.4028235e38f, 1.4e-45f, 1.17549435e-38f,
+                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    const char* texts[] = {"", "plain", "quote \" and \\ backslash", "tab\tnew\nline\r\b\f", "\x01\x1f\x7f",
+                           "caf\xc3\xa9 \xe2\x82\xac", "bad \xff byte", "cut \xe2\x82", "/slash/"};
+    auto same = [](const Snapshot& s) {
+        EXPECT_EQ(WriteCompactJson(s), WriteJson(Json(s), false));
+    };
+    Snapshot s = SampleSnapshot();
+    for (float f : floats) {
+        SCOPED_TRACE(f);
+        s.pieces = {{1, Kind::Weapon, f}};
+        s.health = f;
+        same(s);
+    }
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        s.date = text;
+        same(s);
+    }
+    // Random records: any float bit pattern, any whole number, nested lists of every length.
+    std::mt19937 random(18);
+    for (int round = 0; round < 300; ++round) {
+        Snapshot r;
+        r.level = int(random());
+        r.score = int(random());
+        r.health = std::bit_cast<float>(uint32_t(random()));
+        r.position = BrimVector(int(random() % 2001) - 1000.f, float(random() % 50), -float(random() % 7));
+        for (size_t i = random() % 6; i > 0; --i)
+            r.pieces.push_back({int(random()), Kind(random() % 3), std::bit_cast<float>(uint32_t(random()))});
+        for (size_t i = random() % 4; i > 0; --i) {
+            r.grid.emplace_back();
+            for (size_t j = random() % 5; j > 0; --j) r.grid.back().push_back(int(random()));
+        }
+        same(r);
+    }
 }
 
 TEST(RecordJson, StoringUnderAKeyIsIndentedForTheControllerAndCompactForTheHelper) {

@@ -1,4 +1,5 @@
 #include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
 #include "shelter_test_support.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,39 @@ TEST(ShelterGenerate, OfflineLoadingShowsItsStepsAndSpawnsThePlayerInTheStartRoo
 }
 
 /// Master and follower in one test room, each with its own engine.
+/// A host whose navigation is built on worker threads and finishes when the test says so.
+class WorkerNavigationHost : public test::RecordingHost {
+public:
+    std::shared_ptr<NavMeshBuildOperation> StartNavigation(GameObject&) override {
+        ++navigationBuilds;
+        return build;
+    }
+    void ShowLoadingProgress(float fraction) override { progress.push_back(fraction); }
+    std::shared_ptr<NavMeshBuildOperation> build = std::make_shared<NavMeshBuildOperation>();
+    std::vector<float> progress;
+};
+
+TEST(ShelterGenerate, ThePlayerIsSpawnedOnlyOnTheFinishedNavigationMesh) {
+    WorkerNavigationHost host;
+    Engine engine;
+    ProceduralGenerate& generator = test::RunFloor(engine, "Shelter3", 2, &host, 10);
+    EXPECT_EQ(host.navigationBuilds, 1);
+    EXPECT_TRUE(host.spawns.empty()) << "spawned before the navigation mesh was built";
+    EXPECT_NE(host.loading, false) << "loading ended before the navigation mesh was built";
+    EXPECT_FALSE(generator.ready());
+    host.build->progress = 0.5f;
+    engine.Frame();
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), 0.5f);
+    EXPECT_EQ(host.statuses, (std::vector<std::string>{"OpenWorld.BuildingGrid", "OpenWorld.BuildingRooms"}));
+
+    host.build->isDone = true;  // as the navigation system sets it when the tiles are in
+    for (int frame = 0; frame < 3 && !generator.ready(); ++frame) engine.Frame();
+    ASSERT_TRUE(generator.ready());
+    EXPECT_EQ(host.loading, false);
+    EXPECT_EQ(host.spawns.size(), 1u);
+}
+
 class ShelterPeers : public ::testing::Test {
 protected:
     void RunMaster(uint64_t seed) {

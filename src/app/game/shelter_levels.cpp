@@ -11,7 +11,7 @@
 #include "platform/render/mesh.h"
 #include "shelter/shelter.h"
 
-#include <chrono>
+
 
 namespace hd::app {
 namespace {
@@ -21,6 +21,16 @@ using shelter::ProceduralDoor;
 // The generator's name for the ground around and above the rooms.
 constexpr const char* kGroundFill = "Grounds";
 using shelter::ProceduralGenerate;
+
+/// The navigation mesh settings of a shelter floor.
+NavMeshBuildSettings ShelterNavigationSettings() {
+    // Corridors are a whole 5-unit tile wide, so 0.3-unit cells keep every way through while
+    // voxelising a third fewer cells than the default; 64-cell tiles cover about four floor tiles.
+    NavMeshBuildSettings settings;
+    settings.cellSize = 0.3f;
+    settings.tileSize = 64;
+    return settings;
+}
 
 /// What a shelter floor needs of the running game.
 class GameShelterHost final : public shelter::ShelterHost {
@@ -72,7 +82,8 @@ public:
             if (collider) collider->SetIsTrigger(isTrigger);
         };
     }
-    void BuildNavigation(GameObject& generator) override {
+    void ShowLoadingProgress(float fraction) override { LoadingOnScene::ShowProgress(fraction); }
+    std::shared_ptr<NavMeshBuildOperation> StartNavigation(GameObject& generator) override {
         // The floor's rooms are objects of their own; all their geometry shapes the walkable
         // surface (the player does not exist yet).
         Engine& engine = generator.engine();
@@ -85,12 +96,9 @@ public:
         }
         for (MeshCollider* collider : engine.FindComponents<MeshCollider>())
             if (collider->gameObject().name() == kGroundFill) collider->navigationInput = false;
+        // Built on worker threads; the floor waits for it over the loading frames.
         NavigationSystem& navigation = NavigationSystem::Of(engine);
-        const auto start = std::chrono::steady_clock::now();
-        auto built = navigation.Build(navigation.CollectGeometry(), {}, generator.name());
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (!built) log::Error("Navigation of the shelter floor: {}", built.error());
-        else log::Info("Navigation of the shelter floor built in {:.1f} ms", ms);
+        return navigation.BuildAsync(navigation.CollectGeometry(), ShelterNavigationSettings(), generator.name());
     }
 };
 

@@ -43,4 +43,45 @@ void FailureWindow::Sweep(double now) {
     }
 }
 
+bool GuessThrottle::Wrong(double now) {
+    tokens_ = std::min(burst_, tokens_ + (now - last_) * rate_);
+    last_ = now;
+    if (now - std::max(lastWrong_, lockedUntil_) >= 60) nextDelay_ = firstDelay_;  // a quiet minute forgives
+    lastWrong_ = now;
+    minute_.push_back(now);
+    while (minute_.size() > size_t(burst_) * 2) minute_.pop_front();
+    tokens_ -= 1;
+    if (tokens_ >= 1) return false;
+    lockedUntil_ = now + nextDelay_;
+    nextDelay_ = std::min(kMaxDelay, nextDelay_ * 2);
+    return true;
+}
+
+int GuessThrottle::recent(double now) {
+    while (!minute_.empty() && now - minute_.front() >= 60) minute_.pop_front();
+    return int(minute_.size());
+}
+
+bool LogLimiter::Allow(std::string_view kind, double now) {
+    auto it = kinds_.find(kind);
+    if (it == kinds_.end()) it = kinds_.emplace(std::string(kind), Kind{now, 0, 0}).first;
+    Kind& k = it->second;
+    if (now - k.start >= window_ && k.held == 0) k = Kind{now, 0, 0};
+    if (k.written < lines_ && now - k.start < window_) return ++k.written, true;
+    ++k.held;
+    return false;
+}
+
+void LogLimiter::Flush(double now, const std::function<void(const std::string&, uint64_t, double)>& report) {
+    for (auto it = kinds_.begin(); it != kinds_.end();) {
+        Kind& k = it->second;
+        if (now - k.start < window_) {
+            ++it;
+        } else {
+            if (k.held) report(it->first, k.held, window_);
+            it = kinds_.erase(it);
+        }
+    }
+}
+
 }  // namespace hd::server

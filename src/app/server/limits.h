@@ -2,6 +2,10 @@
 // Counters that keep one connection or one address from taking more than its share.
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace hd::server {
@@ -36,6 +40,52 @@ private:
     int limit_;
     double window_;
     std::unordered_map<uint32_t, std::deque<double>> failures_;
+};
+
+/// Wrong passwords for one room from every address together: `perMinute` a minute on
+/// average; when they run out, password joins wait, first `firstDelay` seconds, then twice
+/// as long each time again, until a whole minute passes without a wrong password.
+class GuessThrottle {
+public:
+    GuessThrottle(int perMinute, double firstDelay)
+        : rate_(perMinute / 60.0), burst_(perMinute), tokens_(perMinute), firstDelay_(firstDelay),
+          nextDelay_(firstDelay) {}
+    /// Seconds until passwords are checked again; 0 when they are now.
+    double Wait(double now) const { return lockedUntil_ > now ? lockedUntil_ - now : 0; }
+    /// Records a wrong password; true when it starts a throttle.
+    bool Wrong(double now);
+    /// Wrong passwords in the last minute.
+    int recent(double now);
+
+private:
+    static constexpr double kMaxDelay = 600;
+    double rate_, burst_, tokens_;
+    double last_ = 0;
+    double firstDelay_, nextDelay_;
+    double lockedUntil_ = 0;
+    double lastWrong_ = -1e9;
+    std::deque<double> minute_;
+};
+
+/// Keeps repeated log lines of one kind to `lines` per `window` seconds; the lines held
+/// back are counted and reported once the window ends.
+class LogLimiter {
+public:
+    explicit LogLimiter(int lines, double window = 10) : lines_(lines), window_(window) {}
+    /// True if a line of `kind` may be written now.
+    bool Allow(std::string_view kind, double now);
+    /// For each kind whose window ended with lines held back: report(kind, held, window).
+    void Flush(double now, const std::function<void(const std::string&, uint64_t, double)>& report);
+
+private:
+    struct Kind {
+        double start = 0;
+        int written = 0;
+        uint64_t held = 0;
+    };
+    int lines_;
+    double window_;
+    std::map<std::string, Kind, std::less<>> kinds_;
 };
 
 }  // namespace hd::server

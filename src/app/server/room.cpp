@@ -1,8 +1,9 @@
 #include "app/server/room.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/net/detail/wire.h"
 
 #include <algorithm>
+#include <set>
 
 namespace hd::server {
 
@@ -12,9 +13,27 @@ const RoomMember* Room::FindMember(uint16_t actor) const {
     return nullptr;
 }
 
+void Room::Buffer(uint32_t viewId, net::Bytes packet) {
+    bufferedBytes += packet.size() + kBufferedOverhead;
+    buffer.push_back(BufferedMessage{viewId, std::move(packet), nextSeq++});
+}
+
+uint16_t Room::FreeActor() const {
+    std::set<uint32_t> taken;
+    for (const RoomMember& m : members) taken.insert(m.actor);
+    for (const auto& [id, object] : objects) taken.insert(id / net::proto::kViewIdsPerActor);
+    for (uint32_t actor = 1; actor <= uint32_t(net::proto::kMaxActor); ++actor)
+        if (!taken.count(actor)) return uint16_t(actor);
+    return 0;
+}
+
 void Room::RemoveObject(uint32_t viewId) {
     objects.erase(viewId);
-    std::erase_if(buffer, [viewId](const BufferedMessage& m) { return m.viewId == viewId; });
+    std::erase_if(buffer, [&](const BufferedMessage& m) {
+        if (m.viewId != viewId) return false;
+        bufferedBytes -= m.packet.size() + kBufferedOverhead;
+        return true;
+    });
 }
 
 std::vector<uint32_t> Room::RemoveObjectsOf(uint16_t actor) {
@@ -27,7 +46,11 @@ std::vector<uint32_t> Room::RemoveObjectsOf(uint16_t actor) {
 
 void Room::LeaveLevel() {
     std::erase_if(objects, [](const auto& entry) { return !entry.second.persistent; });
-    std::erase_if(buffer, [this](const BufferedMessage& m) { return !objects.count(m.viewId); });
+    std::erase_if(buffer, [this](const BufferedMessage& m) {
+        if (objects.count(m.viewId)) return false;
+        bufferedBytes -= m.packet.size() + kBufferedOverhead;
+        return true;
+    });
 }
 
 net::proto::RoomEntry Room::Listing() const {
@@ -43,16 +66,10 @@ net::proto::RoomEntry Room::Listing() const {
     return entry;
 }
 
-void SplitRoomName(const std::string& nameJson, std::string& listed, std::string& password) {
-    listed = nameJson;
-    password.clear();
-    auto json = nlohmann::ordered_json::parse(nameJson, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return;
-    auto it = json.find("password");
-    if (it == json.end() || !it->is_string()) return;
-    password = it->get<std::string>();
-    *it = "";
-    listed = json.dump();
+size_t EncodedSize(const net::Properties& properties) {
+    net::wire::Encoder out;
+    out(properties);
+    return out.bytes.size();
 }
 
 }  // namespace hd::server

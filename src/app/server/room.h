@@ -1,6 +1,7 @@
 #pragma once
 // One room on the server: its players in join order, master, flags, properties, level,
 // the network objects alive in it and the buffer replayed to players who join later.
+#include "app/server/limits.h"
 #include "platform/net/detail/protocol.h"
 
 #include <map>
@@ -22,16 +23,29 @@ struct RoomObject {
     bool persistent = false;
 };
 
-/// A creation or buffered call, kept encoded, in the order it happened.
+/// A creation or buffered call, kept encoded, in the order it happened (`seq` grows).
 struct BufferedMessage {
     uint32_t viewId = 0;
     net::Bytes packet;
+    uint64_t seq = 0;
 };
+
+/// A kicked player: its address stays out until `until`, its address with its nickname
+/// for as long as the room lasts.
+struct RoomKick {
+    uint32_t host = 0;
+    std::string nickname;
+    double until = 0;
+};
+
+/// Bytes a buffered message costs beyond its packet (its entry and bookkeeping).
+inline constexpr size_t kBufferedOverhead = 64;
 
 struct Room {
     uint32_t id = 0;
     std::string listedName;  ///< the room-name JSON with its password emptied
     std::string password;    ///< never listed, logged or sent
+    uint32_t creatorHost = 0;  ///< address that created it, for the per-address room limit
     uint8_t maxPlayers = 0;
     uint8_t flags = 0;
     net::Properties properties;
@@ -39,9 +53,15 @@ struct Room {
     std::string level;
     std::vector<RoomMember> members;  // join order; the next master is the first left
     uint16_t masterActor = 0;
-    uint16_t nextActor = 1;
     std::map<uint32_t, RoomObject> objects;
     std::vector<BufferedMessage> buffer;
+    uint64_t nextSeq = 1;
+    size_t bufferedBytes = 0;  ///< packets in `buffer` plus their overhead
+    size_t propertyBytes = 0;  ///< encoded size of `properties`
+    size_t accounted = 0;      ///< what the server's total counts for this room
+    std::vector<RoomKick> kicks;
+    GuessThrottle guesses{30, 10};
+    double lastGuessAlert = -1e9;
 
     const RoomMember* FindMember(uint16_t actor) const;
     bool full() const { return members.size() >= maxPlayers; }
@@ -49,6 +69,13 @@ struct Room {
     bool Decides(uint16_t actor, const RoomObject& object) const {
         return object.owner == 0 ? actor == masterActor : actor == object.owner;
     }
+    /// Bytes this room holds for its members and joiners.
+    size_t bytes() const { return bufferedBytes + propertyBytes; }
+    /// Keeps a creation or call for later joiners.
+    void Buffer(uint32_t viewId, net::Bytes packet);
+    /// The lowest actor number no member holds and whose object ids hold no live object (a
+    /// departed master's room objects keep its ids); 0 when none is left.
+    uint16_t FreeActor() const;
     /// Removes the object and every buffered message about it.
     void RemoveObject(uint32_t viewId);
     /// Removes every object the actor owns; returns their ids.
@@ -58,8 +85,7 @@ struct Room {
     net::proto::RoomEntry Listing() const;
 };
 
-/// Splits the room-name JSON the game writes ({"name":..,"password":..}) into the text the
-/// lobby may show (password emptied) and the password. Other text is a name without one.
-void SplitRoomName(const std::string& nameJson, std::string& listed, std::string& password);
+/// Bytes the properties take on the wire.
+size_t EncodedSize(const net::Properties& properties);
 
 }  // namespace hd::server

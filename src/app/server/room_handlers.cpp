@@ -1,8 +1,11 @@
 // What the server does with each client message. Every check that fails drops the
 // message and logs it; nothing a client sends can reach another client unchecked.
 #include "app/server/room_server.h"
+#include "app/server/text_rules.h"
 
 #include "platform/core/log.h"
+
+#include <cmath>
 
 namespace hd::server {
 namespace {
@@ -20,6 +23,10 @@ bool SamePassword(const std::string& a, const std::string& b) {
     unsigned char diff = a.size() == b.size() ? 0 : 1;
     for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ (i < b.size() ? b[i] : 0));
     return diff == 0;
+}
+
+uint16_t Seconds(double seconds) {
+    return uint16_t(std::min(65535.0, std::ceil(seconds)));
 }
 
 }  // namespace
@@ -43,8 +50,8 @@ void RoomServer::On(Client& client, proto::Hello& m) {
         return Close(client, proto::CloseReason::VersionMismatch);
     }
     client.greeted = true;
-    client.nickname = m.nickname;
-    log::Info("Hello {} '{}'", client.address, Printable(client.nickname));
+    client.nickname = CleanNickname(m.nickname);
+    Log(false, "hello", "Hello {} '{}'", client.address, Printable(client.nickname));
     Send(client, proto::Welcome{});
 }
 
@@ -52,7 +59,7 @@ void RoomServer::On(Client& client, proto::JoinLobby&) {
     if (client.roomId) return Drop(client, "JoinLobby", "in a room");
     client.inLobby = true;
     Send(client, proto::LobbyJoined{});
-    Send(client, RoomListMessage());
+    SendRoomList(client);
 }
 
 void RoomServer::On(Client& client, proto::LeaveLobby&) {
@@ -60,56 +67,104 @@ void RoomServer::On(Client& client, proto::LeaveLobby&) {
 }
 
 void RoomServer::On(Client& client, proto::CreateRoom& m) {
-    auto refuse = [&](proto::RefuseReason reason) { Send(client, proto::JoinFailed{reason, true}); };
-    if (client.roomId) return refuse(proto::RefuseReason::AlreadyInRoom);
+    auto refuse = [&](proto::RefuseReason reason, std::string_view why, uint16_t retryAfter = 0) {
+        Log(false, "refuse-create", "Refused room creation from {}: {}", client.address, why);
+        Send(client, proto::JoinFailed{reason, true, retryAfter});
+    };
+    if (client.roomId) return refuse(proto::RefuseReason::AlreadyInRoom, "already in a room");
     if (m.name.size() > kMaxRoomNameBytes || m.maxPlayers < 1 || m.maxPlayers > settings_.maxPlayersPerRoom ||
         (m.flags & ~(proto::kRoomOpen | proto::kRoomVisible)) || int(m.properties.size()) > settings_.maxRoomProperties ||
-        !ValidKeys(m.properties) || m.lobbyKeys.size() > size_t(settings_.maxRoomProperties)) {
-        Drop(client, "CreateRoom", "invalid room options");
-        return refuse(proto::RefuseReason::InvalidRequest);
-    }
-    if (int(rooms_.size()) >= settings_.maxRooms) return refuse(proto::RefuseReason::RoomLimitReached);
+        !ValidKeys(m.properties) || m.lobbyKeys.size() > size_t(settings_.maxRoomProperties))
+        return refuse(proto::RefuseReason::InvalidRequest, "invalid room options");
+    RoomName name;
+    if (const char* why = ParseRoomName(m.name, name)) return refuse(proto::RefuseReason::InvalidRoomName, why);
+    if (name.password.size() > kMaxPasswordBytes) return refuse(proto::RefuseReason::InvalidRequest, "password too long");
+    size_t propertyBytes = EncodedSize(m.properties);
+    if (propertyBytes > size_t(settings_.maxPropertyBytesPerRoom))
+        return refuse(proto::RefuseReason::InvalidRequest, "properties over the room's budget");
+    if (int(rooms_.size()) >= settings_.maxRooms) return refuse(proto::RefuseReason::RoomLimitReached, "room limit");
+    int fromAddress = 0;
+    for (const auto& [id, room] : rooms_) fromAddress += room.creatorHost == client.host ? 1 : 0;
+    if (fromAddress >= settings_.maxRoomsPerAddress)
+        return refuse(proto::RefuseReason::AddressLimit, "too many rooms from this address");
+    double now = Now();
+    if (roomCreations_.Blocked(client.host, now))
+        return refuse(proto::RefuseReason::AddressLimit, "too many room creations from this address", 60);
+    if (!TotalFits(propertyBytes)) return refuse(proto::RefuseReason::OverBudget, "server memory budget spent");
+    roomCreations_.Record(client.host, now);
     Room room;
     room.id = nextRoomId_++;
-    SplitRoomName(m.name, room.listedName, room.password);
-    if (room.password.size() > kMaxPasswordBytes) {
-        Drop(client, "CreateRoom", "password too long");
-        return refuse(proto::RefuseReason::InvalidRequest);
-    }
+    room.listedName = std::move(name.listed);
+    room.password = std::move(name.password);
+    room.creatorHost = client.host;
     room.maxPlayers = m.maxPlayers;
     room.flags = m.flags;
     room.properties = std::move(m.properties);
+    room.propertyBytes = propertyBytes;
     room.lobbyKeys = std::move(m.lobbyKeys);
+    room.guesses = GuessThrottle(settings_.roomGuessesPerMinute, settings_.roomGuessDelaySeconds);
     Room& created = rooms_.emplace(room.id, std::move(room)).first->second;
-    log::Info("Create room {} for {} players by {}", created.id, int(created.maxPlayers), client.address);
+    Account(created);
+    Log(false, "create", "Create room {} for {} players by {}", created.id, int(created.maxPlayers), client.address);
     Enter(client, created, true);
 }
 
+proto::RefuseReason RoomServer::KickedOut(const Client& client, Room& room, double now, uint16_t& retryAfter) {
+    for (const RoomKick& kick : room.kicks) {
+        if (kick.host != client.host) continue;
+        if (kick.nickname == client.nickname) return retryAfter = 0, proto::RefuseReason::Kicked;
+        if (now < kick.until) return retryAfter = Seconds(kick.until - now), proto::RefuseReason::Kicked;
+    }
+    return proto::RefuseReason::None;
+}
+
+bool RoomServer::CheckPassword(Client& client, Room& room, const std::string& typed) {
+    auto refuse = [&](proto::RefuseReason reason, uint16_t retryAfter = 0) {
+        Log(false, "refuse-join", "Refused join of room {} from {}: {}", room.id, client.address,
+            proto::RefuseReasonText(reason));
+        Send(client, proto::JoinFailed{reason, false, retryAfter});
+        return false;
+    };
+    double now = Now();
+    // While the room is throttled no password is checked, the right one neither.
+    if (double wait = room.guesses.Wait(now); wait > 0) return refuse(proto::RefuseReason::RoomThrottled, Seconds(wait));
+    if (passwordFailures_.Blocked(client.host, now)) return refuse(proto::RefuseReason::TooManyAttempts);
+    if (SamePassword(typed, room.password)) return true;
+    passwordFailures_.Record(client.host, now);
+    bool throttled = room.guesses.Wrong(now);
+    if (throttled || (room.guesses.Wait(now) > 0 && now - room.lastGuessAlert >= 10)) {
+        room.lastGuessAlert = now;
+        const RoomMember* master = room.FindMember(room.masterActor);
+        Log(false, "guessing", "Room {} throttles password joins for {} s: {} wrong passwords in a minute", room.id,
+            Seconds(room.guesses.Wait(now)), room.guesses.recent(now));
+        if (Client* to = master ? FindClient(master->client) : nullptr)
+            Send(*to, proto::PasswordGuessing{uint16_t(std::min(65535, room.guesses.recent(now))),
+                                              Seconds(room.guesses.Wait(now))});
+    }
+    return refuse(proto::RefuseReason::WrongPassword);
+}
+
 void RoomServer::On(Client& client, proto::JoinRoom& m) {
-    auto refuse = [&](proto::RefuseReason reason) { Send(client, proto::JoinFailed{reason, false}); };
+    auto refuse = [&](proto::RefuseReason reason, uint16_t retryAfter = 0) {
+        Log(false, "refuse-join", "Refused join of room {} from {}: {}", m.roomId, client.address,
+            proto::RefuseReasonText(reason));
+        Send(client, proto::JoinFailed{reason, false, retryAfter});
+    };
     if (client.roomId) return refuse(proto::RefuseReason::AlreadyInRoom);
     auto it = rooms_.find(m.roomId);
     if (it == rooms_.end()) return refuse(proto::RefuseReason::RoomNotFound);
     Room& room = it->second;
     if (!(room.flags & proto::kRoomOpen)) return refuse(proto::RefuseReason::RoomClosed);
-    if (room.full() || room.nextActor > proto::kMaxActor) return refuse(proto::RefuseReason::RoomFull);
-    double now = Now();
-    if (!room.password.empty()) {
-        if (passwordFailures_.Blocked(client.host, now)) {
-            log::Info("Refused join of room {} from {}: too many wrong passwords", room.id, client.address);
-            return refuse(proto::RefuseReason::TooManyAttempts);
-        }
-        if (!SamePassword(m.password, room.password)) {
-            passwordFailures_.Record(client.host, now);
-            log::Info("Refused join of room {} from {}: wrong password", room.id, client.address);
-            return refuse(proto::RefuseReason::WrongPassword);
-        }
-    }
+    if (room.full() || room.FreeActor() == 0) return refuse(proto::RefuseReason::RoomFull);
+    uint16_t retryAfter = 0;
+    if (auto kicked = KickedOut(client, room, Now(), retryAfter); kicked != proto::RefuseReason::None)
+        return refuse(kicked, retryAfter);
+    if (!room.password.empty() && !CheckPassword(client, room, m.password)) return;
     Enter(client, room, false);
 }
 
 void RoomServer::Enter(Client& client, Room& room, bool created) {
-    RoomMember member{client.id, room.nextActor++, client.nickname};
+    RoomMember member{client.id, room.FreeActor(), client.nickname};
     room.members.push_back(member);
     if (created) room.masterActor = member.actor;
     client.roomId = room.id;
@@ -118,6 +173,7 @@ void RoomServer::Enter(Client& client, Room& room, bool created) {
 
     proto::JoinedRoom joined;
     joined.room = room.Listing();
+    joined.room.lobbyProperties.clear();  // all of them follow in `properties`: sent once
     joined.localActor = member.actor;
     joined.masterActor = room.masterActor;
     joined.created = created;
@@ -125,11 +181,18 @@ void RoomServer::Enter(Client& client, Room& room, bool created) {
     for (const RoomMember& m : room.members) joined.players.push_back({m.actor, m.nickname});
     joined.properties = room.properties;
     Send(client, joined);
-    // The room's objects and buffered calls, in the order they happened.
-    for (const BufferedMessage& buffered : room.buffer) SendBytes(client, buffered.packet);
+    // The room's objects and buffered calls follow in batches as the joiner reads them.
+    if (!room.buffer.empty()) {
+        client.catchingUp = true;
+        client.backlogNext = 0;
+        client.backlogEnd = room.nextSeq;
+        catchingUp_.insert(client.id);
+        PumpBacklog(client);
+    }
     SendToRoom(room, proto::PlayerEntered{{member.actor, member.nickname}}, client.id);
     roomListDirty_ = true;
-    log::Info("Join room {} actor {} '{}' from {}", room.id, member.actor, Printable(member.nickname), client.address);
+    Log(false, "join", "Join room {} actor {} '{}' from {}", room.id, member.actor, Printable(member.nickname),
+        client.address);
 }
 
 void RoomServer::On(Client& client, proto::LeaveRoom&) {
@@ -143,20 +206,27 @@ void RoomServer::LeaveRoom(Client& client, const char* why) {
     uint16_t actor = client.actor;
     client.roomId = 0;
     client.actor = 0;
+    client.catchingUp = false;
+    client.pending.clear();
+    client.pendingBytes = 0;
+    catchingUp_.erase(client.id);
+    Account(client);
     if (!room) return;
     std::erase_if(room->members, [&](const RoomMember& m) { return m.client == client.id; });
     room->RemoveObjectsOf(actor);
+    Account(*room);
     roomListDirty_ = true;
-    log::Info("Leave room {} actor {} ({})", room->id, actor, why);
+    Log(false, "leave", "Leave room {} actor {} ({})", room->id, actor, why);
     if (room->members.empty()) {
-        log::Info("Close room {}", room->id);
+        Log(false, "close-room", "Close room {}", room->id);
+        totalBytes_ -= room->accounted;
         rooms_.erase(room->id);
         return;
     }
     SendToRoom(*room, proto::PlayerLeft{actor}, 0);
     if (room->masterActor == actor) {
         room->masterActor = room->members.front().actor;
-        log::Info("Room {} master is now actor {}", room->id, room->masterActor);
+        Log(false, "master", "Room {} master is now actor {}", room->id, room->masterActor);
         SendToRoom(*room, proto::MasterChanged{room->masterActor}, 0);
     }
 }
@@ -181,15 +251,23 @@ void RoomServer::On(Client& client, proto::SetRoomProperties& m) {
     Room* room = MasterRoom(client, "SetRoomProperties");
     if (!room) return;
     if (!ValidKeys(m.properties)) return Drop(client, "SetRoomProperties", "bad key");
-    size_t added = 0;
-    for (const auto& [key, value] : m.properties) added += room->properties.count(key) ? 0 : 1;
-    if (room->properties.size() + added > size_t(settings_.maxRoomProperties))
-        return Drop(client, "SetRoomProperties", "too many properties");
-    for (const auto& [key, value] : m.properties) {
-        room->properties[key] = value;
+    net::Properties merged = room->properties;
+    for (const auto& [key, value] : m.properties) merged[key] = value;
+    if (merged.size() > size_t(settings_.maxRoomProperties))
+        return Refuse(client, proto::SetRoomProperties::kType, 0, proto::RefusedWhy::PropertiesFull, "too many properties");
+    size_t bytes = EncodedSize(merged);
+    if (bytes > size_t(settings_.maxPropertyBytesPerRoom))
+        return Refuse(client, proto::SetRoomProperties::kType, 0, proto::RefusedWhy::PropertiesFull,
+                      "properties over the room's byte budget");
+    if (bytes > room->propertyBytes && !TotalFits(bytes - room->propertyBytes))
+        return Refuse(client, proto::SetRoomProperties::kType, 0, proto::RefusedWhy::ServerBudget,
+                      "server memory budget spent");
+    for (const auto& [key, value] : m.properties)
         if (std::find(room->lobbyKeys.begin(), room->lobbyKeys.end(), key) != room->lobbyKeys.end())
             roomListDirty_ = true;
-    }
+    room->properties = std::move(merged);
+    room->propertyBytes = bytes;
+    Account(*room);
     SendToRoom(*room, proto::RoomPropertiesChanged{std::move(m.properties)}, client.id);
 }
 
@@ -198,8 +276,9 @@ void RoomServer::On(Client& client, proto::LoadLevel& m) {
     if (!room) return;
     if (m.level.empty() || m.level.size() > kMaxLevelBytes) return Drop(client, "LoadLevel", "bad level name");
     room->LeaveLevel();
+    Account(*room);
     room->level = m.level;
-    log::Info("Room {} loads level '{}'", room->id, Printable(m.level));
+    Log(false, "level", "Room {} loads level '{}'", room->id, Printable(m.level));
     SendToRoom(*room, proto::LevelLoaded{m.level}, client.id);
 }
 
@@ -210,8 +289,21 @@ void RoomServer::On(Client& client, proto::Kick& m) {
     if (!target || m.actor == client.actor) return Drop(client, "Kick", "no such other player in the room");
     Client* kicked = FindClient(target->client);
     if (!kicked) return;
-    log::Info("Kick actor {} from room {} by actor {}", m.actor, room->id, client.actor);
+    Log(false, "kick", "Kick actor {} from room {} by actor {}", m.actor, room->id, client.actor);
+    room->kicks.push_back(RoomKick{kicked->host, kicked->nickname, Now() + settings_.kickSeconds});
     Close(*kicked, proto::CloseReason::Kicked);
+}
+
+void RoomServer::On(Client& client, proto::LiftKicks&) {
+    Room* room = MasterRoom(client, "LiftKicks");
+    if (!room) return;
+    Log(false, "kick", "Room {} lifts {} kicks", room->id, room->kicks.size());
+    room->kicks.clear();
+}
+
+void RoomServer::Refuse(Client& client, uint8_t request, uint32_t viewId, proto::RefusedWhy why, std::string_view log) {
+    Drop(client, proto::MessageTypeName(request), log);
+    Send(client, proto::Refused{request, viewId, why});
 }
 
 void RoomServer::On(Client& client, proto::Instantiate& m) {
@@ -225,14 +317,22 @@ void RoomServer::On(Client& client, proto::Instantiate& m) {
     if (m.resource.empty() || m.resource.size() > kMaxResourceBytes)
         return Drop(client, "Instantiate", "bad resource name");
     if (room->objects.count(m.viewId)) return Drop(client, "Instantiate", "object id in use");
-    if (int(room->objects.size()) >= settings_.maxObjectsPerRoom ||
-        int(room->buffer.size()) >= settings_.maxBufferedPerRoom)
-        return Drop(client, "Instantiate", "room holds too many objects");
     m.sender = client.actor;
+    auto bytes = std::make_shared<const net::Bytes>(proto::Encode(m));
+    if (auto why = BufferRoomFor(*room, bytes->size()); why != proto::RefusedWhy::None)
+        return Refuse(client, proto::Instantiate::kType, m.viewId, why, "room holds too much");
     room->objects[m.viewId] = RoomObject{m.owner, m.persistent};
-    net::Bytes bytes = proto::Encode(m);
-    room->buffer.push_back(BufferedMessage{m.viewId, bytes});
+    room->Buffer(m.viewId, *bytes);
+    Account(*room);
     SendBytesToRoom(*room, bytes, client.id);
+}
+
+proto::RefusedWhy RoomServer::BufferRoomFor(const Room& room, size_t packetBytes) const {
+    size_t cost = packetBytes + kBufferedOverhead;
+    if (int(room.objects.size()) >= settings_.maxObjectsPerRoom || int(room.buffer.size()) >= settings_.maxBufferedPerRoom ||
+        room.bufferedBytes + cost > size_t(settings_.maxBufferedBytesPerRoom))
+        return proto::RefusedWhy::RoomBufferFull;
+    return TotalFits(cost) ? proto::RefusedWhy::None : proto::RefusedWhy::ServerBudget;
 }
 
 void RoomServer::On(Client& client, proto::Destroy& m) {
@@ -242,6 +342,7 @@ void RoomServer::On(Client& client, proto::Destroy& m) {
     if (it == room->objects.end()) return;  // already gone, e.g. with its level
     if (!room->Decides(client.actor, it->second)) return Drop(client, "Destroy", "not the object's deciding peer");
     room->RemoveObject(m.viewId);
+    Account(*room);
     m.sender = client.actor;
     SendToRoom(*room, m, client.id);
 }
@@ -252,6 +353,9 @@ void RoomServer::On(Client& client, proto::Call& m) {
     if (m.method.empty() || m.method.size() > kMaxMethodBytes || m.args.size() > kMaxCallArgs)
         return Drop(client, "Call", "bad method name or too many arguments");
     if (!room->objects.count(m.viewId)) return Drop(client, "Call", "unknown object");
+    if (client.actor != room->masterActor && MasterOnly(m.method))
+        return Refuse(client, proto::Call::kType, m.viewId, proto::RefusedWhy::MasterOnly,
+                      fmt::format("'{}' is the master's call", Printable(m.method)));
     m.sender = client.actor;
     if (m.target == proto::CallTarget::Player || m.target == proto::CallTarget::Master) {
         uint16_t to = m.target == proto::CallTarget::Master ? room->masterActor : m.targetActor;
@@ -261,11 +365,13 @@ void RoomServer::On(Client& client, proto::Call& m) {
         if (Client* target = FindClient(receiver->client)) Send(*target, m);
         return;
     }
-    net::Bytes bytes = proto::Encode(m);
+    auto bytes = std::make_shared<const net::Bytes>(proto::Encode(m));
     if (m.buffered) {
-        if (int(room->buffer.size()) >= settings_.maxBufferedPerRoom)
-            return Drop(client, "Call", "room buffer full");
-        room->buffer.push_back(BufferedMessage{m.viewId, bytes});
+        // Kept and relayed, or neither: the sender is told so its peers do not drift apart.
+        if (auto why = BufferRoomFor(*room, bytes->size()); why != proto::RefusedWhy::None)
+            return Refuse(client, proto::Call::kType, m.viewId, why, "room buffer full");
+        room->Buffer(m.viewId, *bytes);
+        Account(*room);
     }
     SendBytesToRoom(*room, bytes, client.id);
 }

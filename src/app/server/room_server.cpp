@@ -73,7 +73,11 @@ std::string Printable(std::string_view text, size_t maxLength) {
 }
 
 RoomServer::RoomServer(ServerSettings settings)
-    : settings_(std::move(settings)), passwordFailures_(settings_.passwordFailures, settings_.passwordWindowSeconds) {}
+    : settings_(std::move(settings)),
+      passwordFailures_(settings_.passwordFailures, settings_.passwordWindowSeconds),
+      roomCreations_(settings_.roomCreationsPerMinute, 60),
+      logLimiter_(settings_.logLinesPerKind),
+      masterOnlyCalls_(settings_.masterOnlyCalls.begin(), settings_.masterOnlyCalls.end()) {}
 
 RoomServer::~RoomServer() {
     if (host_) enet_host_destroy(host_);
@@ -112,14 +116,17 @@ void RoomServer::Run(const volatile std::sig_atomic_t& stop) {
 
 void RoomServer::Service(int timeoutMs) {
     ENetEvent event;
-    // Bounded so housekeeping still runs under a flood.
-    int budget = 4096;
+    // Bounded so housekeeping still runs under a flood. Every event fetched is handled: the
+    // budget is checked before fetching the next one, never after.
+    int budget = settings_.eventsPerService;
     int result = enet_host_service(host_, &event, enet_uint32(timeoutMs));
-    while (result > 0 && budget-- > 0) {
+    while (result > 0) {
         Dispatch(event);
+        if (--budget <= 0) break;
         result = enet_host_service(host_, &event, 0);
     }
     if (result < 0) log::Error("Network socket error while receiving");
+    PumpBacklogs();
     Housekeeping();
     enet_host_flush(host_);
 }
@@ -148,7 +155,7 @@ void RoomServer::OnConnect(ENetPeer* peer) {
     enet_peer_timeout(peer, 0, timeout, timeout);
     peer->roundTripTime = ENET_PEER_DEFAULT_ROUND_TRIP_TIME;
     peer->data = client.get();
-    log::Info("Connect {}", client->address);
+    Log(false, "connect", "Connect {}", client->address);
     clients_.emplace(client->id, std::move(client));
 }
 
@@ -156,15 +163,26 @@ void RoomServer::OnDisconnect(ENetPeer* peer) {
     auto* client = static_cast<Client*>(peer->data);
     if (!client) return;
     LeaveRoom(*client, "disconnected");
-    log::Info("Disconnect {}", client->address);
+    Log(false, "disconnect", "Disconnect {}", client->address);
     peer->data = nullptr;
+    client->queuedBytes = 0;
+    Account(*client);
+    catchingUp_.erase(client->id);
     clients_.erase(client->id);
 }
 
 void RoomServer::OnReceive(Client& client, ENetPacket* packet) {
     if (!client.bucket.Take(Now())) return Drop(client, "message", "over the rate limit");
     auto decoded = proto::Decode({packet->data, packet->dataLength});
-    if (!decoded) return Drop(client, "message", decoded.error());
+    if (!decoded) {
+        // Honest peers never send these; a few are forgiven, a stream of them is not.
+        Drop(client, "message", decoded.error());
+        if (++client.badMessages >= settings_.badMessagesBeforeClose) {
+            Log(true, "bad-message-close", "Closing {}: {} undecodable messages", client.address, client.badMessages);
+            Close(client, proto::CloseReason::BadMessage);
+        }
+        return;
+    }
     if (!client.greeted && !std::holds_alternative<proto::Hello>(*decoded))
         return Drop(client, proto::MessageName(*decoded), "sent before the greeting");
     Handle(client, *decoded);
@@ -175,6 +193,11 @@ void RoomServer::Close(Client& client, proto::CloseReason reason) {
     LeaveRoom(client, reason == proto::CloseReason::Kicked ? "kicked" : "closed by the server");
     client.closing = true;
     client.inLobby = false;
+    client.catchingUp = false;
+    client.pending.clear();
+    client.pendingBytes = 0;
+    Account(client);
+    catchingUp_.erase(client.id);
     enet_peer_disconnect(client.peer, uint32_t(reason));
 }
 
@@ -183,8 +206,8 @@ void RoomServer::Drop(Client& client, const char* what, std::string_view why) {
     ++client.dropsSinceLog;
     double now = Now();
     if (now - client.lastDropLog < kDropLogSeconds) return;
-    log::Error("Dropped {} from {}: {} ({} dropped since the last line)", what, client.address, Printable(why, 160),
-               client.dropsSinceLog);
+    Log(true, "drop", "Dropped {} from {}: {} ({} dropped since the last line)", what, client.address,
+        Printable(why, 160), client.dropsSinceLog);
     client.lastDropLog = now;
     client.dropsSinceLog = 0;
 }
@@ -198,9 +221,12 @@ void RoomServer::Housekeeping() {
         if (!client->greeted && !client->closing && now - client->connectedAt > settings_.helloTimeoutMs / 1000.0)
             silent.push_back(client.get());
     for (Client* client : silent) {
-        log::Info("Closing {}: no greeting in time", client->address);
+        Log(false, "hello-timeout", "Closing {}: no greeting in time", client->address);
         Close(*client, proto::CloseReason::HelloTimeout);
     }
+    std::vector<Client*> all;
+    for (auto& [id, client] : clients_) all.push_back(client.get());
+    for (Client* client : all) Recount(*client);
     uint64_t malformed = g_malformedDatagrams.load(std::memory_order_relaxed);
     if (malformed != reportedMalformed_ && now - lastMalformedLog_ >= kDropLogSeconds) {
         log::Error("Dropped {} malformed datagrams (last: {})", malformed - reportedMalformed_,
@@ -209,51 +235,14 @@ void RoomServer::Housekeeping() {
         lastMalformedLog_ = now;
     }
     if (roomListDirty_) BroadcastRoomList();
-    if (now - lastSweep_ >= settings_.passwordWindowSeconds) {
+    if (now - lastSweep_ >= std::min(60, settings_.passwordWindowSeconds)) {
         passwordFailures_.Sweep(now);
+        roomCreations_.Sweep(now);
         lastSweep_ = now;
     }
-}
-
-proto::RoomList RoomServer::RoomListMessage() const {
-    proto::RoomList list;
-    for (const auto& [id, room] : rooms_)
-        if (room.flags & proto::kRoomVisible) list.rooms.push_back(room.Listing());
-    return list;
-}
-
-void RoomServer::BroadcastRoomList() {
-    roomListDirty_ = false;
-    net::Bytes bytes = proto::Encode(RoomListMessage());
-    for (auto& [id, client] : clients_)
-        if (client->inLobby) SendBytes(*client, bytes);
-}
-
-void RoomServer::Send(Client& client, const proto::Message& message, bool reliable) {
-    SendBytes(client, proto::Encode(message), reliable);
-}
-
-void RoomServer::SendBytes(Client& client, const net::Bytes& bytes, bool reliable) {
-    if (client.closing) return;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (enet_peer_send(client.peer, reliable ? proto::kReliableChannel : proto::kStreamChannel, packet) < 0)
-        enet_packet_destroy(packet);
-}
-
-void RoomServer::SendToRoom(Room& room, const proto::Message& message, ClientId except, bool reliable) {
-    SendBytesToRoom(room, proto::Encode(message), except, reliable);
-}
-
-void RoomServer::SendBytesToRoom(Room& room, const net::Bytes& bytes, ClientId except, bool reliable) {
-    // One packet shared by every receiver; ENet frees it after the last send.
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    for (const RoomMember& member : room.members) {
-        if (member.client == except) continue;
-        Client* client = FindClient(member.client);
-        if (client && !client->closing)
-            enet_peer_send(client->peer, reliable ? proto::kReliableChannel : proto::kStreamChannel, packet);
-    }
-    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    logLimiter_.Flush(now, [](const std::string& kind, uint64_t held, double window) {
+        log::Info("... and {} more '{}' lines like these in the last {:g} s", held, kind, window);
+    });
 }
 
 Client* RoomServer::FindClient(ClientId id) {

@@ -5,13 +5,17 @@
 #include "app/server/limits.h"
 #include "app/server/room.h"
 #include "app/server/server_settings.h"
+#include "platform/core/log.h"
 #include "platform/core/result.h"
 
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -38,6 +42,19 @@ struct Client {
     TokenBucket bucket;
     double lastDropLog = -1e9;
     int dropsSinceLog = 0;
+    int badMessages = 0;
+    /// Bytes queued in ENet for this connection and not yet acknowledged, as last counted
+    /// plus what was sent since; recounted whenever it matters.
+    size_t queuedBytes = 0;
+    size_t accounted = 0;  ///< what the server's total counts for this connection
+    /// A joiner receives the room's buffered messages with seq in [backlogNext, backlogEnd)
+    /// in batches; until then everything else for it waits in `pending`, in order.
+    bool catchingUp = false;
+    uint64_t backlogNext = 0;
+    uint64_t backlogEnd = 0;
+    std::deque<std::shared_ptr<const net::Bytes>> pending;
+    size_t pendingBytes = 0;
+    size_t bytes() const { return queuedBytes + pendingBytes; }
 };
 
 class RoomServer {
@@ -79,6 +96,7 @@ private:
     void On(Client& client, proto::Destroy& m);
     void On(Client& client, proto::Call& m);
     void On(Client& client, proto::Streams& m);
+    void On(Client& client, proto::LiftKicks& m);
 
     void Enter(Client& client, Room& room, bool created);
     void LeaveRoom(Client& client, const char* why);
@@ -88,15 +106,45 @@ private:
     Client* FindClient(ClientId id);
     void Close(Client& client, proto::CloseReason reason);
     void Drop(Client& client, const char* what, std::string_view why);
+    /// Refuses a request that was well formed but is not kept or relayed.
+    void Refuse(Client& client, uint8_t request, uint32_t viewId, proto::RefusedWhy why, std::string_view log);
+    /// A password join checked against the room's and the address's limits; false if refused.
+    bool CheckPassword(Client& client, Room& room, const std::string& typed);
+    /// Why the client may not join the room because of a kick, or None.
+    proto::RefuseReason KickedOut(const Client& client, Room& room, double now, uint16_t& retryAfter);
+    /// Whether a buffered message of `packetBytes` fits the room's and the server's budgets.
+    proto::RefusedWhy BufferRoomFor(const Room& room, size_t packetBytes) const;
+    /// True if the call name is one only the master may send.
+    bool MasterOnly(const std::string& method) const { return masterOnlyCalls_.count(method) != 0; }
 
+    // Sending and memory (outbox.cpp).
+    using Shared = std::shared_ptr<const net::Bytes>;
     void Send(Client& client, const proto::Message& message, bool reliable = true);
-    void SendBytes(Client& client, const net::Bytes& bytes, bool reliable = true);
+    void SendBytes(Client& client, const Shared& bytes, bool reliable = true);
+    /// Hands the bytes to ENet now; a refusal is logged and closes the connection.
+    bool SendNow(Client& client, const net::Bytes& bytes, bool reliable);
     /// To every member of the room except `except` (0 for none).
     void SendToRoom(Room& room, const proto::Message& message, ClientId except, bool reliable = true);
-    void SendBytesToRoom(Room& room, const net::Bytes& bytes, ClientId except, bool reliable = true);
-    proto::RoomList RoomListMessage() const;
+    void SendBytesToRoom(Room& room, const Shared& bytes, ClientId except, bool reliable = true);
+    /// Sends catching-up joiners their next batch of buffered messages as their queues drain.
+    void PumpBacklogs();
+    void PumpBacklog(Client& client);
+    /// Counts what ENet still holds for the connection; closes it when over its budget.
+    void Recount(Client& client);
+    void CheckQueue(Client& client);
+    /// Keeps the server's total in step with the room's or connection's bytes.
+    void Account(Room& room);
+    void Account(Client& client);
+    /// True if `extra` more bytes fit the server's total budget.
+    bool TotalFits(size_t extra) const { return totalBytes_ + extra <= size_t(settings_.maxTotalBytes); }
+
+    std::vector<proto::RoomList> RoomListPages() const;
+    void SendRoomList(Client& client);
     void BroadcastRoomList();
     double Now() const;
+    /// Writes a log line unless lines of `kind` are over their rate; held lines are summed up.
+    template <typename... A>
+    void Log(bool error, std::string_view kind, fmt::format_string<A...> format, A&&... args);
 
     ServerSettings settings_;
     _ENetHost* host_ = nullptr;
@@ -111,8 +159,22 @@ private:
     uint64_t reportedMalformed_ = 0;
     double lastMalformedLog_ = -1e9;
     FailureWindow passwordFailures_;
+    FailureWindow roomCreations_;
+    LogLimiter logLimiter_;
+    std::unordered_set<std::string> masterOnlyCalls_;
+    std::set<ClientId> catchingUp_;
+    size_t totalBytes_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+template <typename... A>
+void RoomServer::Log(bool error, std::string_view kind, fmt::format_string<A...> format, A&&... args) {
+    if (!logLimiter_.Allow(kind, Now())) return;
+    if (error)
+        log::Error(format, std::forward<A>(args)...);
+    else
+        log::Info(format, std::forward<A>(args)...);
+}
 
 /// Printable form of text a client sent (control characters replaced), for log lines.
 std::string Printable(std::string_view text, size_t maxLength = 64);

@@ -59,16 +59,18 @@ Result<Bytes> Aes128CbcEncrypt(ByteView key, ByteView iv, ByteView data) { retur
 Result<Bytes> Aes128CbcDecrypt(ByteView key, ByteView iv, ByteView data) { return RunCipher(key, iv, data, false); }
 
 std::string Base64Encode(ByteView data) {
-    std::string out;
-    // EVP_EncodeBlock takes an int length: encode in whole 3-byte groups of bounded size.
+    // EVP_EncodeBlock takes an int length: encode in whole 3-byte groups of bounded size,
+    // straight into the result (one byte more for the NUL it writes after each group).
     constexpr size_t kChunk = 3 * (1 << 20);
-    out.reserve(4 * ((data.size() + 2) / 3));
+    std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
+    size_t length = 0;
     for (size_t at = 0; at < data.size(); at += kChunk) {
         size_t n = std::min(kChunk, data.size() - at);
-        std::string piece(4 * ((n + 2) / 3) + 1, '\0');
-        int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(piece.data()), data.data() + at, int(n));
-        out.append(piece.data(), size_t(written));
+        int written =
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + length), data.data() + at, int(n));
+        length += size_t(written);
     }
+    out.resize(length);
     return out;
 }
 

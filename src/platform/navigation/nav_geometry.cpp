@@ -10,21 +10,35 @@ Bounds NavGeometry::ComputeBounds() const {
     return b;
 }
 
-void NavGeometry::AddTriangles(const std::vector<Vec3>& localVertices, const std::vector<uint32_t>& triangles,
-                               const Mat4& toWorld) {
-    const auto base = uint32_t(vertices.size());
-    for (Vec3 v : localVertices) vertices.push_back(Vec3(toWorld * Vec4(v, 1)));
+namespace {
+
+/// Appends the triangles of `triangles` whose corners all lie in the `count` vertices from
+/// `base` on; indices past them would read outside the list, so such triangles are skipped.
+void AppendIndices(std::vector<uint32_t>& indices, const std::vector<uint32_t>& triangles, uint32_t base,
+                   size_t count) {
+    indices.reserve(indices.size() + triangles.size());
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        // Indices past the vertex list would read outside it; such triangles are skipped.
-        if (triangles[i] >= localVertices.size() || triangles[i + 1] >= localVertices.size() ||
-            triangles[i + 2] >= localVertices.size())
-            continue;
+        if (triangles[i] >= count || triangles[i + 1] >= count || triangles[i + 2] >= count) continue;
         for (size_t k = 0; k < 3; ++k) indices.push_back(base + triangles[i + k]);
     }
 }
 
+}  // namespace
+
+void NavGeometry::AddTriangles(const std::vector<Vec3>& localVertices, const std::vector<uint32_t>& triangles,
+                               const Mat4& toWorld) {
+    const auto base = uint32_t(vertices.size());
+    vertices.reserve(vertices.size() + localVertices.size());
+    for (Vec3 v : localVertices) vertices.push_back(Vec3(toWorld * Vec4(v, 1)));
+    AppendIndices(indices, triangles, base, localVertices.size());
+}
+
 void NavGeometry::AddMesh(const Mesh& mesh, const Mat4& toWorld) {
-    for (const auto& sub : mesh.subMeshes) AddTriangles(mesh.vertices, sub, toWorld);
+    // The sub-meshes share one vertex list: it goes in once.
+    const auto base = uint32_t(vertices.size());
+    vertices.reserve(vertices.size() + mesh.vertices.size());
+    for (Vec3 v : mesh.vertices) vertices.push_back(Vec3(toWorld * Vec4(v, 1)));
+    for (const auto& sub : mesh.subMeshes) AppendIndices(indices, sub, base, mesh.vertices.size());
 }
 
 void NavGeometry::AddBox(const Mat4& toWorld, Vec3 size) {

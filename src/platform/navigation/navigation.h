@@ -89,6 +89,7 @@ public:
     static NavigationSystem& Of(Engine& engine);
 
     int order() const override { return -10; }
+    void BeginFrame() override;
     void Animate(float dt) override;
     void EndFrame() override;
     void Shutdown() override;
@@ -98,6 +99,10 @@ public:
     void AddGeometrySource(GeometrySource source);
     /// Set once the level's colliders are a source (UseCollidersForNavigation).
     bool usesColliders = false;
+    /// Worker builds end at the start of the next frame, waiting for the worker if need be, so
+    /// a run on the virtual clock (headless) sees them done after the same number of frames
+    /// whatever the machine's speed. Off in windowed runs: builds take the frames they need.
+    bool finishBuildsNextFrame;
     /// World triangles of every active MeshRenderer marked `navigationInput` (only those under
     /// `root` when given), plus the sources. Main thread only.
     NavGeometry CollectGeometry(const Transform* root = nullptr) const;

@@ -31,6 +31,8 @@ struct NavigationSystem::TileResult {
 struct NavigationSystem::Worker {
     std::thread thread;
     std::atomic<bool> finished = false;
+    std::shared_ptr<NavMeshBuildOperation> operation;
+    std::shared_ptr<TileResult> result;
 };
 
 std::vector<Vec3> detail::NavWorld::StraightPath(Vec3 start, Vec3 end, const dtPolyRef* polys,
@@ -46,7 +48,8 @@ std::vector<Vec3> detail::NavWorld::StraightPath(Vec3 start, Vec3 end, const dtP
 }
 
 NavigationSystem::NavigationSystem(Engine& engine)
-    : engine_(engine),
+    : finishBuildsNextFrame(engine.headless()),
+      engine_(engine),
       world_(std::make_unique<detail::NavWorld>()),
       self_(std::make_shared<NavigationSystem*>(this)) {}
 
@@ -65,6 +68,16 @@ NavigationSystem& NavigationSystem::Of(Engine& engine) {
 
 void NavigationSystem::Shutdown() {
     for (auto& worker : workers_) worker->thread.join();
+    workers_.clear();
+}
+
+void NavigationSystem::BeginFrame() {
+    if (!finishBuildsNextFrame) return;
+    // Builds started in an earlier frame end now, whatever the wall time they took.
+    for (auto& worker : workers_) {
+        worker->thread.join();
+        if (!worker->operation->isDone) Apply(*worker->result, *worker->operation);
+    }
     workers_.clear();
 }
 
@@ -157,13 +170,16 @@ std::shared_ptr<NavMeshBuildOperation> NavigationSystem::StartBuild(NavGeometry 
         return operation;
     }
     auto worker = std::make_unique<Worker>();
+    worker->operation = operation;
+    worker->result = result;
     Worker* raw = worker.get();
     std::weak_ptr<NavigationSystem*> self = self_;
     MainThreadQueue& queue = engine_.mainQueue();
     worker->thread = std::thread([raw, self, &queue, operation, result, run = std::move(run)] {
         run();
         queue.Post([self, operation, result] {
-            if (auto system = self.lock(); system && *system) (*system)->Apply(*result, *operation);
+            if (auto system = self.lock(); system && *system && !operation->isDone)
+                (*system)->Apply(*result, *operation);
         });
         raw->finished = true;
     });

@@ -44,8 +44,20 @@ const char* JoinErrorText(JoinError error) {
         case JoinError::RoomLimitReached: return "the server holds no more rooms";
         case JoinError::InvalidRequest: return "invalid request";
         case JoinError::AlreadyInRoom: return "already in a room";
+        case JoinError::RoomThrottled: return "too many wrong passwords for this room, try again later";
+        case JoinError::Kicked: return "kicked from this room";
+        case JoinError::OverBudget: return "the server is out of room for more data";
+        case JoinError::InvalidRoomName: return "invalid room name";
+        case JoinError::AddressLimit: return "too many rooms from this address, try again later";
     }
     return "unknown";
+}
+
+std::string JoinRefusalText(JoinError error, int retryAfterSeconds) {
+    std::string text = JoinErrorText(error);
+    if (retryAfterSeconds <= 0) return text;
+    if (text.ends_with(", try again later")) text.resize(text.size() - std::string_view(", try again later").size());
+    return fmt::format("{}, try again in {} s", text, retryAfterSeconds);
 }
 
 std::string NetPlayer::ToString() const {

@@ -59,9 +59,19 @@ const char* DisconnectCauseName(DisconnectCause cause);
 
 enum class JoinError {
     None, RoomNotFound, RoomFull, RoomClosed, WrongPassword, TooManyAttempts, RoomLimitReached, InvalidRequest,
-    AlreadyInRoom,
+    AlreadyInRoom, RoomThrottled, Kicked, OverBudget, InvalidRoomName, AddressLimit,
 };
 const char* JoinErrorText(JoinError error);
+/// The refusal as a player reads it: the text, and "try again in N s" when the server said when.
+std::string JoinRefusalText(JoinError error, int retryAfterSeconds);
+
+/// What the server did not apply although the request was well formed.
+enum class RefusalCause { None, RoomBufferFull, PropertiesFull, ServerBudget, MasterOnly };
+struct RequestRefusal {
+    std::string request;  ///< "Instantiate", "Call", "SetRoomProperties", ...
+    uint32_t viewId = 0;  ///< the object concerned, 0 for none
+    RefusalCause cause = RefusalCause::None;
+};
 
 /// Who receives a remote call. `Player` needs the actor number.
 enum class RpcTarget { All, Others, MasterClient, Player };
@@ -124,6 +134,10 @@ public:
     virtual void OnMasterChanged(const NetPlayer& /*newMaster*/) {}
     virtual void OnRoomPropertiesChanged(const Properties& /*changed*/) {}
     virtual void OnRoomFlagsChanged() {}
+    /// The server kept or relayed none of that request; a refused creation is already undone here.
+    virtual void OnRequestRefused(const RequestRefusal& /*refusal*/) {}
+    /// Master only: wrong passwords for the room arrive fast; password joins wait `throttledSeconds`.
+    virtual void OnPasswordGuessing(int /*wrongGuesses*/, int /*throttledSeconds*/) {}
 };
 
 /// Where a new network object goes and who it belongs to, handed to the object factory.
@@ -260,6 +274,8 @@ public:
     /// `nameJson` is the room-name JSON; its "password" stays on the server.
     bool CreateRoom(const std::string& nameJson, const RoomOptions& options);
     bool JoinRoom(uint32_t roomId, const std::string& password = "");
+    /// Seconds the server said the last refused create or join would last (0: not said).
+    int joinRetryAfterSeconds() const { return joinRetryAfter_; }
     bool LeaveRoom();
     bool inRoom() const { return room_.has_value(); }
     /// The joined room, or null (always null offline).
@@ -282,6 +298,8 @@ public:
     int masterActor() const { return offline_ ? local_.actorNumber : masterActor_; }
     /// Master only: the server disconnects that player with the reason "kicked".
     bool KickPlayer(int actorNumber);
+    /// Master only: players kicked from the room may join it again.
+    bool LiftKicks();
 
     // --- levels ---------------------------------------------------------------------
     /// Master (or offline): loads the level here and, in a room, on every peer.
@@ -339,6 +357,8 @@ private:
     std::deque<std::unique_ptr<detail::Incoming>> inbox_;
     std::vector<std::function<void()>> localQueue_;  // loop-back calls, run next Network stage
     std::vector<RoomInfo> roomList_;
+    std::vector<RoomInfo> roomListPages_;  // pages of a listing still arriving
+    int joinRetryAfter_ = 0;
     std::optional<RoomInfo> room_;
     Properties roomProperties_;
     std::string roomLevel_;

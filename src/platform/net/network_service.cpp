@@ -12,7 +12,7 @@ using proto::kMaxLevelBytes;
 using proto::kMaxNicknameBytes;
 using proto::kMaxRoomNameBytes;
 
-static_assert(int(JoinError::AlreadyInRoom) == int(proto::RefuseReason::AlreadyInRoom),
+static_assert(int(JoinError::AddressLimit) == int(proto::RefuseReason::AddressLimit),
               "join errors mirror the server's refusal reasons");
 
 RoomInfo ToRoomInfo(const proto::RoomEntry& entry) {
@@ -32,7 +32,8 @@ DisconnectCause CauseOf(const detail::Incoming& closed, bool requested) {
         case proto::CloseReason::Kicked: return DisconnectCause::Kicked;
         case proto::CloseReason::ServerShutdown: return DisconnectCause::ServerShutdown;
         case proto::CloseReason::HelloTimeout:
-        case proto::CloseReason::BadMessage: return DisconnectCause::Refused;
+        case proto::CloseReason::BadMessage:
+        case proto::CloseReason::Overloaded: return DisconnectCause::Refused;
         case proto::CloseReason::None: break;
     }
     if (requested) return DisconnectCause::None;
@@ -233,6 +234,12 @@ bool NetworkService::KickPlayer(int actorNumber) {
     return true;
 }
 
+bool NetworkService::LiftKicks() {
+    if (!CanSendInRoom("lift kicks") || !isMasterClient()) return false;
+    transport_->Send(proto::LiftKicks{});
+    return true;
+}
+
 bool NetworkService::LoadLevel(const std::string& level) {
     if (level.empty() || level.size() > kMaxLevelBytes) return false;
     if (!offline_) {
@@ -335,8 +342,12 @@ void NetworkService::Deliver(detail::Incoming& in) {
                 state_ = ClientState::JoinedLobby;
                 Notify([](NetworkListener& l) { l.OnJoinedLobby(); });
             } else if constexpr (std::is_same_v<T, proto::RoomList>) {
-                roomList_.clear();
-                for (const auto& entry : m.rooms) roomList_.push_back(ToRoomInfo(entry));
+                // A listing arrives in pages that each fit one message; it counts once complete.
+                if (m.page == 0) roomListPages_.clear();
+                for (const auto& entry : m.rooms) roomListPages_.push_back(ToRoomInfo(entry));
+                if (m.page + 1 < m.pages) return;
+                roomList_ = std::move(roomListPages_);
+                roomListPages_.clear();
                 Notify([&](NetworkListener& l) { l.OnRoomListUpdate(roomList_); });
             } else if constexpr (std::is_same_v<T, proto::JoinedRoom>) {
                 ResetRoom();
@@ -359,7 +370,9 @@ void NetworkService::Deliver(detail::Incoming& in) {
             } else if constexpr (std::is_same_v<T, proto::JoinFailed>) {
                 state_ = stateBeforeJoin_;  // still in the lobby if the request came from there
                 JoinError error = JoinError(m.reason);
-                log::Info("Network: {} refused: {}", m.creating ? "create room" : "join room", JoinErrorText(error));
+                joinRetryAfter_ = m.retryAfterSeconds;
+                log::Info("Network: {} refused: {}", m.creating ? "create room" : "join room",
+                          JoinRefusalText(error, joinRetryAfter_));
                 if (m.creating)
                     Notify([&](NetworkListener& l) { l.OnCreateRoomFailed(error); });
                 else
@@ -419,6 +432,16 @@ void NetworkService::Deliver(detail::Incoming& in) {
                     StreamReader reader(entry.values);
                     view->read_(reader, MessageInfo{m.sender});
                 }
+            } else if constexpr (std::is_same_v<T, proto::Refused>) {
+                RequestRefusal refusal{proto::MessageTypeName(m.request), m.viewId, RefusalCause(m.why)};
+                log::Error("Network: server refused {} for object {} ({})", refusal.request, m.viewId, int(m.why));
+                // A creation the others never saw is undone here too, so the peers agree.
+                if (m.request == proto::Instantiate::kType) DestroyLocal(m.viewId);
+                Notify([&](NetworkListener& l) { l.OnRequestRefused(refusal); });
+            } else if constexpr (std::is_same_v<T, proto::PasswordGuessing>) {
+                log::Info("Network: {} wrong passwords for this room in a minute; joins wait {} s", m.wrongGuesses,
+                          m.throttledSeconds);
+                Notify([&](NetworkListener& l) { l.OnPasswordGuessing(m.wrongGuesses, m.throttledSeconds); });
             } else {
                 log::Error("Network: unexpected {} from the server", proto::MessageName(in.message));
             }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace hd::net::proto {
 namespace {
 
@@ -9,7 +11,8 @@ namespace {
 bool Valid(const Message& message) {
     if (auto* call = std::get_if<Call>(&message)) return uint8_t(call->target) <= uint8_t(CallTarget::Player);
     if (auto* failed = std::get_if<JoinFailed>(&message))
-        return uint8_t(failed->reason) <= uint8_t(RefuseReason::AlreadyInRoom);
+        return uint8_t(failed->reason) <= uint8_t(RefuseReason::AddressLimit);
+    if (auto* refused = std::get_if<Refused>(&message)) return uint8_t(refused->why) <= uint8_t(RefusedWhy::MasterOnly);
     return true;
 }
 
@@ -29,7 +32,8 @@ constexpr const char* kNames[] = {
     "Hello", "JoinLobby", "LeaveLobby", "CreateRoom", "JoinRoom", "LeaveRoom", "SetRoomFlags",
     "SetRoomProperties", "LoadLevel", "Kick", "Instantiate", "Destroy", "Call", "Streams", "Welcome",
     "RoomList", "LobbyJoined", "JoinedRoom", "JoinFailed", "LeftRoom", "PlayerEntered", "PlayerLeft",
-    "MasterChanged", "RoomFlagsChanged", "RoomPropertiesChanged", "LevelLoaded"};
+    "MasterChanged", "RoomFlagsChanged", "RoomPropertiesChanged", "LevelLoaded", "Refused",
+    "PasswordGuessing", "LiftKicks"};
 static_assert(std::size(kNames) == std::variant_size_v<Message>);
 
 }  // namespace
@@ -68,6 +72,14 @@ const char* MessageName(const Message& message) {
     return kNames[message.index()];
 }
 
+const char* MessageTypeName(uint8_t type) {
+    const char* name = "unknown";
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((std::variant_alternative_t<I, Message>::kType == type ? (name = kNames[I], 0) : 0), ...);
+    }(std::make_index_sequence<std::variant_size_v<Message>>{});
+    return name;
+}
+
 const char* RefuseReasonText(RefuseReason reason) {
     switch (reason) {
         case RefuseReason::None: return "no reason";
@@ -79,6 +91,11 @@ const char* RefuseReasonText(RefuseReason reason) {
         case RefuseReason::RoomLimitReached: return "the server holds no more rooms";
         case RefuseReason::InvalidRequest: return "invalid request";
         case RefuseReason::AlreadyInRoom: return "already in a room";
+        case RefuseReason::RoomThrottled: return "too many wrong passwords for this room, try again later";
+        case RefuseReason::Kicked: return "kicked from this room";
+        case RefuseReason::OverBudget: return "the server is out of room for more data";
+        case RefuseReason::InvalidRoomName: return "invalid room name";
+        case RefuseReason::AddressLimit: return "too many rooms from this address, try again later";
     }
     return "unknown reason";
 }

@@ -117,6 +117,7 @@ Side World::SideOf(const btCollisionObject* object, int childIndex) const {
         side.body = collider->body;
         side.trigger = collider->trigger;
         side.layer = collider->object->layer();
+        side.staticMesh = !collider->body && collider->shape.triangles != nullptr;
     }
     return side;
 }
@@ -124,7 +125,13 @@ Side World::SideOf(const btCollisionObject* object, int childIndex) const {
 bool World::PairWanted(const Side& a, const Side& b) const {
     if (a.body && a.body == b.body) return false;
     if (!LayersCollide(a.layer, b.layer)) return false;
-    if (a.trigger || b.trigger) return a.body || b.body;
+    if (a.trigger || b.trigger) {
+        // One side must move. A static triangle mesh is level geometry, never something a
+        // volume reports: room volumes are not tested against whole-floor meshes every step,
+        // while blasts and blades still reach static boxes such as barrels.
+        if (!a.body && !b.body) return false;
+        return !(a.trigger ? b : a).staticMesh;
+    }
     return a.dynamic || b.dynamic;
 }
 

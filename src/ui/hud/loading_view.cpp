@@ -6,6 +6,8 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 
+#include <algorithm>
+
 namespace hd {
 
 void LoadingView::Awake() {
@@ -17,6 +19,8 @@ void LoadingView::Awake() {
     text_->Stretch(Vec2(0, 0.75f), Vec2(1, 0.85f));
     text_->style.align = Vec2(0.5f);
     text_->style.shrink = true;
+    progress_ = &panel_->Add<ui::ProgressBar>("progress");
+    progress_->Stretch(Vec2(0.35f, 0.86f), Vec2(0.65f, 0.88f));
     panel_->visible = false;
 }
 
@@ -35,6 +39,8 @@ void LoadingView::Update() {
     ui::UiSystem::Of(engine()).ui().root().Raise(*panel_);
     panel_->color = Color{0.02f, 0.02f, 0.03f, overlay->opacity};
     text_->style.color.a = overlay->opacity;
+    progress_->visible = overlay->progress >= 0;
+    progress_->value = std::clamp(overlay->progress, 0.0f, 1.0f);
     if (overlay->loading.empty()) {
         text_->key = "Loading";
     } else {

@@ -7,6 +7,7 @@ namespace hd {
 namespace ui {
 class Panel;
 class Label;
+class ProgressBar;
 }  // namespace ui
 
 class LoadingView : public Component {
@@ -18,6 +19,7 @@ public:
 private:
     ui::Panel* panel_ = nullptr;
     ui::Label* text_ = nullptr;
+    ui::ProgressBar* progress_ = nullptr;  // the step's progress, when it has one
 };
 
 }  // namespace hd

@@ -105,6 +105,19 @@ TEST_F(NavigationTest, AsyncBuildAppliesOnTheMainThreadAndSignalsCompletion) {
     EXPECT_EQ(nav->version(), 1u);
 }
 
+TEST_F(NavigationTest, OnTheVirtualClockAWorkerBuildIsDoneAfterExactlyOneFrame) {
+    // Headless runs (bots, tests, seeds) must not depend on how fast the workers are.
+    ASSERT_TRUE(nav->finishBuildsNextFrame);
+    NavGeometry large = FloorWithWall();
+    for (int i = 0; i < 40; ++i) large.AddBox(At({float(i % 8) * 3, -0.5f, 20 + float(i / 8) * 3}), {3, 1, 3});
+    auto op = nav->BuildAsync(std::move(large), {}, "floor");
+    EXPECT_FALSE(op->isDone);
+    engine.Frame();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_TRUE(op->ok) << op->error;
+    EXPECT_TRUE(nav->hasNavMesh());
+}
+
 TEST_F(NavigationTest, NewerWholeBuildSupersedesAnOlderOne) {
     NavGeometry small;
     small.AddBox(At({50, -0.5f, 50}), {6, 1, 6});

@@ -3,6 +3,7 @@
 #include "fuzz_inputs.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +29,39 @@ Flooder::Flooder(uint16_t port) {
 
 Flooder::~Flooder() {
     for (int fd : sockets_) close(fd);
+    if (anySource_ >= 0) close(anySource_);
+}
+
+void Flooder::SendConnectFrom(uint32_t sourceHost, FloodTotals& totals, uint32_t connectId) {
+    if (anySource_ < 0) anySource_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    Bytes forged = fuzz::DatagramSeeds().back();
+    for (size_t b = 0; b < 4; ++b) forged[44 + b] = uint8_t(connectId >> (8 * b));
+    // The source address rides in IP_PKTINFO; every 127.x address is this machine's own.
+    iovec io{forged.data(), forged.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &target_;
+    message.msg_namelen = sizeof target_;
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = htonl(sourceHost);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (sendmsg(anySource_, &message, 0) > 0) {
+            ++totals.datagrams;
+            totals.bytesSent += forged.size();
+            totals.connectBytes += forged.size();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 void Flooder::Run(size_t junk, size_t connects, FloodTotals& totals, uint32_t seed) {

@@ -30,6 +30,9 @@ public:
     void Run(size_t junk, size_t connects, FloodTotals& totals, uint32_t seed = 7);
     /// A connect request as an ENet client would send it, from flood address `index`.
     void SendConnect(size_t index, FloodTotals& totals, uint32_t connectId = 1);
+    /// A connect request from any loopback address (host order, e.g. 127.3.0.1), so a storm
+    /// can come from more addresses than the server's per-address limit would hold back.
+    void SendConnectFrom(uint32_t sourceHost, FloodTotals& totals, uint32_t connectId);
     /// Counts what the server sent back to the flood addresses.
     void Drain(FloodTotals& totals);
 
@@ -38,6 +41,7 @@ private:
 
     sockaddr_in target_{};
     std::vector<int> sockets_;
+    int anySource_ = -1;
 };
 
 }  // namespace hd::net::testing

@@ -16,9 +16,10 @@ std::vector<Bytes> MessageSeeds() {
         SetRoomFlags{1}, SetRoomProperties{{{"Rooms", Bytes{1, 2, 3}}}}, LoadLevel{"Shelter"}, Kick{2},
         Instantiate{0, kViewIdsPerActor + 1, 1, false, "Player", Vec3(1), Quat(1, 0, 0, 0)}, Destroy{0, 5},
         Call{0, 5, "_DamageMessage", CallTarget::Master, 0, false, args}, Streams{0, {{5, args}}}, Welcome{},
-        RoomList{{entry}}, LobbyJoined{}, JoinedRoom{entry, 2, 1, true, "World", {{1, "A"}}, {{"Map", 1}}},
+        RoomList{0, 1, {entry}}, LobbyJoined{}, JoinedRoom{entry, 2, 1, true, "World", {{1, "A"}}, {{"Map", 1}}},
         JoinFailed{RefuseReason::RoomFull, true}, LeftRoom{}, PlayerEntered{{3, "C"}}, PlayerLeft{3},
         MasterChanged{2}, RoomFlagsChanged{3}, RoomPropertiesChanged{{{"TimeOfDay", 0.5f}}}, LevelLoaded{"World"},
+        Refused{Instantiate::kType, 9, RefusedWhy::ServerBudget}, PasswordGuessing{30, 10}, LiftKicks{},
     };
     std::vector<Bytes> seeds;
     for (const Message& m : messages) seeds.push_back(Encode(m));

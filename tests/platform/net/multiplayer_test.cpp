@@ -282,9 +282,9 @@ TEST_F(Multiplayer, OversizedMessageIsRefusedBeforeItCanStallTheLink) {
     ASSERT_TRUE(guest.JoinRoom(port(), host.net.room()->id));
     EXPECT_FALSE(host.net.SetRoomProperties({{"Rooms", Bytes(proto::kMaxMessageBytes + 1)}}));
     EXPECT_EQ(host.net.FindRoomProperty("Rooms"), nullptr) << "a refused change is not kept locally either";
-    ASSERT_TRUE(host.net.SetRoomProperties({{"Rooms", Bytes(proto::kMaxMessageBytes / 2, 7)}}));
+    ASSERT_TRUE(host.net.SetRoomProperties({{"Rooms", Bytes(proto::kMaxMessageBytes / 4, 7)}}));
     ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.net.FindRoomProperty("Rooms") != nullptr; }));
-    EXPECT_EQ(std::get<Bytes>(*guest.net.FindRoomProperty("Rooms")).size(), proto::kMaxMessageBytes / 2);
+    EXPECT_EQ(std::get<Bytes>(*guest.net.FindRoomProperty("Rooms")).size(), proto::kMaxMessageBytes / 4);
 }
 
 TEST_F(Multiplayer, SwitchingToOfflineModeLeavesTheRoomAndActsLocally) {
@@ -433,7 +433,7 @@ TEST(Connection, SilentConnectionsAreClosedAndBadOrExcessMessagesDropped) {
     for (int i = 0; i < 20; ++i) noisy.Send(proto::LeaveLobby{});
     EXPECT_TRUE(server.WaitForLog("over the rate limit", 3));
     noisy.Pump(1.2);  // the bucket refills, and drop lines may be logged again
-    noisy.SendBytes({1, 200, 3});  // unknown type
+    noisy.SendBytes({proto::kProtocolVersion, 200, 3});  // unknown type
     EXPECT_TRUE(server.WaitForLog("unknown message type 200", 2));
     noisy.Send(proto::CreateRoom{RoomNameJson("Still here", ""), 2, 3, {}, {}});
     EXPECT_NE(noisy.WaitFor<proto::JoinedRoom>(), nullptr) << "dropping messages does not drop the connection";

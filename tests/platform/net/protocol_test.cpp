@@ -28,7 +28,7 @@ TEST(Protocol, EveryMessageSurvivesEncodingAndDecoding) {
         Call{1, 5, "_ChangeClothes", CallTarget::Player, 4, true, EveryValueKind()},
         Streams{3, {{10, {Vec3(0, 1, 0), Quat(1, 0, 0, 0), 1.0f}}, {11, {}}}},
         Welcome{},
-        RoomList{{entry, entry}},
+        RoomList{1, 3, {entry, entry}},
         JoinedRoom{entry, 2, 1, false, "World", {{1, "Anna"}, {2, "Boris"}}, {{"Map", 2}}},
         JoinFailed{RefuseReason::WrongPassword, false},
         PlayerEntered{{5, "Cleo"}},
@@ -37,6 +37,10 @@ TEST(Protocol, EveryMessageSurvivesEncodingAndDecoding) {
         RoomFlagsChanged{0},
         RoomPropertiesChanged{{{"TypeDay", 2}}},
         LevelLoaded{"LoadingScene"},
+        JoinFailed{RefuseReason::RoomThrottled, false, 40},
+        Refused{Call::kType, 5, RefusedWhy::RoomBufferFull},
+        PasswordGuessing{31, 20},
+        LiftKicks{},
     };
     for (const Message& message : messages) {
         SCOPED_TRACE(MessageName(message));
@@ -83,11 +87,12 @@ TEST(Protocol, MalformedMessagesAreRefusedWithTheirReason) {
         {"trailing bytes", [] { return Append(Encoded(Kick{1}), 0); }, "bytes after the last field"},
         {"string length lies", [] { return With(Encoded(LoadLevel{"x"}), 3, 0xff); }, "string longer"},
         {"list count lies",
-         [] { return With(Encoded(RoomList{}), 3, 0xff); }, "list count larger"},
+         [] { return With(Encoded(RoomList{}), 6, 0xff); }, "list count larger"},
         {"bool not 0 or 1", [] { return With(Encoded(Instantiate{}), 2 + 2 + 4 + 2, 2); }, "bool"},
         {"unknown call target", [=] { return With(Encoded(Call{0, 1, "_x", CallTarget::All, 0, false, {}}), callTarget, 9); },
          "out of range"},
         {"unknown refusal", [] { return With(Encoded(JoinFailed{}), 2, 99); }, "out of range"},
+        {"unknown refused cause", [] { return With(Encoded(Refused{}), 7, 99); }, "out of range"},
         {"unknown value tag", [] { return With(Encoded(Call{0, 1, "_x", CallTarget::All, 0, false, {1}}), callTarget + 6, 42); },
          "unknown value tag"},
         {"NaN position", [=] { return Encoded(Instantiate{0, 1, 0, false, "r", Vec3(nan, 0, 0), Quat(1, 0, 0, 0)}); },

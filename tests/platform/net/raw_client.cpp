@@ -8,9 +8,17 @@
 
 namespace hd::net::testing {
 
-RawClient::RawClient() {
+RawClient::RawClient(const char* sourceIp, std::string nickname) : nickname_(std::move(nickname)) {
     EnetLibrary::Acquire();
-    host_ = enet_host_create(nullptr, 1, proto::kChannelCount, 0, 0);
+    ENetAddress local{};
+    if (sourceIp) enet_address_set_host_ip(&local, sourceIp);
+    host_ = enet_host_create(sourceIp ? &local : nullptr, 1, proto::kChannelCount, 0, 0);
+}
+
+void RawClient::Disconnect() {
+    if (!peer_) return;
+    enet_peer_disconnect(peer_, 0);
+    for (double waited = 0; waited < 2 && peer_; waited += 0.01) Pump(0.01);
 }
 
 RawClient::~RawClient() {
@@ -29,7 +37,7 @@ bool RawClient::Open(uint16_t port) {
 
 bool RawClient::Connect(uint16_t port, const std::string& version) {
     if (!Open(port)) return false;
-    Send(proto::Hello{version, "raw"});
+    Send(proto::Hello{version, nickname_});
     return WaitFor<proto::Welcome>() != nullptr;
 }
 

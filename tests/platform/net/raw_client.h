@@ -12,7 +12,8 @@ namespace hd::net::testing {
 
 class RawClient {
 public:
-    RawClient();
+    /// `sourceIp` picks the loopback address it sends from ("127.0.0.5"); default 127.0.0.1.
+    explicit RawClient(const char* sourceIp = nullptr, std::string nickname = "raw");
     ~RawClient();
     /// Connects and greets; bounded wait. False if the server did not welcome it.
     bool Connect(uint16_t port, const std::string& version = HD_VERSION);
@@ -32,6 +33,24 @@ public:
         }
         return nullptr;
     }
+    /// Messages of type T received so far.
+    template <typename T>
+    size_t Count() const {
+        size_t n = 0;
+        for (const auto& m : received) n += std::holds_alternative<T>(m) ? 1 : 0;
+        return n;
+    }
+    /// Pumps until `n` messages of type T have arrived (bounded); true if they did.
+    template <typename T>
+    bool WaitForCount(size_t n, double seconds = 5) {
+        for (double waited = 0; Count<T>() < n; waited += 0.01) {
+            if (waited >= seconds || !connected_) return false;
+            Pump(0.01);
+        }
+        return true;
+    }
+    /// Closes the connection politely and waits (bounded) until the server acknowledged it.
+    void Disconnect();
     bool connected() const { return connected_; }
     uint32_t closeData() const { return closeData_; }
 
@@ -42,6 +61,7 @@ private:
     _ENetPeer* peer_ = nullptr;
     bool connected_ = false;
     uint32_t closeData_ = 0;
+    std::string nickname_;
 };
 
 }  // namespace hd::net::testing

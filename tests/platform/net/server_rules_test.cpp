@@ -2,6 +2,7 @@
 #include "app/server/limits.h"
 #include "app/server/room.h"
 #include "app/server/server_settings.h"
+#include "app/server/text_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +42,59 @@ TEST(ServerSettings, ParsesFlagsAndNamesTheBadOne) {
     EXPECT_EQ(parsed->passwordFailures, 2);
 }
 
-TEST(RoomName, PasswordIsSplitOffAndTheListedNameKeepsItsShape) {
+TEST(RoomName, PasswordIsSplitOffAndAnythingElseIsRefused) {
     struct Case {
-        std::string json, listed, password;
+        std::string json;
+        std::string listed;    // empty: refused
+        std::string password;
     };
     const Case cases[] = {
         {R"({"name":"Cellar","password":"pw"})", R"({"name":"Cellar","password":""})", "pw"},
         {R"({"name":"Open","password":""})", R"({"name":"Open","password":""})", ""},
-        {"Empty", "Empty", ""},
-        {R"({"name":"NoPassword"})", R"({"name":"NoPassword"})", ""},
-        {R"({"name":"Odd","password":5})", R"({"name":"Odd","password":5})", ""},
-        {R"({"password":"x","name":"Order"})", R"({"password":"","name":"Order"})", "x"},
-        {"{broken", "{broken", ""},
+        {R"({"name":"NoPassword"})", R"({"name":"NoPassword","password":""})", ""},
+        {R"({"password":"x","name":"Order"})", R"({"name":"Order","password":""})", "x"},
+        {R"({"name":"Extra","password":"x","secret":"y"})", R"({"name":"Extra","password":""})", "x"},
+        {R"({"name":"Q\"uo\\te","password":"p\"w\\"})", R"({"name":"Q\"uo\\te","password":""})", "p\"w\\"},
+        {"{\"name\":\"Caf\xc3\xa9\",\"password\":\"\"}", "{\"name\":\"Caf\xc3\xa9\",\"password\":\"\"}", ""},
+        {"Empty", "", ""},
+        {"{broken", "", ""},
+        {R"({"name":"Odd","password":5})", "", ""},
+        {R"({"name":5,"password":"x"})", "", ""},
+        {R"({"name":"","password":"x"})", "", ""},
+        {R"(["name","password"])", "", ""},
+        {"{\"name\":\"Caf\xe9\",\"password\":\"pw\"}", "", ""},        // Latin-1, not UTF-8
+        {"{\"name\":\"Bad\xe9\", \"password\":\"pw\"", "", ""},          // neither
+        {R"({"name":"Tab\there","password":""})", "", ""},
+        {"{\"name\":\"evil\xe2\x80\xaegnp.exe\",\"password\":\"\"}", "", ""},  // right-to-left override
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        std::string listed, password;
-        SplitRoomName(c.json, listed, password);
-        EXPECT_EQ(listed, c.listed);
-        EXPECT_EQ(password, c.password);
+        RoomName name;
+        const char* why = ParseRoomName(c.json, name);
+        if (c.listed.empty()) {
+            EXPECT_NE(why, nullptr);
+            continue;
+        }
+        ASSERT_EQ(why, nullptr) << why;
+        EXPECT_EQ(name.listed, c.listed);
+        EXPECT_EQ(name.password, c.password);
+    }
+}
+
+TEST(Nickname, UnshowableCharactersAreReplaced) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Anna", "Anna"},
+        {"J\xc3\xb6" "rg", "J\xc3\xb6" "rg"},                      // UTF-8 kept
+        {"J\xf6" "rg", "J?rg"},                                   // Latin-1 byte
+        {"Eve\nKick", "Eve?Kick"},                              // control character
+        {"a\xe2\x80\xae" "b", "a?b"},                             // right-to-left override
+        {"a\xe2\x81\xa6" "b", "a?b"},                             // isolate
+        {"cut\xe2\x80", "cut??"},                              // sequence cut short
+        {"\xc2\x85" "x", "?x"},                                   // C1 control
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(CleanNickname(in), out);
     }
 }
 

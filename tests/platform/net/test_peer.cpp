@@ -1,5 +1,7 @@
 #include "test_peer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -62,7 +64,10 @@ void PumpFor(std::initializer_list<TestPeer*> peers, double seconds) {
 }
 
 std::string RoomNameJson(const std::string& name, const std::string& password) {
-    return "{\"name\":\"" + name + "\",\"password\":\"" + password + "\"}";
+    nlohmann::ordered_json json;
+    json["name"] = name;
+    json["password"] = password;
+    return json.dump();
 }
 
 }  // namespace hd::net::testing

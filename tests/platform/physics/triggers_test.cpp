@@ -1,5 +1,6 @@
 // Trigger enter/exit and collision enter callbacks, layers, and run-time switching.
 #include "physics_fixture.h"
+#include "platform/render/mesh.h"
 
 #include <functional>
 
@@ -16,6 +17,13 @@ protected:
         return zone;
     }
     ContactRecorder& Record(GameObject& o) { return o.AddComponent<ContactRecorder>(); }
+    /// Level geometry: a static triangle mesh of one quad.
+    void StaticMesh(const std::string& name, std::vector<Vec3> corners) {
+        GameObject& o = Object(name, {0, 0, 0});
+        o.AddComponent<MeshFilter>().mesh =
+            std::make_shared<Mesh>(Mesh{name, std::move(corners), {}, {}, {}, {{0, 2, 1, 0, 3, 2}}});
+        o.AddComponent<MeshCollider>();
+    }
 };
 
 TEST_F(TriggerTest, FallingBallEntersAndLeavesOnceEach) {
@@ -113,6 +121,81 @@ INSTANTIATE_TEST_SUITE_P(Sides, HitBoxSweepTest,
                          ::testing::Values(SweepCase{"TriggerHitBoxIntoBody", true},
                                            SweepCase{"SolidHitBoxIntoTrigger", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct VisitorCase {
+    const char* name;
+    int layer;        // of the collider that crosses the volume
+    bool kinematic;   // moved by setting its place each step (navigation, animation), else by velocity
+    bool childPart;   // the collider sits on a child of the body's object (hit-box parts)
+    float radius;
+};
+
+class RoomVolumeTest : public TriggerTest, public ::testing::WithParamInterface<VisitorCase> {};
+
+TEST_P(RoomVolumeTest, ReportsBodiesCrossingItAndNeverTheStaticGeometryInside) {
+    const VisitorCase& c = GetParam();
+    // A room: a volume on a kinematic body (layer 2) around the floor's merged static meshes.
+    StaticMesh("Floor", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}});
+    StaticMesh("Walls", {{-5, 0, 3.5f}, {5, 0, 3.5f}, {5, 3, 3.5f}, {-5, 3, 3.5f}});
+    GameObject& room = Object("Room", {0, 1.5f, 0}, 2);
+    room.AddComponent<Rigidbody>().SetIsKinematic(true);
+    auto& volume = room.AddComponent<BoxCollider>();
+    volume.SetSize({6, 3, 8});
+    volume.SetIsTrigger(true);
+    auto& roomLog = Record(room);
+
+    GameObject& visitor = Object("Visitor", {-6, 1.2f, 0}, c.layer);
+    auto& body = visitor.AddComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    body.SetIsKinematic(c.kinematic);
+    GameObject* shape = &visitor;
+    if (c.childPart) {
+        shape = &Object("Part", {-6, 1.2f, 0}, c.layer);
+        shape->transform().SetParent(&visitor.transform());
+    }
+    shape->AddComponent<SphereCollider>().SetRadius(c.radius);
+
+    Steps(3);
+    EXPECT_TRUE(roomLog.events.empty()) << "the floor and the wall inside the volume are never reported";
+    if (!c.kinematic) body.SetVelocity({10, 0, 0});
+    for (int i = 0; i < 60; ++i) {
+        if (c.kinematic) visitor.transform().SetPosition({-6 + 0.2f * (i + 1), 1.2f, 0});
+        Steps(1);
+    }
+    ASSERT_GT(visitor.transform().position().x, 5.5f);
+    const std::string who = shape->name();
+    EXPECT_THAT(roomLog.events, ElementsAre("enter:" + who, "exit:" + who));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visitors, RoomVolumeTest,
+    ::testing::Values(VisitorCase{"Player", 0, false, false, 0.4f},
+                      VisitorCase{"RemotePlayer", 17, true, false, 0.4f},
+                      VisitorCase{"NavigatedEnemy", 0, true, false, 0.5f},
+                      VisitorCase{"HitBoxPart", 9, true, true, 0.3f},
+                      VisitorCase{"ThrownItem", 0, false, false, 0.1f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TriggerTest, ABlastReachesStaticAndKinematicObjectsButNotLevelMeshes) {
+    // A blast volume on a kinematic body, over the floor mesh, a static crate and a barrel
+    // with a kinematic body of its own.
+    StaticMesh("Floor", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}});
+    Box("Crate", {1, 0.5f, 0}, {1, 1, 1});
+    GameObject& barrel = Object("Barrel", {-1, 0.5f, 0});
+    barrel.AddComponent<Rigidbody>().SetIsKinematic(true);
+    barrel.AddComponent<BoxCollider>();
+    GameObject& bomb = Object("Bomb", {0, 0.5f, 0});
+    bomb.AddComponent<Rigidbody>().SetIsKinematic(true);
+    auto& blast = bomb.AddComponent<SphereCollider>();
+    blast.SetRadius(2);
+    blast.SetIsTrigger(true);
+    blast.SetEnabled(false);
+    auto& log = Record(bomb);
+    Steps(2);
+    blast.SetEnabled(true);
+    Steps(2);
+    EXPECT_THAT(log.events, ::testing::UnorderedElementsAre("enter:Barrel", "enter:Crate"));
+}
 
 TEST_F(TriggerTest, DisablingAColliderReportsExitAndEnablingReportsEnter) {
     BoxCollider& zone = Zone({0, 0, 0}, {3, 3, 3});

@@ -9,7 +9,7 @@
 
 namespace hd::net::proto {
 
-inline constexpr uint8_t kProtocolVersion = 1;
+inline constexpr uint8_t kProtocolVersion = 2;
 
 /// ENet channels: ordered reliable messages, and the latest-wins state streams.
 inline constexpr uint8_t kReliableChannel = 0;
@@ -45,6 +45,7 @@ enum class CloseReason : uint32_t {
     ServerShutdown = 3,
     HelloTimeout = 4,
     BadMessage = 5,
+    Overloaded = 6,  ///< over its outgoing budget, or a message to it could not be queued
 };
 
 /// Why a create or join request was refused.
@@ -58,6 +59,20 @@ enum class RefuseReason : uint8_t {
     RoomLimitReached = 6,
     InvalidRequest = 7,
     AlreadyInRoom = 8,
+    RoomThrottled = 9,     ///< the room is refusing password joins for a while (retry after)
+    Kicked = 10,           ///< kicked from this room; the master may lift it
+    OverBudget = 11,       ///< the server's memory budget is spent
+    InvalidRoomName = 12,  ///< not the room-name JSON, or text that may not be shown
+    AddressLimit = 13,     ///< too many rooms, or room creations a minute, from this address
+};
+
+/// Why the server did not relay or keep a request that was otherwise well formed.
+enum class RefusedWhy : uint8_t {
+    None = 0,
+    RoomBufferFull = 1,    ///< the room's buffered bytes or objects are at their budget
+    PropertiesFull = 2,    ///< the room's properties would pass their byte or count budget
+    ServerBudget = 3,      ///< the server's total memory budget is spent
+    MasterOnly = 4,        ///< only the master may send this call
 };
 
 enum class CallTarget : uint8_t { All = 0, Others = 1, Master = 2, Player = 3 };
@@ -149,6 +164,12 @@ struct Kick {
     template <typename F> void Fields(F& f) { f(actor); }
 };
 
+/// The master lifts every kick of its room.
+struct LiftKicks {
+    static constexpr uint8_t kType = 16;
+    template <typename F> void Fields(F&) {}
+};
+
 // --- both ways: the server stamps `sender` when it relays ---------------------------
 
 struct Instantiate {
@@ -196,10 +217,13 @@ struct Welcome {
     static constexpr uint8_t kType = 32;
     template <typename F> void Fields(F&) {}
 };
+/// One page of the visible rooms; a listing is complete with its last page.
 struct RoomList {
     static constexpr uint8_t kType = 33;
+    uint16_t page = 0;
+    uint16_t pages = 1;
     std::vector<RoomEntry> rooms;
-    template <typename F> void Fields(F& f) { f(rooms); }
+    template <typename F> void Fields(F& f) { f(page); f(pages); f(rooms); }
 };
 struct LobbyJoined {
     static constexpr uint8_t kType = 34;
@@ -222,7 +246,8 @@ struct JoinFailed {
     static constexpr uint8_t kType = 36;
     RefuseReason reason = RefuseReason::None;
     bool creating = false;
-    template <typename F> void Fields(F& f) { f(reinterpret_cast<uint8_t&>(reason)); f(creating); }
+    uint16_t retryAfterSeconds = 0;  ///< when the refusal lifts by itself; 0: not known or never
+    template <typename F> void Fields(F& f) { f(reinterpret_cast<uint8_t&>(reason)); f(creating); f(retryAfterSeconds); }
 };
 struct LeftRoom {
     static constexpr uint8_t kType = 37;
@@ -259,10 +284,27 @@ struct LevelLoaded {
     template <typename F> void Fields(F& f) { f(level); }
 };
 
+/// A request the server did not apply; `request` is its message type, `viewId` its object.
+struct Refused {
+    static constexpr uint8_t kType = 44;
+    uint8_t request = 0;
+    uint32_t viewId = 0;
+    RefusedWhy why = RefusedWhy::None;
+    template <typename F> void Fields(F& f) { f(request); f(viewId); f(reinterpret_cast<uint8_t&>(why)); }
+};
+/// To the master: wrong passwords for its room are arriving fast enough to throttle it.
+struct PasswordGuessing {
+    static constexpr uint8_t kType = 45;
+    uint16_t wrongGuesses = 0;  ///< in the last minute
+    uint16_t throttledSeconds = 0;
+    template <typename F> void Fields(F& f) { f(wrongGuesses); f(throttledSeconds); }
+};
+
 using Message = std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, LeaveRoom, SetRoomFlags,
                              SetRoomProperties, LoadLevel, Kick, Instantiate, Destroy, Call, Streams, Welcome,
                              RoomList, LobbyJoined, JoinedRoom, JoinFailed, LeftRoom, PlayerEntered, PlayerLeft,
-                             MasterChanged, RoomFlagsChanged, RoomPropertiesChanged, LevelLoaded>;
+                             MasterChanged, RoomFlagsChanged, RoomPropertiesChanged, LevelLoaded, Refused,
+                             PasswordGuessing, LiftKicks>;
 
 /// The message as bytes, ready for one ENet packet.
 Bytes Encode(const Message& message);
@@ -273,6 +315,8 @@ Result<Message> Decode(std::span<const uint8_t> data);
 
 /// Short name of the message type, for log lines.
 const char* MessageName(const Message& message);
+/// Name of a message type number ("Call"), or "unknown".
+const char* MessageTypeName(uint8_t type);
 
 const char* RefuseReasonText(RefuseReason reason);
 

@@ -132,12 +132,14 @@ struct Side {
     int layer = 0;
     bool trigger = false;
     bool dynamic = false;
+    bool staticMesh = false;  // a triangle mesh of level geometry
 };
 
 struct World;
 
 /// Broadphase filter: layer matrix, no pairs within one body, and only pairs that can matter
-/// (a trigger with any body, or solids where one side is a dynamic body).
+/// (a trigger with a body or with a moving collider, never with static triangle meshes; solids
+/// where one side is a dynamic body).
 struct PairFilter final : btOverlapFilterCallback {
     explicit PairFilter(World& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;

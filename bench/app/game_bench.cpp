@@ -1,0 +1,162 @@
+// The game as it runs: each shelter floor loaded through the game's own set-up (layout,
+// geometry, merge, colliders, triggers, navigation, player and HUD), then headless frames of
+// the loaded floor with every game system running. Each floor and seed runs in a fresh
+// process, so no run inherits another's caches or registry entries.
+//
+//   bench_game                 every floor, three seeds each
+//   bench_game Shelter3 2      one floor and seed
+#include "app/game/game_setup.h"
+#include "app/game/shelter_levels.h"
+#include "core/core.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
+#include "support/http_responder.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+/// CPU time of the calling thread: the main thread's own work, not the workers' nor waiting.
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+constexpr int kMeasuredFrames = 600;
+constexpr int kSettleFrames = 60;
+
+/// Loads one floor and prints one line of figures.
+int RunOne(const std::string& floor, uint64_t seed) {
+    namespace fs = std::filesystem;
+    hd::test::HttpResponder clock(
+        hd::test::HttpResponder::Reply("200 OK", "date: Fri, 25 Dec 2026 06:00:00 GMT\r\n"));
+    const fs::path profile = fs::temp_directory_path() / fmt::format("hd-bench-game-{}", ::getpid());
+    fs::remove_all(profile);
+    fs::create_directories(profile);
+    if (!hd::log::OpenFile(profile / "log.txt")) return 1;
+    hd::PrefStore prefs(profile / "prefs.json");
+    hd::SetPrefs(&prefs);
+
+    hd::app::GameOptions options;
+    options.headless = true;
+    options.seed = seed;
+    options.profile = profile;
+    options.level = floor;
+    options.clockUrl = clock.url();
+    hd::EngineOptions engineOptions;
+    engineOptions.headless = true;
+    engineOptions.seed = seed;
+    int status = 0;
+    {
+        hd::Engine engine(engineOptions);
+        engine.AddSystem<hd::PrefsFlushSystem>();
+        if (auto renderer = hd::app::SetUpGame(engine, options); !renderer) {
+            std::fprintf(stderr, "set-up failed: %s\n", renderer.error().c_str());
+            return 1;
+        }
+        // Frames of the floor's load: from the frame that creates its generator to the one
+        // that spawns the player.
+        std::vector<double> load;
+        bool loading = false;
+        Clock::time_point loadStart;
+        for (int frame = 0; frame < 100000 && !hd::Core::player; ++frame) {
+            const auto start = Clock::now();
+            const double cpu = ThreadMs();
+            engine.Frame();
+            const double ms = ThreadMs() - cpu;
+            if (!loading && hd::app::CurrentShelterFloor()) loadStart = start;
+            loading |= hd::app::CurrentShelterFloor() != nullptr;
+            if (loading) load.push_back(ms);
+        }
+        const double wall = Ms(Clock::now() - loadStart);
+        if (!hd::Core::player) {
+            std::fprintf(stderr, "%s seed %llu: the player was never spawned\n", floor.c_str(),
+                         (unsigned long long)seed);
+            status = 1;
+        } else {
+            for (int i = 0; i < kSettleFrames; ++i) engine.Frame();
+            std::vector<double> frames;
+            for (int i = 0; i < kMeasuredFrames; ++i) {
+                const auto start = Clock::now();
+                engine.Frame();
+                frames.push_back(Ms(Clock::now() - start));
+            }
+            double total = 0;
+            for (double ms : load) total += ms;
+            std::printf("%s %llu %.2f %.2f %zu %.2f %.3f %.3f\n", floor.c_str(), (unsigned long long)seed, total,
+                        *std::max_element(load.begin(), load.end()), load.size(), wall, Median(frames),
+                        *std::max_element(frames.begin(), frames.end()));
+        }
+        engine.Quit();
+    }
+    hd::SetPrefs(nullptr);
+    hd::log::CloseFile();
+    fs::remove_all(profile);
+    return status;
+}
+
+struct Row {
+    std::string floor;
+    unsigned long long seed = 0;
+    double loadMs = 0, worstLoadFrame = 0;
+    size_t loadFrames = 0;
+    double wallMs = 0;
+    double frameMedian = 0, frameWorst = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--one") return RunOne(argv[2], std::stoull(argv[3]));
+    std::vector<std::pair<std::string, uint64_t>> runs;
+    if (argc == 3) runs.push_back({argv[1], std::stoull(argv[2])});
+    else
+        for (const char* floor : {"Shelter1", "Shelter2", "Shelter3"})
+            for (uint64_t seed : {1, 2, 3}) runs.push_back({floor, seed});
+
+    std::printf("%-9s %4s | %9s %9s %6s %9s | %11s %10s\n", "floor", "seed", "load ms", "worst ms", "frames",
+                "wall ms", "frame med", "frame max");
+    int status = 0;
+    for (const auto& [floor, seed] : runs) {
+        const std::string command = fmt::format("'{}' --one {} {} 2>/dev/null", argv[0], floor, seed);
+        FILE* child = ::popen(command.c_str(), "r");
+        char line[256] = {};
+        Row r;
+        char name[64] = {};
+        const bool read = child && std::fgets(line, sizeof line, child) &&
+                          std::sscanf(line, "%63s %llu %lf %lf %zu %lf %lf %lf", name, &r.seed, &r.loadMs,
+                                      &r.worstLoadFrame, &r.loadFrames, &r.wallMs, &r.frameMedian,
+                                      &r.frameWorst) == 8;
+        if (child) ::pclose(child);
+        if (!read) {
+            std::printf("%-9s %4llu | failed\n", floor.c_str(), (unsigned long long)seed);
+            status = 1;
+            continue;
+        }
+        std::printf("%-9s %4llu | %9.2f %9.2f %6zu %9.2f | %11.3f %10.3f\n", name, r.seed, r.loadMs,
+                    r.worstLoadFrame, r.loadFrames, r.wallMs, r.frameMedian, r.frameWorst);
+    }
+    std::printf("load ms: main-thread CPU time of the load frames; wall ms: until the player is spawned\n"
+                "goals: floor load <= 20 ms of main-thread work, no load frame over 11 ms;\n"
+                "       headless frame median <= 2 ms with every game system (<= 0.5 ms for today's content)\n");
+    return status;
+}
