@@ -1,6 +1,13 @@
 #include "app/game/roam_bot.h"
 
 #include "app/game/bot_steering.h"
+#include "app/game/world_building.h"
+#include "building/building_system.h"
+#include "core/event_manager.h"
+#include "core/player_information_static.h"
+#include "items/catalogue.h"
+#include "items/inventory.h"
+#include "items/item.h"
 #include "app/game/world_level.h"
 #include "core/core.h"
 #include "core/level_contracts.h"
@@ -74,8 +81,40 @@ Routine RoamBot::Roam() {
     JoystickManager::SetAxis("Move", Vec2(0), false);
     log::Info("Bot: crossed {} chunks", crossed.size());
     if (int(crossed.size()) < kChunksToCross) exitCode = 1;
+    co_await BuildWall();
     co_await OpenMap();
     engine().RequestQuit();
+}
+
+Routine RoamBot::BuildWall() {
+    // The bot is given two walls and places one beside the player, then closes the panel.
+    ProceduralOpenWorld* world = CurrentWorld();
+    auto* controls = world ? world->gameObject().GetComponent<BuildingControls>() : nullptr;
+    PlayerInformationStatic* pis = Core::pis.get();
+    auto* inventory = pis ? dynamic_cast<PlayerInventory*>(pis->inventory) : nullptr;
+    const InventoryScript* catalogue = &Catalogue();
+    const Item* wall = catalogue->FindByName("Item.WoodenWall");
+    if (!controls || !inventory || !wall || !Core::player) {
+        log::Error("Bot: building is not available");
+        exitCode = 1;
+        co_return;
+    }
+    inventory->AddItem(FastItem(wall->ID, int(TypeItem::build), 2, 100), true);
+    const int before = inventory->GetCountItem(*wall);
+    controls->Toggle();
+    const Vec3 at = Core::player->transform().position() + Vec3(3, 0, 3);
+    EventManager::OnPositionBuild(Vec3(std::floor(at.x), 0, std::floor(at.z)));
+    Ref<GameObject> structure = controls->system->currentObject;
+    controls->system->OnCompleteBuild();
+    controls->Toggle();
+    for (int i = 0; i < 5; ++i) co_await Wait::Frame();
+    const int after = inventory->GetCountItem(*wall);
+    if (structure && after == before - 1) {
+        log::Info("Bot: built {} at ({:.0f}, {:.0f})", wall->name, at.x, at.z);
+    } else {
+        log::Error("Bot: the wall was not built (structure {}, {} walls before, {} after)", structure ? "kept" : "gone", before, after);
+        exitCode = 1;
+    }
 }
 
 Routine RoamBot::OpenMap() {

@@ -1,5 +1,7 @@
 #include "app/game/world_level.h"
 
+#include "app/game/world_building.h"
+
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/loading_overlay.h"
@@ -87,6 +89,7 @@ Result<void> RegisterWorldLevel(Engine& engine) {
         if (Renderer* renderer = e.FindSystem<Renderer>()) day.renderSettings = &renderer->settings;
         world.dayManager = &day;
         object.AddComponent<MiniMapWorld>();
+        AddWorldBuilding(object);
     });
     return Ok();
 }
