@@ -1,6 +1,6 @@
-// Loading time of the largest shelter floor: layout, geometry, merging, room contents and the
-// navigation step (the offline host's; the navigation module supplies the real one), with the
-// floor's draw count (sub-meshes of active renderers) with and without merging.
+// Loading time of the largest shelter floor through the offline host (layout, geometry,
+// merging, room contents; no colliders or navigation: bench_game loads floors through the
+// game's own host), with the number of objects left with and without merging.
 #include "platform/core/engine.h"
 #include "shelter/shelter.h"
 
@@ -23,31 +23,22 @@ const FloorSettings& LargestFloor() {
     return *best;
 }
 
-size_t DrawCount(const Engine& engine) {
-    size_t draws = 0;
-    for (MeshRenderer* r : engine.FindComponents<MeshRenderer>())
-        if (!r->gameObject().destroyQueued()) draws += r->materials.size();
-    return draws;
-}
-
 void LoadFloor(benchmark::State& state, bool merge) {
     auto content = *DefaultShelterContent();
     const FloorSettings& floor = LargestFloor();
-    size_t draws = 0, objects = 0;
+    size_t objects = 0;
     for (auto _ : state) {
         Engine engine;
         auto& generator = engine.CreateObject("Generator").AddComponent<ProceduralGenerate>();
         generator.content = content;
         generator.settings = &floor;
-        generator.seed = 7;  // one floor, so the draw counts of both runs compare
+        generator.seed = 7;  // one floor, so both runs build the same one
         generator.mergeMeshes = merge;
         while (!generator.ready() && !generator.failure()) engine.Frame();
         state.PauseTiming();
-        draws = DrawCount(engine);
         objects = engine.objectCount();
         state.ResumeTiming();
     }
-    state.counters["draws"] = double(draws);
     state.counters["objects"] = double(objects);
 }
 

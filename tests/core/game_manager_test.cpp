@@ -223,6 +223,38 @@ TEST_F(GameFlowTest, UnreadableSettingsFallBackToDefaults) {
     EXPECT_EQ(Setting::Stored()->music, 0.5f);
 }
 
+TEST_F(GameFlowTest, UiScaleIsStoredAndReachesTheDisplayListener) {
+    {
+        // A record from before the UI scale existed.
+        PrefStore seed(prefsFile());
+        seed.SetString("Setting", R"({"language": 0, "quality": 0, "music": 0.5, "sound": 1.0})");
+        ASSERT_TRUE(seed.Flush());
+    }
+    std::vector<std::pair<int, float>> seen;
+    SetDisplayListener([&](int quality, float scale) { seen.emplace_back(quality, scale); });
+    StartRun();
+    EXPECT_FLOAT_EQ(Setting::Stored()->uiScale, 1);
+    EXPECT_FLOAT_EQ(UiScale(), 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().first, 0);
+    SettingMenu menu;
+    menu.Show();
+    menu.uiScale = 1.5f;
+    menu.grafic = 2;
+    menu.Ok();
+    EXPECT_EQ(seen.back(), (std::pair<int, float>{2, 1.5f}));
+    EndRun();
+    SetUiScale(1);
+    StartRun();
+    EXPECT_FLOAT_EQ(UiScale(), 1.5f);
+    // Out-of-range and broken values are kept inside 0.75..2.
+    for (auto [in, out] : {std::pair{5.0f, 2.0f}, {0.1f, 0.75f}, {std::nanf(""), 1.0f}}) {
+        SetUiScale(in);
+        EXPECT_FLOAT_EQ(UiScale(), out) << in;
+    }
+    SetDisplayListener(nullptr);
+}
+
 TEST_F(GameFlowTest, SettingsScreenShowsAndAppliesValues) {
     StartRun();
     SettingMenu menu;

@@ -1,6 +1,7 @@
 #include "app/game/game_setup.h"
 
 #include "app/game/roam_bot.h"
+#include "app/game/screen_opener.h"
 #include "app/game/shelter_levels.h"
 #include "app/game/world_level.h"
 #include "app/game/walk_bot.h"
@@ -26,6 +27,7 @@
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
 #include "ui/hud/game_ui.h"
+#include "ui/hud/key_rebinding.h"
 #include "ui/hud/loading_view.h"
 
 namespace hd::app {
@@ -80,7 +82,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     // Bindings first: the renderer's window feeds the input system.
     auto defaults = DefaultBindingsFile();
     if (!defaults) return Error{defaults.error()};
-    auto bindings = LoadBindings(*defaults, UserBindingsFile(options.profile));
+    KeyRebinding::userFile = UserBindingsFile(options.profile);
+    auto bindings = LoadBindings(*defaults, KeyRebinding::userFile);
     if (!bindings) return Error{bindings.error()};
     Input& input = engine.AddSystem<Input>(std::move(*bindings));
 
@@ -139,6 +142,14 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
         CreateWorldItem(engine, item, position, rotation);
     });
+    if (!options.openScreen.empty()) {
+        const auto& names = ScreenNames();
+        if (std::find(names.begin(), names.end(), options.openScreen) == names.end())
+            return Error{"there is no screen \"" + options.openScreen + "\" (--open-screen list names them)"};
+        GameObject& opener = engine.CreateObject("ScreenOpener");
+        engine.DontDestroyOnLoad(opener);
+        opener.AddComponent<ScreenOpener>().screen = options.openScreen;
+    }
     if (options.bot == "walk") {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);

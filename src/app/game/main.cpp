@@ -1,6 +1,8 @@
 // The game program: parses flags and runs the game.
 #include "app/game/game_app.h"
 #include "app/game/options.h"
+#include "app/game/screen_opener.h"
+#include "app/game/shelter_loot.h"
 #include "items/content_check.h"
 #include "platform/resources/resources.h"
 #include "shelter/layout_dump.h"
@@ -38,8 +40,13 @@ int main(int argc, char** argv) {
         }
         hd::resources::SetRoots({options->content, HD_GENERATED_DIR});
     }
+    if (options->openScreen == "list") {
+        for (const auto& name : hd::app::ScreenNames()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
     if (options->checkContent) {
         auto errors = hd::CheckItemContent();
+        for (auto& e : hd::app::CheckContainerTables()) errors.push_back(std::move(e));
         for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::printf("content check: %zu error(s)\n", errors.size());
         return errors.empty() ? 0 : 1;

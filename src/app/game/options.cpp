@@ -61,6 +61,11 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             if (text->rfind("http://", 0) != 0 && text->rfind("https://", 0) != 0)
                 return Error{"--clock-url needs an http:// or https:// address"};
             options.clockUrl = *text;
+        } else if (flag == "--open-screen") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->empty()) return Error{"--open-screen needs a screen name, or list"};
+            options.openScreen = *text;
         } else if (flag == "--ui-scale") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -143,6 +148,7 @@ const char* UsageText() {
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
            "                    (default http://www.google.com/; waited for at most 5 s)\n"
+           "  --open-screen NAME  open a screen over the HUD (list: print the names)\n"
            "  --ui-scale S      UI scale 0.75..2 for this run\n"
            "  --language NAME   language for this run (English, Russian, Deutsch, Italiano, ...)\n"
            "  --ui-dump-layout FILE  write every shown widget of the last frame to FILE\n"

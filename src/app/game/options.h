@@ -24,6 +24,7 @@ struct GameOptions {
     std::string level;  ///< start in this level instead of the saved one
     std::string bot;    ///< scripted play: "walk" visits every reachable room
     std::string clockUrl;  ///< web server whose "date" header gives the network time  ///< touch controls (on-screen sticks and buttons)
+    std::string openScreen;         ///< a screen opened over the HUD (see ScreenNames), "list" prints them
     float uiScale = 0;              ///< 0.75..2 over the stored setting (0: the setting's)
     std::string language;           ///< a language of the localisation table over the stored one
     std::filesystem::path uiDumpLayout;  ///< the UI's layout of the last frame, written as text

@@ -1,5 +1,7 @@
 #include "app/game/shelter_levels.h"
 
+#include "app/game/shelter_loot.h"
+
 #include "core/core.h"
 #include "core/event_manager.h"
 #include "core/game_manager.h"
@@ -84,6 +86,8 @@ public:
     }
     void ShowLoadingProgress(float fraction) override { LoadingOnScene::ShowProgress(fraction); }
     std::shared_ptr<NavMeshBuildOperation> StartNavigation(GameObject& generator) override {
+        // The rooms are made: their containers get their contents before anyone opens them.
+        FillShelterContainers(generator.engine());
         // The floor's rooms are objects of their own; all their geometry shapes the walkable
         // surface (the player does not exist yet).
         Engine& engine = generator.engine();

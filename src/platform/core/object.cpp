@@ -50,6 +50,7 @@ void GameObject::SetLayer(int layer) {
         log::Error("object '{}': layer {} is outside 0-31, kept {}", name_, layer, layer_);
         return;
     }
+    if (layer_ != layer) ++anyLayerChange_;
     layer_ = layer;
 }
 

@@ -118,6 +118,9 @@ public:
     /// Bumped whenever the world pose of this transform changes (own or a parent's).
     /// Lets physics and rendering notice moves without callbacks.
     uint64_t version() const;
+    /// Bumped whenever any transform's pose changes, so a system can tell that nothing moved
+    /// since it last looked without visiting every transform (main thread only).
+    static uint64_t anyChange() { return anyChange_; }
 
 private:
     friend class GameObject;
@@ -135,6 +138,7 @@ private:
     mutable Mat4 world_{1};
     mutable bool dirty_ = true;
     mutable uint64_t version_ = 1;
+    static inline uint64_t anyChange_ = 0;
 };
 
 /// Base of every behaviour attached to a GameObject. The engine calls the hooks below.
@@ -214,6 +218,8 @@ public:
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer);
+    /// Bumped whenever any object's layer changes (main thread only).
+    static uint64_t anyLayerChange() { return anyLayerChange_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -290,6 +296,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline uint64_t anyLayerChange_ = 0;
     bool activeSelf_ = true;
     bool destroyQueued_ = false;
     SceneId scene_;

@@ -8,6 +8,7 @@ namespace hd {
 void Transform::MarkDirty() {
     dirty_ = true;
     ++version_;
+    ++anyChange_;
     for (Transform* child : children_) child->MarkDirty();
 }
 

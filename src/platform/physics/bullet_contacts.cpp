@@ -143,13 +143,28 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 }
 
 void World::GatherAndDispatch() {
-    std::unordered_map<uint64_t, PairState> now;
+    auto& now = nowPairs;
+    now.clear();
+    ++gatherStep;
     std::unordered_map<uint64_t, Event> collisions;
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
         const btCollisionObject* o0 = manifold.getBody0();
         const btCollisionObject* o1 = manifold.getBody1();
+        const bool asleep = !o0->isActive() && !o1->isActive();
+        ManifoldPairs* carried = nullptr;
+        if (asleep) {
+            ManifoldPairs& last = sleepingManifolds[&manifold];
+            if (last.step + 1 == gatherStep && last.a == o0 && last.b == o1 &&
+                last.contacts == manifold.getNumContacts()) {
+                for (const auto& [key, state] : last.pairs) now.try_emplace(key, state);
+                last.step = gatherStep;
+                continue;
+            }
+            last = {o0, o1, manifold.getNumContacts(), gatherStep, {}};
+            carried = &last;
+        }
         for (int p = 0; p < manifold.getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold.getContactPoint(p);
             if (point.getDistance() > kTouchDistance) continue;
@@ -158,7 +173,9 @@ void World::GatherAndDispatch() {
             if (!s0.collider || !s1.collider || !PairWanted(s0, s1)) continue;
             const uint64_t key = PairKey(s0.collider->id, s1.collider->id);
             const bool trigger = s0.trigger || s1.trigger;
-            now.try_emplace(key, PairState{s0.collider->component, s1.collider->component, trigger});
+            auto [entry, added] =
+                now.try_emplace(key, PairState{s0.collider->component, s1.collider->component, trigger});
+            if (carried && added) carried->pairs.emplace_back(key, entry->second);
             if (trigger) continue;
             auto old = pairs.find(key);
             if (old != pairs.end() && !old->second.trigger) continue;  // not a first contact
@@ -185,27 +202,37 @@ void World::GatherAndDispatch() {
         }
     }
 
-    std::vector<Event> events;
-    for (auto& [key, state] : pairs) {
-        auto it = now.find(key);
-        const bool stays = it != now.end() && it->second.trigger == state.trigger;
-        if (stays)
-            it->second.announced = state.announced;
-        else if (state.trigger && state.announced)
-            events.push_back({key, EventKind::TriggerExit, state.a, state.b, {}, {}});
-    }
+    for (auto it = sleepingManifolds.begin(); it != sleepingManifolds.end();)
+        it = it->second.step == gatherStep ? std::next(it) : sleepingManifolds.erase(it);
+
+    // Exits first, then enters, then first contacts. When every old pair is still touching,
+    // nothing has left and the old pairs need no second look.
+    std::vector<Event> events, enters;
+    size_t stayed = 0;
     for (auto& [key, state] : now) {
-        if (!state.trigger) continue;
         auto old = pairs.find(key);
-        if (old == pairs.end() || !old->second.trigger)
-            events.push_back({key, EventKind::TriggerEnter, state.a, state.b, {}, {}});
+        if (old != pairs.end() && old->second.trigger == state.trigger) {
+            state.announced = old->second.announced;
+            ++stayed;
+        } else if (state.trigger) {
+            enters.push_back({key, EventKind::TriggerEnter, state.a, state.b, {}, {}});
+        }
     }
+    if (stayed < pairs.size())
+        for (auto& [key, state] : pairs) {
+            if (!state.trigger || !state.announced) continue;
+            auto it = now.find(key);
+            if (it == now.end() || !it->second.trigger)
+                events.push_back({key, EventKind::TriggerExit, state.a, state.b, {}, {}});
+        }
+    for (auto& e : enters) events.push_back(std::move(e));
     for (auto& [key, e] : collisions) events.push_back(std::move(e));
-    pairs = std::move(now);
+    pairs.swap(now);
     Dispatch(events);
 }
 
 std::vector<PairState> World::TakePairsOf(const ColliderEntry& c) {
+    sleepingManifolds.clear();
     std::vector<std::pair<uint64_t, PairState>> left;
     for (auto it = pairs.begin(); it != pairs.end();) {
         if (it->second.a == c.component || it->second.b == c.component) {

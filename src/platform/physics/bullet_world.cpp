@@ -226,6 +226,8 @@ void World::RebuildBody(BodyEntry& b) {
 }
 
 void World::Flush() {
+    // Rebuilt objects get new manifolds; the carried pairs of old ones must not be reused.
+    if (!dirtyColliders.empty() || !dirtyBodies.empty()) sleepingManifolds.clear();
     while (!dirtyColliders.empty() || !dirtyBodies.empty()) {
         std::vector<ColliderEntry*> cs;
         cs.swap(dirtyColliders);
@@ -246,12 +248,14 @@ void World::Flush() {
 
 void World::Readd(ColliderEntry& c) {
     if (!c.own || !c.inWorld) return;
+    sleepingManifolds.clear();
     WakeTouching(c.own.get());
     world.removeCollisionObject(c.own.get());
     world.addCollisionObject(c.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 }
 
 void World::Readd(BodyEntry& b) {
+    sleepingManifolds.clear();
     if (!b.inWorld) return;
     world.removeRigidBody(b.body.get());
     world.addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
@@ -260,6 +264,8 @@ void World::Readd(BodyEntry& b) {
 }
 
 void World::ReadPoses(bool forStep) {
+    const bool anythingMoved =
+        Transform::anyChange() != seenPoseChanges || GameObject::anyLayerChange() != seenLayerChanges;
     for (auto& bp : bodies) {
         BodyEntry& b = *bp;
         if (!b.inWorld) continue;
@@ -303,7 +309,7 @@ void World::ReadPoses(bool forStep) {
     }
     for (auto& cp : colliders) {
         ColliderEntry& c = *cp;
-        if (!c.own || !c.inWorld) continue;
+        if (!c.own || !c.inWorld || (!anythingMoved && !c.body)) continue;
         const Collider& component = *c.component;
         const Transform& t = component.transform();
         if (t.version() != c.seenVersion) {
@@ -322,11 +328,15 @@ void World::ReadPoses(bool forStep) {
             Readd(c);
         }
     }
+    seenPoseChanges = Transform::anyChange();
+    seenLayerChanges = GameObject::anyLayerChange();
 }
 
 void World::WritePoses() {
     // Parents before children: writing a parent moves its children's Transforms.
-    std::vector<std::pair<int, BodyEntry*>> moved;
+    const bool upToDate = Transform::anyChange() == seenPoseChanges;
+    auto& moved = movedBodies;
+    moved.clear();
     for (auto& bp : bodies) {
         BodyEntry& b = *bp;
         if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
@@ -344,6 +354,9 @@ void World::WritePoses() {
         t.SetPositionAndRotation(origin, rotation);
     }
     for (auto& [depth, b] : moved) b->writtenVersion = b->component->transform().version();
+    // Only bodies (and what hangs under them) moved since the poses were read: static
+    // colliders still stand where they were.
+    if (upToDate) seenPoseChanges = Transform::anyChange();
 }
 
 }  // namespace physics_detail

@@ -43,23 +43,30 @@ void GameUI::ShowInventory() {
     if (player && player->IsDead()) return;
     statusHUD = StatusHUD::inventoru;
     SetStatusHUD();
+    if (SoundManager* sound = Core::sound.get()) sound->AudioOpen();
     if (view_) view_->OpenMenu();
 }
 
 void GameUI::CloseInventory() {
+    const bool wasOpen = statusHUD == StatusHUD::inventoru;
     statusHUD = StatusHUD::hud;
     SetStatusHUD();
+    if (!wasOpen) return;
+    if (SoundManager* sound = Core::sound.get()) sound->AudioClose();
+    if (view_) view_->CloseMenu();
 }
 
 void GameUI::ShowSetting() {
     statusHUD = StatusHUD::setting;
     SetStatusHUD();
+    if (SoundManager* sound = Core::sound.get()) sound->AudioOpen();
     if (view_) view_->OpenSettings();
 }
 
 void GameUI::CloseSetting() {
     statusHUD = StatusHUD::hud;
     SetStatusHUD();
+    if (SoundManager* sound = Core::sound.get()) sound->AudioClose();
 }
 
 void GameUI::ShowOops() {

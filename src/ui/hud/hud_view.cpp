@@ -1,10 +1,12 @@
 #include "ui/hud/hud_view.h"
 
+#include "ui/hud/inventory_view.h"
+#include "ui/hud/key_page.h"
+
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/localization.h"
 #include "core/player_information_static.h"
-#include "items/catalogue.h"
 #include "platform/core/engine.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/ui_system.h"
@@ -55,9 +57,11 @@ HudView::HudView(Engine& engine, GameUI& owner) : engine_(engine), owner_(owner)
     BuildMenu();
     BuildSettings();
     BuildPanels();
+    SetInventoryScreens(this);
 }
 
 HudView::~HudView() {
+    if (CurrentInventoryScreens() == this) SetInventoryScreens(nullptr);
     if (ui::UiSystem* system = ui::UiSystem::Find(engine_)) system->ui().root().Remove(*layer_);
     if (GameObject* touch = engine_.Find("TouchControls")) touch->SetActive(true);
 }
@@ -127,52 +131,18 @@ void HudView::BuildMenu() {
         pages_->Show(kPages[std::clamp(i, 0, 3)]);
     };
 
-    ui::Widget& inventory = pages_->Add<ui::Widget>("inventory");
-    items_ = &inventory.Add<ui::ScrollList>("GridSlotsSystem");
-    items_->Stretch(Vec2(0), Vec2(0.6f, 1));
-    items_->columns = 5;
-    items_->cellHeight = 72;
-    items_->makeCell = [] {
-        auto cell = std::make_unique<ui::Panel>("slot");
-        cell->blocksPointer = false;
-        cell->Add<ui::Image>("icon").Stretch(Vec2(0), Vec2(1), Vec2(8, 4), Vec2(-8, -18));
-        ui::Label& count = cell->Add<ui::Label>("count");
-        count.style.size = ui::theme::kSmallSize;
-        count.style.align = Vec2(1, 1);
-        count.Stretch(Vec2(0), Vec2(1), Vec2(4), Vec2(-4));
-        return cell;
-    };
-    items_->bindCell = [](ui::Widget& w, int index, bool selected) {
-        auto& cell = static_cast<ui::Panel&>(w);
-        cell.color = selected ? ui::theme::kButtonPressed : ui::theme::kButton;
-        const PlayerInformationStatic* pis = Core::pis.get();
-        const InventoryScript* catalogue = Core::inventory.get();
-        const auto& list = pis ? pis->inventory->Items() : std::vector<FastItem>{};
-        const FastItem item = size_t(index) < list.size() ? list[size_t(index)] : FastItem::none;
-        const Item* kind = catalogue ? catalogue->GetItem(item) : nullptr;
-        static_cast<ui::Image*>(cell.Find("icon"))->sprite = kind ? kind->Sprite : "";
-        static_cast<ui::Label*>(cell.Find("count"))->Literal(item.IsNone() || item.count <= 1 ? "" : fmt::format("x{}", item.count));
-    };
-    itemInfo_ = &AddText(inventory, "InfoItem", "");
-    itemInfo_->style.wrap = true;
-    itemInfo_->style.align = Vec2(0, 0);
-    itemInfo_->Stretch(Vec2(0.62f, 0), Vec2(1, 1));
-    items_->onSelect = [this](int index) {
-        const PlayerInformationStatic* pis = Core::pis.get();
-        const InventoryScript* catalogue = Core::inventory.get();
-        if (!pis || !catalogue || size_t(index) >= pis->inventory->Items().size()) return;
-        const FastItem& item = pis->inventory->Items()[size_t(index)];
-        const Item* kind = catalogue->GetItem(item);
-        if (kind) itemInfo_->key = "Item." + kind->name;
-    };
+    inventoryView_ = std::make_unique<InventoryView>(engine_, pages_->Add<ui::Widget>("inventory"));
     for (const char* page : {"equipment", "abilities", "crafting"}) AddText(pages_->Add<ui::Widget>(page), "empty", "Menu.Soon");
     pages_->Show("inventory");
 }
 
 void HudView::BuildSettings() {
     settings_ = &AddScreen(*layer_, "setting", "Setting.Title", [this] { owner_.CloseSetting(); });
-    ui::Widget& rows = settings_->Add<ui::Widget>("rows");
-    rows.Place(Vec2(0.5f, 0), Vec2(640, 420), Vec2(0.5f, 0), Vec2(0, 70));
+    settingPages_ = &settings_->Add<ui::PageStack>("pages");
+    settingPages_->Place(Vec2(0.5f, 0), Vec2(640, 520), Vec2(0.5f, 0), Vec2(0, 70));
+    ui::Widget& rows = settingPages_->Add<ui::Widget>("main");
+    keyPage_ = std::make_unique<KeyPage>(engine_, settingPages_->Add<ui::Widget>("keys"));
+    settingPages_->Show("main");
     float y = 0;
     const auto row = [&](const char* name, const char* key) -> ui::Widget& {
         ui::Widget& r = rows.Add<ui::Widget>(name);
@@ -202,7 +172,11 @@ void HudView::BuildSettings() {
         settingMenu_.Ok();
         owner_.CloseSetting();
     });
-    ok.Stretch(Vec2(0.3f, 0), Vec2(0.7f, 0), Vec2(0, y + 10), Vec2(0, y + 60));
+    ok.Stretch(Vec2(0.52f, 0), Vec2(1, 0), Vec2(0, y + 10), Vec2(0, y + 60));
+    AddButton(rows, "keys", "Setting.Keys", [this] {
+        keyPage_->Open();
+        settingPages_->Push("keys");
+    }).Stretch(Vec2(0, 0), Vec2(0.48f, 0), Vec2(0, y + 10), Vec2(0, y + 60));
 }
 
 void HudView::BuildPanels() {
@@ -229,20 +203,30 @@ void HudView::ShowStatus(GameUI::StatusHUD status, bool dead) {
 
 void HudView::OpenMenu() {
     pages_->Show("inventory");
-    FillInventory();
+    inventoryView_->Open();
 }
 
-void HudView::FillInventory() {
-    const PlayerInformationStatic* pis = Core::pis.get();
-    const int count = pis ? int(pis->inventory->Items().size()) : 0;
-    // 25 slots at least, in rows of 5, growing a row at a time.
-    items_->count = std::max(25, (count + 4) / 5 * 5);
-    items_->selected = -1;
-    itemInfo_->key.clear();
-    itemInfo_->literal.clear();
+void HudView::CloseMenu() { inventoryView_->Close(); }
+
+void HudView::ShowContainer(std::shared_ptr<OtherCombineInventory> group) {
+    owner_.ShowInventory();
+    if (GameUI::statusHUD == GameUI::StatusHUD::inventoru) inventoryView_->ShowContainer(std::move(group));
+}
+
+void HudView::ShowShop(ShopInventory& shop) {
+    // The trader's page is not on the menu yet: its stock opens like a container.
+    auto group = std::make_shared<OtherCombineInventory>();
+    group->AddInventory(shop);
+    ShowContainer(std::move(group));
+}
+
+void HudView::ShowCrafting() {
+    owner_.ShowInventory();
+    pages_->Show("crafting");
 }
 
 void HudView::OpenSettings() {
+    settingPages_->Show("main");
     settingMenu_.Show();
     language_->selected = settingMenu_.language;
     quality_->selected = settingMenu_.grafic;
@@ -265,6 +249,8 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
         static_cast<ui::Label*>(health_->Find("value"))->Literal(fmt::format("{:.0f}", std::max(player->health, 0.0f)));
         rolling_->amount = std::clamp(player->statusRolling / 100, 0.0f, 1.0f);
     }
+    if (menu_->visible) inventoryView_->Refresh();
+    if (settings_->visible) keyPage_->Refresh();
     if (pis) {
         // The whole-number readouts turn red at 20 or less.
         const int food = int(pis->food.Value()), water = int(pis->water.Value());

@@ -4,7 +4,10 @@
 // key hints on desktops) and the screens GameUI switches between (game menu, settings, map,
 // network error). The touch sticks are hidden while a screen covers the HUD.
 #include "core/setting.h"
+#include "items/container.h"
 #include "ui/hud/game_ui.h"
+
+#include <memory>
 
 namespace hd {
 
@@ -24,10 +27,13 @@ class ToggleGroup;
 class Slider;
 }  // namespace ui
 
-class HudView {
+class InventoryView;
+class KeyPage;
+
+class HudView final : public InventoryScreens {
 public:
     HudView(Engine& engine, GameUI& owner);
-    ~HudView();
+    ~HudView() override;
     HudView(const HudView&) = delete;
     HudView& operator=(const HudView&) = delete;
 
@@ -35,6 +41,13 @@ public:
     void OpenMenu();
     void OpenSettings();
     void ShowLevelUp(int level);
+    void CloseMenu();
+
+    // What containers, traders and the workbench open.
+    void ShowContainer(std::shared_ptr<OtherCombineInventory> group) override;
+    void ShowShop(ShopInventory& shop) override;
+    void ShowCrafting() override;
+    InventoryView& inventory() { return *inventoryView_; }
     void Refresh(const Player* player, const PlayerInformationStatic* pis, bool canUse, float damage, bool levelUp);
 
     ui::Widget& layer() { return *layer_; }
@@ -44,7 +57,6 @@ private:
     void BuildMenu();
     void BuildSettings();
     void BuildPanels();
-    void FillInventory();
 
     Engine& engine_;
     GameUI& owner_;
@@ -61,9 +73,10 @@ private:
     ui::Panel* redImage_ = nullptr;
     ui::Panel* menu_ = nullptr;
     ui::PageStack* pages_ = nullptr;
-    ui::ScrollList* items_ = nullptr;
-    ui::Label* itemInfo_ = nullptr;
+    std::unique_ptr<InventoryView> inventoryView_;
     ui::Panel* settings_ = nullptr;
+    ui::PageStack* settingPages_ = nullptr;
+    std::unique_ptr<KeyPage> keyPage_;
     ui::Dropdown* language_ = nullptr;
     ui::ToggleGroup* quality_ = nullptr;
     ui::Slider* music_ = nullptr;

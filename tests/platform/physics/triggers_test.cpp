@@ -316,6 +316,19 @@ TEST_F(TriggerTest, LayerChangeAtRunTimeTakesEffect) {
     EXPECT_LT(ball.transform().position().y, -1);
 }
 
+TEST_F(TriggerTest, StaticGeometryMovedAfterEverythingSleepsIsNoticed) {
+    BoxCollider& ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    Rigidbody& ball = Ball("Ball", {0, 1, 0});
+    auto& log = Record(ball.gameObject());
+    Steps(200);
+    ASSERT_TRUE(ball.IsSleeping());
+    Steps(20);  // resting contact goes on without being reported again
+    EXPECT_THAT(log.events, ElementsAre("hit:Ground"));
+    ground.transform().SetPosition({30, -0.5f, 0});  // the floor slides away from under it
+    Steps(30);
+    EXPECT_LT(ball.transform().position().y, -1);
+}
+
 TEST_F(TriggerTest, SolidDoorBlocksAndOpenDoorLetsThrough) {
     BoxCollider& door = Box("Door", {0, 0, 0}, {0.5f, 4, 4});
     door.SetIsTrigger(true);  // open

@@ -176,6 +176,23 @@ struct World {
     bool wheelsDirty = false;
     uint32_t nextColliderId = 1;
     std::unordered_map<uint64_t, PairState> pairs;  // touching now, by collider ids
+    /// The pairs a manifold between two sleeping objects gave last step: Bullet leaves such
+    /// manifolds as they are, so the pairs are carried over without being worked out again.
+    struct ManifoldPairs {
+        const btCollisionObject* a = nullptr;
+        const btCollisionObject* b = nullptr;
+        int contacts = 0;
+        uint64_t step = 0;  // the last gather that saw it
+        std::vector<std::pair<uint64_t, PairState>> pairs;
+    };
+    std::unordered_map<const btPersistentManifold*, ManifoldPairs> sleepingManifolds;
+    uint64_t gatherStep = 0;
+    std::unordered_map<uint64_t, PairState> nowPairs;  // scratch of each step, kept for its buckets
+    std::vector<std::pair<int, BodyEntry*>> movedBodies;  // scratch of WritePoses
+    // Transform and layer change counters as of the last pose exchange: when neither moved,
+    // no collider without a body can have moved either.
+    uint64_t seenPoseChanges = ~uint64_t(0);
+    uint64_t seenLayerChanges = ~uint64_t(0);
     float lastStep = 0.02f;
 
     bool LayersCollide(int a, int b) const { return (layerMatrix[a] >> b) & 1u; }

@@ -1,0 +1,21 @@
+#pragma once
+// Shelter containers and their loot: every crate, locker and bag a room places becomes a
+// container filled from its loot table ("Loot/<lootTable>") when the room is made; a saved
+// container on the object restores its contents instead.
+#include <string>
+#include <vector>
+
+namespace hd {
+class Engine;
+}
+
+namespace hd::app {
+
+/// Turns every shelter container of the running level that has no contents side yet into a
+/// filled container. A table that cannot be read is logged and leaves the container empty.
+void FillShelterContainers(Engine& engine);
+
+/// Errors for every authored container whose loot table does not exist or cannot be read.
+std::vector<std::string> CheckContainerTables();
+
+}  // namespace hd::app
