@@ -316,6 +316,7 @@ void ProceduralOpenWorld::CreateFixedObjects() {
     trigger.SetIsTrigger(true);
     trigger.navigationInput = false;
     door.AddComponent<ShelterEntrance>().Setup(*this, content->shelterLevel);
+    services().CreateCar(content->spawnCenter + content->carOffset, gameObject());
 }
 
 Routine ProceduralOpenWorld::CreateMonuments() {

@@ -11,13 +11,18 @@
 #include "app/game/world_level.h"
 #include "core/core.h"
 #include "core/level_contracts.h"
+#include "player/car_controller.h"
 #include "openworld/procedural_open_world.h"
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
 #include "player/player.h"
 #include "ui/controls/controls.h"
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <set>
+#include <string>
 
 namespace hd::app {
 namespace {
@@ -25,6 +30,16 @@ namespace {
 constexpr float kStuckSeconds = 20;
 constexpr float kCornerReached = 0.8f;
 constexpr float kLeg = 90;  // length of one leg of the route
+constexpr int kSettlingFrames = 10;
+
+/// The process's peak resident memory in megabytes (0 where it cannot be read).
+long PeakResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    return 0;
+}
 
 }  // namespace
 
@@ -35,10 +50,14 @@ Routine RoamBot::Roam() {
     });
     ProceduralOpenWorld* world = CurrentWorld();
     NavigationSystem& navigation = NavigationSystem::Of(engine());
+    co_await Drive();
     std::set<const Chunk*> crossed;
     // A square spiral out from the spawn: every leg reaches new chunks.
     const Vec3 directions[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
     float lastProgress = float(engine().time().time);
+    auto lastFrame = std::chrono::steady_clock::now();
+    double longest = 0, firstFrames = 0;
+    int frames = 0;
     for (int leg = 0; int(crossed.size()) < kChunksToCross && leg < 16; ++leg) {
         auto* player = dynamic_cast<Player*>(Core::player.get());
         if (!player || !world) break;
@@ -76,14 +95,54 @@ Routine RoamBot::Roam() {
                 co_return;
             }
             co_await Wait::FixedStep();
+            const auto frameEnd = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(frameEnd - lastFrame).count();
+            lastFrame = frameEnd;
+            // The first frames after the spawn deactivate most chunks at once; they are reported apart.
+            if (++frames <= kSettlingFrames) firstFrames = std::max(firstFrames, ms);
+            else longest = std::max(longest, ms);
         }
     }
     JoystickManager::SetAxis("Move", Vec2(0), false);
     log::Info("Bot: crossed {} chunks", crossed.size());
+    log::Info("Bot: longest step {:.1f} ms over {} steps (first {} steps: {:.1f} ms); peak memory {} MB", longest, frames,
+              kSettlingFrames, firstFrames, PeakResidentMegabytes());
     if (int(crossed.size()) < kChunksToCross) exitCode = 1;
     co_await BuildWall();
     co_await OpenMap();
     engine().RequestQuit();
+}
+
+Routine RoamBot::Drive() {
+    // To the car, in, full throttle for a while, and out again.
+    CarController* car = nullptr;
+    for (CarController* c : engine().FindComponents<CarController>()) car = c;
+    auto* player = dynamic_cast<Player*>(Core::player.get());
+    if (!car || !player) {
+        log::Error("Bot: there is no car");
+        exitCode = 1;
+        co_return;
+    }
+    for (int step = 0; step < 60 * 10 && Flat(player->transform().position(), car->transform().position()) > 2.5f; ++step) {
+        JoystickManager::SetAxis("Move", StickFor(*player, car->transform().position() - player->transform().position()), true);
+        co_await Wait::FixedStep();
+    }
+    JoystickManager::SetAxis("Move", Vec2(0), false);
+    car->Use();
+    if (!car->seated()) {
+        log::Error("Bot: could not get into the car");
+        exitCode = 1;
+        co_return;
+    }
+    const Vec3 start = car->transform().position();
+    for (int step = 0; step < 60 * 6; ++step) {
+        JoystickManager::SetAxis("Move", Vec2(0, 1), true);
+        co_await Wait::FixedStep();
+    }
+    JoystickManager::SetAxis("Move", Vec2(0), false);
+    const float driven = Flat(car->transform().position(), start);
+    car->Use();
+    log::Info("Bot: drove {:.0f} units (speed {:.1f})", driven, car->Speed());
 }
 
 Routine RoamBot::BuildWall() {

@@ -17,6 +17,8 @@ public:
 protected:
     /// Presses the map control and checks that a screen opened.
     Routine OpenMap();
+    /// Walks to the car, drives it a while and gets out.
+    Routine Drive();
     /// Places a wall from a build item it is given and checks the structure stays.
     Routine BuildWall();
 

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
+#include "player/car_controller.h"
 
 namespace hd::app {
 namespace {
@@ -53,6 +54,10 @@ public:
     const Transform* LocalPlayer() override { return Core::player ? &Core::player->transform() : nullptr; }
     GameObject* CreateEnemy(const std::string& name, Vec3 position, Quat rotation, GameObject& parent) override {
         return &CreateEnemyStandIn(parent.engine(), name, position, rotation, parent);
+    }
+    void CreateCar(Vec3 position, GameObject& parent) override {
+        GameObject& car = hd::CreateCar(parent.engine(), position, Quat(1, 0, 0, 0));
+        car.transform().SetParent(&parent.transform(), true);
     }
     void EnterShelter(const std::string& level) override {
         if (GameManager* gm = Core::gameManager.get()) gm->MoveToScene(level);
