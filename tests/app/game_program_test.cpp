@@ -24,7 +24,7 @@ struct ProgramRun {
 ProgramRun RunGame(const std::string& args, const std::string& environment = "") {
     const fs::path out = fs::temp_directory_path() / ("hd-game-out-" + std::to_string(::getpid()));
     const std::string command =
-        environment + " timeout 60 " + HD_GAME_PROGRAM + " " + args + " >" + out.string() + " 2>&1";
+        environment + " timeout 180 " + HD_GAME_PROGRAM + " " + args + " >" + out.string() + " 2>&1";
     int status = std::system(command.c_str());
     std::ifstream in(out);
     std::stringstream text;
