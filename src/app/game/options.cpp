@@ -52,8 +52,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--bot") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "walk" && *text != "roam" && *text != "coop")
-                return Error{"--bot knows \"walk\", \"roam\" and \"coop\", not \"" + *text + "\""};
+            if (*text != "walk" && *text != "roam" && *text != "map" && *text != "coop")
+                return Error{"--bot knows \"walk\", \"roam\", \"map\" and \"coop\", not \"" + *text + "\""};
             options.bot = *text;
         } else if (flag == "--clock-url") {
             auto text = value();
@@ -177,7 +177,9 @@ const char* UsageText() {
            "  --bot walk        walk the player through every room it can reach, then quit\n"
            "                    (exit 1 when stuck for 20 s of game time)\n"
            "  --bot roam        roam the open world across ten chunks, then quit (exit 1 when stuck\n"
-           "                    for 20 s of game time)\n"
+           "                    for 20 s of game time), open the map\n"
+           "  --bot map         walk a few seconds in the open world, then open the map and keep it\n"
+           "                    open (for --screenshot)\n"
            "  --bot coop        with --create-room or --join-room: play the floor with the room,\n"
            "                    walk to its exit and move to the next floor together, then quit\n"
            "  --server HOST:PORT  the room server for online play\n"
