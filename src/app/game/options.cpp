@@ -52,8 +52,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--bot") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "walk" && *text != "roam")
-                return Error{"--bot knows \"walk\" and \"roam\", not \"" + *text + "\""};
+            if (*text != "walk" && *text != "roam" && *text != "clear")
+                return Error{"--bot knows \"walk\", \"roam\" and \"clear\", not \"" + *text + "\""};
             options.bot = *text;
         } else if (flag == "--clock-url") {
             auto text = value();
@@ -138,9 +138,12 @@ const char* UsageText() {
            "  --fullscreen      fill the screen\n"
            "  --touch           touch controls: on-screen sticks and buttons\n"
            "  --level NAME      start in this level: OpenWorld (the open world, where new games start),\n"
-           "                    Shelter1, Shelter2, Shelter3 (shelter floors)\n"
+           "                    Shelter1 .. Shelter5 (shelter floors; 3, 4 and 5 end with a boss)\n"
            "  --bot walk        walk the player through every room it can reach, then quit\n"
            "                    (exit 1 when stuck for 20 s of game time)\n"
+           "  --bot clear       fight through every room of the shelter floor and its boss, then quit\n"
+           "                    (exit 1 on death or 20 s without moving or hitting; with --screenshot,\n"
+           "                    the picture is taken when a room first locks)\n"
            "  --bot roam        roam the open world across ten chunks, then quit (exit 1 when stuck\n"
            "                    for 20 s of game time)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
