@@ -1,5 +1,6 @@
 #include "enemies/enemy.h"
 
+#include "combat/health_bars.h"
 #include "combat/hit_box.h"
 #include "combat/loot_bag.h"
 #include "core/core.h"
@@ -409,12 +410,15 @@ bool Enemy::SphereForward(float dist) {
 // --- bars ------------------------------------------------------------------------------
 
 void Enemy::ShowBar() {
-    if (EnemyBars* bars = EnemyBars::current)
-        bars->UpdateBar(inventory ? inventory->nameShow : gameObject().name(), *this, agent ? agent->height : 2);
+    if (OtherHealthBar* bars = CurrentHealthBars())
+        hpBar = &bars->UpdateBar(inventory ? inventory->nameShow : gameObject().name(), HealthRef(this),
+                                 agent ? agent->height : 2, kBarRed);
 }
 
 void Enemy::CloseBar() {
-    if (EnemyBars* bars = EnemyBars::current) bars->CloseBar(*this);
+    // The shared bar closes only while it still shows this enemy.
+    if (OtherHealthBar* bars = CurrentHealthBars(); bars && hpBar) bars->CloseBar(*hpBar, this);
+    hpBar = nullptr;
 }
 
 void Enemy::ShowTargetBar(bool show) {
@@ -504,7 +508,7 @@ void Enemy::_DamageMessage(float damage) {
 }
 
 void Enemy::_showDamage(int damage) {
-    if (EnemyBars* bars = EnemyBars::current) bars->ShowDamage(*this, damage);
+    if (hpBar && CurrentHealthBars()) hpBar->ShowDamage(damage);
 }
 
 void Enemy::Killed(int /*score*/) {

@@ -127,7 +127,11 @@ Routine ClearBot::Clear() {
             it = seen.erase(it);
         }
         if (now - lastProgress > kStuckSeconds)
-            co_return fail(fmt::format("no progress for {} s at ({:.1f}, {:.1f}, {:.1f})", kStuckSeconds, p.x, p.y, p.z));
+            co_return fail(fmt::format("no progress for {} s at ({:.1f}, {:.1f}, {:.1f}); {} enemies alive, {} targets, "
+                                       "aiming at {}, state {}",
+                                       kStuckSeconds, p.x, p.y, p.z, living.size(), player->targets.size(),
+                                       player->targetNPS ? player->targetNPS->name() : std::string("nothing"),
+                                       int(player->PlayerStates())));
 
         // A room that locks for the first time is the picture of the fight.
         if (!screenshot.empty() && !screenshotTaken && renderer && player->curentRoom &&
