@@ -214,6 +214,11 @@ TEST_F(GameProgram, TheClearBotPicturesTheFirstLockedRoomWithItsZombies) {
         }
     stbi_image_free(pixels);
     EXPECT_GT(green, 80) << "no zombie in the picture of the locked room";
+}
+
+}  // namespace
+
+namespace {
 
 /// Mean brightness (0..255) of a PNG's pixels, or -1 when it cannot be read.
 double MeanBrightness(const fs::path& file, int* width = nullptr) {
