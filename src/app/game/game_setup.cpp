@@ -10,6 +10,8 @@
 #include "core/install_game.h"
 #include "core/localization.h"
 #include "core/setting.h"
+#include "enemies/asset_bundle_enemy.h"
+#include "enemies/enemy.h"
 #include "items/catalogue.h"
 #include "items/actions.h"
 #include "items/player_record_access.h"
@@ -44,14 +46,21 @@ void RegisterTypesOnce() {
     done = true;
     RegisterPhysicsTypes(Registry::Default());
     shelter::RegisterShelterTypes(Registry::Default());
+    RegisterEnemyTypes(Registry::Default());
     Player::RegisterAnimationEvents();
 }
 
-void CreateItemCatalogue(Engine& engine) {
+void CreateCatalogues(Engine& engine) {
     GameObject& object = engine.CreateObject("InventoryScript");
     engine.DontDestroyOnLoad(object);
     auto& catalogue = object.AddComponent<InventoryScript>();
     if (auto loaded = catalogue.Load(); !loaded) log::Error("The item catalogue cannot be read:\n{}", loaded.error());
+
+    GameObject& enemiesObject = engine.CreateObject("AssetBundleEnemy");
+    engine.DontDestroyOnLoad(enemiesObject);
+    auto& enemies = enemiesObject.AddComponent<AssetBundleEnemy>();
+    if (auto loaded = enemies.Load(); !loaded) log::Error("The enemy catalogue cannot be read:\n{}", loaded.error());
+    Core::enemies = &enemies;
 }
 
 void RegisterLevels(Engine& engine) {
@@ -107,7 +116,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.Scenes = {kStartScene};
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
-    game.createCatalogues = CreateItemCatalogue;
+    game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;
     core::InstallGame(engine, game);
     // The game manager has applied the stored settings by now; flags of this run go over them.
@@ -133,6 +142,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
         CreateWorldItem(engine, item, position, rotation);
     });
+    SetShelterEnemies(options.bot != "walk");
     if (!options.openScreen.empty()) {
         const auto& names = ScreenNames();
         if (std::find(names.begin(), names.end(), options.openScreen) == names.end())
