@@ -1,5 +1,6 @@
 #include "app/game/game_app.h"
 
+#include "app/game/clear_bot.h"
 #include "app/game/game_setup.h"
 #include "app/game/coop_bot.h"
 #include "app/game/online_start.h"
@@ -129,7 +130,7 @@ int RunGame(const GameOptions& options) {
             std::this_thread::sleep_until(nextFrame);
         }
     }
-    int status = WalkBot::exitCode | RoamBot::exitCode | CoopBot::exitCode | OnlineStart::exitCode;
+    int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode | CoopBot::exitCode | OnlineStart::exitCode;
     if (!options.uiDumpLayout.empty()) {
         std::ofstream out(options.uiDumpLayout);
         out << ui::UiSystem::Of(engine).ui().DumpLayout();
@@ -138,7 +139,7 @@ int RunGame(const GameOptions& options) {
             status = 1;
         }
     }
-    if (!options.screenshot.empty()) {
+    if (!options.screenshot.empty() && !ClearBot::screenshotTaken) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());
         } else {
