@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
-#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -32,7 +32,7 @@ Result<Bytes> RunCipher(ByteView key, ByteView iv, ByteView data, bool encrypt, 
     const size_t whole = data.size() / kBlock * kBlock;
     uint8_t last[kBlock] = {};
     const size_t rest = data.size() - whole;
-    std::copy(data.begin() + std::ptrdiff_t(whole), data.end(), last);
+    if (rest > 0) std::memcpy(last, data.data() + whole, rest);
     Bytes out(whole + 2 * kBlock);
     int written = 0, lastWritten = 0, finalWritten = 0;
     if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data.data(), int(whole)) != 1 ||
