@@ -20,6 +20,9 @@ public:
     explicit GameManager(GameOptions options) : options_(std::move(options)) {}
 
     VellGameSetting gameSetting;
+    /// Outline of the aimed enemy and of a searchable body.
+    Color red{0.9f, 0.15f, 0.1f, 1};
+    Color blue{0.2f, 0.5f, 1, 1};
     std::string Scene;
     std::string LastScene;
     /// Element 0 is the start scene.

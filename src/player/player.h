@@ -5,6 +5,7 @@
 #include "core/level_contracts.h"
 #include "items/usable.h"
 #include "platform/core/engine.h"
+#include "shelter/room_members.h"
 
 #include <functional>
 #include <vector>
@@ -28,7 +29,7 @@ struct PlayerStreamState {
     float maxHealth = 100;
 };
 
-class Player : public LocalPlayer, public UsablePlayer {
+class Player : public LocalPlayer, public UsablePlayer, public shelter::RoomPlayer {
 public:
     float health = 100;
     float maxHealth = 100;
@@ -64,6 +65,11 @@ public:
     Vec3 coorectAngularVelocity{0};
     /// True when this character belongs to another peer (set by whoever creates it online).
     bool remoteCopy = false;
+    /// The shelter room the character is in (set by the room it enters).
+    shelter::ProceduralRoom* curentRoom = nullptr;
+    /// Enemies of the room the player fights in; the aimed one is `targetNPS`.
+    std::vector<Ref<GameObject>> targets;
+    Ref<GameObject> targetNPS;
 
     States PlayerStates() const { return _playerStates; }
     void SetPlayerStates(States state);
@@ -102,6 +108,12 @@ public:
     bool IsDead() const override { return die; }
     void MinusHealth(float amount) override;
     void SetHealth(float value) override { health = value; }
+
+    // What rooms see.
+    bool IsLocalPlayer() const override { return !remoteCopy; }
+    shelter::ProceduralRoom* CurentRoom() const override { return curentRoom; }
+    void SetCurentRoom(shelter::ProceduralRoom* room) override { curentRoom = room; }
+    void SetTargets(const std::vector<Ref<GameObject>>& enemies) override { targets = enemies; }
 
     // What usable objects see.
     Vec3 Position() const override;

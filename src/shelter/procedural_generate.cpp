@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace hd::shelter {
 
 bool ProceduralGenerate::online() const {
@@ -151,6 +153,28 @@ void ProceduralGenerate::SpawnPlayer() {
 
 void ProceduralGenerate::DisactiveRooms() {
     for (size_t k = 1; k < rooms.size(); ++k) rooms[k]->SetActive(false);
+}
+
+void ProceduralGenerate::ActiveNearRoom(ProceduralRoom& room) {
+    const float step = settings->offsetLeafs;
+    const auto cell = [step](const ProceduralRoom& r) {
+        const Point p = r.leaf->position();
+        return IVec2(int(std::lround(float(p.x) / step)), int(std::lround(float(p.y) / step)));
+    };
+    std::vector<const ProceduralRoom*> held;
+    for (RoomPlayer* player : engine().FindComponents<RoomPlayer>())
+        if (ProceduralRoom* r = player->CurentRoom()) held.push_back(r);
+    const auto holds = [&](const ProceduralRoom* r) { return std::find(held.begin(), held.end(), r) != held.end(); };
+    const IVec2 at = cell(room);
+    for (ProceduralRoom* other : rooms) {
+        if (other == &room || !other->leaf) continue;
+        const IVec2 d = cell(*other) - at;
+        const bool near = std::abs(d.x) + std::abs(d.y) == 1;
+        if (near || (online() && isMaster() && holds(other)))
+            other->SetActive(true);
+        else if (!holds(other))
+            other->SetActive(false);
+    }
 }
 
 // --- rooms ---------------------------------------------------------------------------

@@ -88,6 +88,10 @@ public:
     const RoomConfig* ConfigByIndex(int indexConfig) const;
     void SpawnPlayer();
     void DisactiveRooms();
+    /// Wakes the rooms in the four cells next to `room`'s and puts the others to sleep; `room`
+    /// is left as it is, and a room holding any player is never put to sleep. On the master of
+    /// an online room the rooms of the other players are woken too.
+    void ActiveNearRoom(ProceduralRoom& room);
 
     // Publishing.
     RoomContainerList PublishedList() const;

@@ -1,6 +1,8 @@
 #include "shelter/procedural_room.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/colliders.h"
 #include "shelter/procedural_door.h"
 #include "shelter/procedural_generate.h"
 
@@ -147,7 +149,8 @@ void ProceduralRoom::SetRoom(Leaf& roomLeaf, const RoomConfig* roomConfig) {
 void ProceduralRoom::CreateTrigger() {
     const float tile = generator->settings->offsetTile;
     const Vec3 size(tile * (float(leaf->width()) - 0.5f), 5, tile * (float(leaf->height()) - 0.5f));
-    generator->services().AddRoomTrigger(gameObject(), size, Vec3(0, 2.5f, 0));
+    if (GameObject* volume = generator->services().AddRoomTrigger(gameObject(), size, Vec3(0, 2.5f, 0)))
+        volume->AddComponent<RoomVolume>().room = this;
 }
 
 // --- activation, doors, enemies -----------------------------------------------------------
@@ -155,25 +158,85 @@ void ProceduralRoom::CreateTrigger() {
 void ProceduralRoom::SetActive(bool value) {
     if (!Content || Content->activeSelf() == value) return;
     Content->SetActive(value);
-    if (value) GenerateEnemyinActive();
+    if (!value) return;
+    StartRoutine(SetRoomOnMap());
+    GenerateEnemyinActive();
+}
+
+Routine ProceduralRoom::SetRoomOnMap() {
+    while (!generator->services().AddRoomToMap(*this)) co_await Wait::Frame();
 }
 
 void ProceduralRoom::GenerateEnemyinActive() {
     if (enemiesGenerated) return;
     enemiesGenerated = true;
+    // Another peer's enemies arrive as the master's shared objects.
+    if (!generator->isMaster()) return;
+    EnsureContent();
     ShelterHost& host = generator->services();
-    for (size_t k = 0; k < enemiesBuffer.size(); ++k) {
+    for (size_t k = 0; k < enemiesBuffer.size() && k < enemiesPosBuffer.size(); ++k) {
         const Quat rotation = math::EulerDegrees({0, float(generator->random.Range(0, 360)), 0});
         GameObject* enemy = nullptr;
-        if (generator->online() && generator->isMaster())
+        if (generator->online())
             enemy = host.network()->InstantiateSceneObject("Enemy/" + enemiesBuffer[k], enemiesPosBuffer[k],
                                                            rotation);
         else
             enemy = host.CreateEnemy(enemiesBuffer[k], enemiesPosBuffer[k], rotation, *Enemies);
         if (!enemy) continue;
-        enemy->transform().SetParent(&Enemies->transform(), true);
-        enemyOnRoom.push_back(enemy);
+        AddRoomObject(*enemy);
     }
+}
+
+void ProceduralRoom::OnVolumeEnter(Collider& other) {
+    GameObject& body = other.gameObject();
+    if (body.CompareTag("Player")) {
+        if (auto* player = body.GetComponentInParent<RoomPlayer>()) PlayerEntered(*player);
+        return;
+    }
+    if (body.layer() != kHitBoxLayer) return;
+    if (auto* enemy = body.GetComponentInParent<RoomEnemy>()) AddRoomObject(enemy->RoomEnemyObject());
+}
+
+void ProceduralRoom::PlayerEntered(RoomPlayer& player) {
+    StartRoutine(SetRoomOnMap());
+    isOpened = true;
+    std::erase_if(enemyOnRoom, [](const Ref<GameObject>& e) { return !e; });
+    if (player.IsLocalPlayer() && !enemyOnRoom.empty()) {
+        for (ProceduralDoor* door : proceduralDoors) door->Close();
+        player.SetTargets(enemyOnRoom);
+        for (const Ref<GameObject>& e : enemyOnRoom)
+            if (auto* enemy = e->GetComponent<RoomEnemy>(); enemy && enemy->IndividualHP()) enemy->ShowBar();
+    }
+    player.SetCurentRoom(this);
+    generator->ActiveNearRoom(*this);
+}
+
+void ProceduralRoom::EnsureContent() {
+    if (!Content) Content = generator->CreateEmptyObject("Content", gameObject());
+    if (!Enemies) Enemies = generator->CreateEmptyObject("Enemy", *Content);
+    if (!Models) Models = generator->CreateEmptyObject("Models", *Content);
+}
+
+void ProceduralRoom::AddRoomObject(GameObject& object) {
+    EnsureContent();
+    auto* enemy = object.GetComponent<RoomEnemy>();
+    if (!enemy || !enemy->IsAlive()) return;
+    if (std::find(enemyOnRoom.begin(), enemyOnRoom.end(), Ref<GameObject>(object)) != enemyOnRoom.end()) return;
+    object.transform().SetParent(&Enemies->transform(), true);
+    enemyOnRoom.emplace_back(object);
+    Ref<ProceduralRoom> self(this);
+    enemy->AddRemoveListener([self](GameObject& o) {
+        if (self) self->RemoveEnemy(o);
+    });
+    enemy->SetCurentRoom(this);
+}
+
+void ProceduralRoom::RemoveEnemy(GameObject& object) {
+    std::erase_if(enemyOnRoom, [&](const Ref<GameObject>& e) { return !e || e.get() == &object; });
+}
+
+void RoomVolume::OnTriggerEnter(Collider& other) {
+    if (room) room->OnVolumeEnter(other);
 }
 
 void ProceduralRoom::AddDoor(ProceduralDoor& door) {

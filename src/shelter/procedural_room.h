@@ -2,7 +2,9 @@
 // A shelter room: its tile lists, the placement of its contents from its configuration, the
 // enemies buffered until it first wakes, and its doors.
 #include "platform/core/object.h"
+#include "platform/core/routine.h"
 #include "shelter/leaf.h"
+#include "shelter/room_members.h"
 #include "shelter/shelter_content.h"
 #include "shelter/shelter_host.h"
 
@@ -42,7 +44,18 @@ public:
     void SetRoom(Leaf& leaf, const RoomConfig* config);
     void CreateTrigger();
     void SetActive(bool value);
+    /// Reports the room to the minimap once the HUD is there.
+    Routine SetRoomOnMap();
+    /// Creates the buffered enemies the first time the room wakes (offline or on the master).
     void GenerateEnemyinActive();
+    /// A body entered the room's volume: a player enters the room, an enemy's hit box joins it.
+    void OnVolumeEnter(Collider& other);
+    /// A player entered: the room is opened, the local player is locked in with its enemies.
+    void PlayerEntered(RoomPlayer& player);
+    /// Counts a living enemy as inside the room.
+    void AddRoomObject(GameObject& object);
+    /// Stops counting an enemy (its removal notification).
+    void RemoveEnemy(GameObject& object);
     void AddDoor(ProceduralDoor& door);
     /// Plays the fake opening of every door of the room (the raider boss's trick).
     void OpenFakeDoors();
@@ -85,10 +98,19 @@ private:
     void RandomPlacement(const std::vector<const ObjectRoom*>& entries, int count, std::vector<Point>& list,
                          bool edge);
     void Block(const std::vector<Point>& tiles);
+    /// Makes "Content", "Enemy" and "Models" where they are missing.
+    void EnsureContent();
 
     std::vector<Point> blocked_;
     std::optional<Point> keepFree_;   // start room: the player's tile
     std::optional<Point> keepReach_;  // exit room: the way down's tile, reached from a side
+};
+
+/// The room's trigger volume sits on a child with its own body; it hands its contacts to the room.
+class RoomVolume : public Component {
+public:
+    Ref<ProceduralRoom> room;
+    void OnTriggerEnter(Collider& other) override;
 };
 
 /// Holds a room's configuration and fills the room from it.

@@ -239,6 +239,9 @@ void LoadRooms(const Json& json, const std::string& file, ShelterContent& conten
         if ((c.startRoom || c.endRoom) && (c.centerObject || c.centerObjects || c.objectOtherRotate))
             f.Fail(c.startRoom ? "startRoom" : "endRoom",
                    "cannot also place centre objects, a centre group or a pair (they cover the centre)");
+        // The start room sleeps and wakes like any other once the player leaves it: enemies
+        // created at its first waking would appear behind a player who has already been there.
+        if (c.startRoom && c.withEnemy) f.Fail("withEnemy", "a start room cannot hold enemies");
         if (!error.empty()) return;
         content.rooms.emplace(name, std::move(c));
     }

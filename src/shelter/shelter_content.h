@@ -18,6 +18,8 @@ namespace hd::shelter {
 
 /// Layer of loot containers (shown on the minimap; never merged).
 inline constexpr int kContainerLayer = 13;
+/// Enemy hit boxes.
+inline constexpr int kHitBoxLayer = 9;
 
 /// A placeable model: one mesh with a sub-mesh per material, on its layer. A door piece also
 /// carries the moving door leaf, which stays a separate object.

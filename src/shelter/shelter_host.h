@@ -22,6 +22,7 @@ namespace hd::shelter {
 
 class ProceduralGenerate;
 class ProceduralDoor;
+class ProceduralRoom;
 
 /// The networking service as the shelter sees it. Without one the game is offline.
 class ShelterNetwork {
@@ -66,7 +67,10 @@ public:
 
     /// Colliders: the merged shape of a group, a room's trigger volume, a door's collider.
     virtual void AddMeshCollider(GameObject& /*object*/, std::shared_ptr<Mesh> /*mesh*/) {}
-    virtual void AddRoomTrigger(GameObject& /*room*/, Vec3 /*size*/, Vec3 /*center*/) {}
+    /// Gives the room its trigger volume and returns the object holding it (null: none made).
+    virtual GameObject* AddRoomTrigger(GameObject& /*room*/, Vec3 /*size*/, Vec3 /*center*/) { return nullptr; }
+    /// Puts a room on the minimap; false while there is no HUD to hold it (asked again next frame).
+    virtual bool AddRoomToMap(ProceduralRoom& /*room*/) { return true; }
     /// Gives a door its collider and animation hooks; `size` is the leaf's extent.
     virtual void SetupDoor(ProceduralDoor& /*door*/, Vec3 /*size*/) {}
     /// Rebuilds the navigation data of the whole floor.

@@ -165,17 +165,19 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
 
 namespace {
 
-TEST_F(GameProgram, WalkBotReachesEveryConnectedRoomAndQuits) {
-    // Two floors whose rooms are all connected (each run walks the whole floor, so they are
-    // slow under the sanitizers; `--bot walk` is checked on seeds 1-20 by hand).
-    for (int seed : {3, 18}) {
+TEST_F(GameProgram, WalkBotEntersEveryRoomJoinedToTheStart) {
+    // Floors where a joined room's centre is taken by furniture are among them (Shelter1 seeds
+    // 7 and 9): the bot must walk to another tile of such a room. (Shelter3 seed 5, the same case
+    // on a floor of 16 rooms, takes over two minutes under the sanitizers; it is run by hand.)
+    const std::pair<const char*, int> runs[] = {{"Shelter1", 3}, {"Shelter1", 7}, {"Shelter1", 9}};
+    for (const auto& [level, seed] : runs) {
         fs::remove_all(profile);
-        ProgramRun run = RunGame("--headless --level Shelter1 --seed " + std::to_string(seed) + " --bot walk --profile " +
-                                 profile.string());
+        ProgramRun run = RunGame(std::string("--headless --level ") + level + " --seed " + std::to_string(seed) +
+                                 " --bot walk --profile " + profile.string());
         const std::string log = ReadFile(profile / "log.txt");
-        EXPECT_EQ(run.exitCode, 0) << "seed " << seed << "\n" << log;
-        EXPECT_NE(log.find("Bot: entered Room"), std::string::npos) << "seed " << seed;
-        EXPECT_NE(log.find("rooms; 0 cannot be reached"), std::string::npos) << "seed " << seed << "\n" << log;
+        EXPECT_EQ(run.exitCode, 0) << level << " seed " << seed << "\n" << log;
+        EXPECT_NE(log.find("Bot: entered Room"), std::string::npos) << level << " seed " << seed;
+        EXPECT_NE(log.find("every room joined to the start"), std::string::npos) << level << " seed " << seed << "\n" << log;
     }
 }
 

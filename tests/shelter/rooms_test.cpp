@@ -233,19 +233,8 @@ TEST(ShelterRoomContents, ContainersAreLootOnTheirOwnLayerAndEnemiesWaitForTheir
     EXPECT_TRUE(bossBuffered) << "the boss waits in the exit room of a boss floor";
 }
 
-/// Counts enemy creations.
-class EnemyHost : public test::RecordingHost {
-public:
-    GameObject* CreateEnemy(const std::string& name, Vec3, Quat, GameObject& parent) override {
-        GameObject& o = parent.engine().CreateObject(name);
-        created.push_back(name);
-        return &o;
-    }
-    std::vector<std::string> created;
-};
-
 TEST(ShelterRoomContents, BufferedEnemiesAppearOnceWhenTheRoomFirstWakes) {
-    EnemyHost host;
+    test::EnemyHost host;
     Engine engine;
     ProceduralGenerate& generator = test::RunFloor(engine, "Shelter2", 8, &host);
     ASSERT_TRUE(generator.ready());
@@ -258,6 +247,8 @@ TEST(ShelterRoomContents, BufferedEnemiesAppearOnceWhenTheRoomFirstWakes) {
     sleeping->SetActive(true);
     EXPECT_EQ(host.created, sleeping->enemiesBuffer);
     EXPECT_EQ(sleeping->enemyOnRoom.size(), sleeping->enemiesBuffer.size());
+    for (const Ref<GameObject>& e : sleeping->enemyOnRoom)
+        EXPECT_EQ(e->GetComponent<test::FakeEnemy>()->room, sleeping) << "the enemy knows its room";
     sleeping->SetActive(false);
     sleeping->SetActive(true);
     EXPECT_EQ(host.created.size(), sleeping->enemiesBuffer.size()) << "later wakes create nothing";

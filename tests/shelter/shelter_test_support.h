@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,54 @@ public:
     std::vector<MeshColliderRecord> colliders;
     std::optional<bool> loading;
     int navigationBuilds = 0;
+};
+
+/// An enemy as simple as a room needs: alive until killed, then it tells its listeners.
+class FakeEnemy : public Component, public RoomEnemy {
+public:
+    bool alive = true;
+    bool individual = false;
+    int barsShown = 0;
+    ProceduralRoom* room = nullptr;
+    std::vector<std::function<void(GameObject&)>> listeners;
+
+    GameObject& RoomEnemyObject() override { return gameObject(); }
+    bool IsAlive() const override { return alive; }
+    ProceduralRoom* CurentRoom() const override { return room; }
+    void SetCurentRoom(ProceduralRoom* r) override { room = r; }
+    void AddRemoveListener(std::function<void(GameObject&)> l) override { listeners.push_back(std::move(l)); }
+    bool IndividualHP() const override { return individual; }
+    void ShowBar() override { ++barsShown; }
+    void Kill() {
+        alive = false;
+        for (auto& l : listeners) l(gameObject());
+    }
+};
+
+class FakePlayer : public Component, public RoomPlayer {
+public:
+    bool local = true;
+    ProceduralRoom* room = nullptr;
+    std::vector<Ref<GameObject>> targets;
+
+    bool IsLocalPlayer() const override { return local; }
+    ProceduralRoom* CurentRoom() const override { return room; }
+    void SetCurentRoom(ProceduralRoom* r) override { room = r; }
+    void SetTargets(const std::vector<Ref<GameObject>>& enemies) override { targets = enemies; }
+};
+
+/// Makes fake enemies and counts them.
+class EnemyHost : public RecordingHost {
+public:
+    GameObject* CreateEnemy(const std::string& name, Vec3 position, Quat, GameObject& parent) override {
+        created.push_back(name);
+        GameObject& o = parent.engine().CreateObject(name);
+        o.transform().SetParent(&parent.transform(), false);
+        o.transform().SetPosition(position);
+        o.AddComponent<FakeEnemy>();
+        return &o;
+    }
+    std::vector<std::string> created;
 };
 
 /// Creates a generator for `floor` and runs frames until it is ready or failed.

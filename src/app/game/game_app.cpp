@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui_system.h"
+#include "ui/ads/ads.h"
 
 #include <atomic>
 #include <chrono>
@@ -92,6 +93,7 @@ int RunGame(const GameOptions& options) {
     }
     engine.Quit();
     SetWorldItemSpawner(nullptr);  // it refers to this run's engine
+    Ads::SetProvider(nullptr);      // so does the advert provider
     log::Info("Hollowdeep quit after {} frames", frames);
     SetPrefs(nullptr);
     log::CloseFile();

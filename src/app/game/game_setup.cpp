@@ -10,6 +10,8 @@
 #include "core/install_game.h"
 #include "core/localization.h"
 #include "core/setting.h"
+#include "enemies/asset_bundle_enemy.h"
+#include "enemies/enemy.h"
 #include "items/catalogue.h"
 #include "items/actions.h"
 #include "items/player_record_access.h"
@@ -26,8 +28,10 @@
 #include "player/player_character.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
+#include "ui/ads/local_ads.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/key_rebinding.h"
+#include "ui/intro/store.h"
 #include "ui/hud/loading_view.h"
 
 namespace hd::app {
@@ -36,32 +40,27 @@ namespace {
 // The first level of a new game.
 constexpr const char* kStartScene = "OpenWorld";
 
-/// The intro story is not built yet: it ends at once and the game moves on.
-class IntroStandIn : public Component {
-public:
-    void Start() override { StartRoutine(End()); }
-
-private:
-    Routine End() {
-        co_await Wait::Frame();
-        if (GameManager* gm = Core::gameManager.get()) gm->MoveToTutorial();
-    }
-};
-
 void RegisterTypesOnce() {
     static bool done = false;
     if (done) return;
     done = true;
     RegisterPhysicsTypes(Registry::Default());
     shelter::RegisterShelterTypes(Registry::Default());
+    RegisterEnemyTypes(Registry::Default());
     Player::RegisterAnimationEvents();
 }
 
-void CreateItemCatalogue(Engine& engine) {
+void CreateCatalogues(Engine& engine) {
     GameObject& object = engine.CreateObject("InventoryScript");
     engine.DontDestroyOnLoad(object);
     auto& catalogue = object.AddComponent<InventoryScript>();
     if (auto loaded = catalogue.Load(); !loaded) log::Error("The item catalogue cannot be read:\n{}", loaded.error());
+
+    GameObject& enemiesObject = engine.CreateObject("AssetBundleEnemy");
+    engine.DontDestroyOnLoad(enemiesObject);
+    auto& enemies = enemiesObject.AddComponent<AssetBundleEnemy>();
+    if (auto loaded = enemies.Load(); !loaded) log::Error("The enemy catalogue cannot be read:\n{}", loaded.error());
+    Core::enemies = &enemies;
 }
 
 void RegisterLevels(Engine& engine) {
@@ -69,7 +68,7 @@ void RegisterLevels(Engine& engine) {
     if (auto world = RegisterWorldLevel(engine); !world) log::Error("{}", world.error());
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
-    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<IntroStandIn>(); });
+    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<Store>(); });
 }
 
 }  // namespace
@@ -96,6 +95,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     if (!renderer) return Error{renderer.error()};
     JoystickManager::UsePlatformInput(&input);
     ui::UiSystem& ui = ui::UiSystem::Of(engine);
+    Ads::SetProvider(std::make_unique<LocalAdsProvider>(engine));
     ui.ui().translate = [](const std::string& key, const std::vector<std::string>& values) {
         return LocalizationManager::Localize(key, values);
     };
@@ -116,7 +116,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.Scenes = {kStartScene};
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
-    game.createCatalogues = CreateItemCatalogue;
+    game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;
     core::InstallGame(engine, game);
     // The game manager has applied the stored settings by now; flags of this run go over them.
@@ -142,6 +142,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
         CreateWorldItem(engine, item, position, rotation);
     });
+    SetShelterEnemies(options.bot != "walk");
     if (!options.openScreen.empty()) {
         const auto& names = ScreenNames();
         if (std::find(names.begin(), names.end(), options.openScreen) == names.end())

@@ -3,6 +3,7 @@
 #include "app/game/options.h"
 #include "app/game/screen_opener.h"
 #include "app/game/shelter_loot.h"
+#include "enemies/enemy_content_check.h"
 #include "items/content_check.h"
 #include "platform/resources/resources.h"
 #include "shelter/layout_dump.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     }
     if (options->checkContent) {
         auto errors = hd::CheckItemContent();
+        for (auto& e : hd::CheckEnemyContent()) errors.push_back(std::move(e));
         for (auto& e : hd::app::CheckContainerTables()) errors.push_back(std::move(e));
         for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::printf("content check: %zu error(s)\n", errors.size());

@@ -6,7 +6,10 @@
 #include "core/event_manager.h"
 #include "core/game_manager.h"
 #include "core/loading_overlay.h"
+#include "enemies/asset_bundle_enemy.h"
+#include "platform/animation/animation.h"
 #include "platform/core/log.h"
+#include "platform/resources/resources.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
@@ -45,6 +48,8 @@ public:
     void SetGenerator(ProceduralGenerate* generator) override { current = generator; }
 
     Ref<ProceduralGenerate> current;
+    std::shared_ptr<const AnimatorController> doorController;
+    bool makeEnemies = true;
     void FloorFailed(std::string_view message) override { log::Error("The shelter floor cannot be built: {}", message); }
 
     int SubscribeSpawnPlayer(std::function<void()> handler) override {
@@ -61,7 +66,7 @@ public:
         if (!mesh || mesh->triangleCount() == 0) return;  // a group that merged to nothing
         object.AddComponent<MeshCollider>().SetMesh(std::move(mesh));
     }
-    void AddRoomTrigger(GameObject& room, Vec3 size, Vec3 center) override {
+    GameObject* AddRoomTrigger(GameObject& room, Vec3 size, Vec3 center) override {
         // The volume has a kinematic body of its own on a child object: on the room object the
         // body would take in the room's floor and walls too, and a moving body made of triangle
         // meshes stops whoever walks on it. Room volumes are on layer 2, which rays ignore.
@@ -73,6 +78,7 @@ public:
         box.SetSize(size);
         box.SetCenter(center);
         box.SetIsTrigger(true);
+        return &volume;
     }
     void SetupDoor(ProceduralDoor& door, Vec3 size) override {
         auto& box = door.gameObject().AddComponent<BoxCollider>();
@@ -83,7 +89,32 @@ public:
         door.setColliderTrigger = [collider](bool isTrigger) {
             if (collider) collider->SetIsTrigger(isTrigger);
         };
+        // The leaf rolls down into the floor when it opens and rises when it closes.
+        if (!doorController) {
+            auto json = resources::LoadJson("Animators/Door");
+            auto parsed = json ? AnimatorController::FromJson(*json, "Animators/Door")
+                               : Result<std::shared_ptr<const AnimatorController>>(Error{json.error()});
+            if (!parsed) {
+                log::Error("The door animation cannot be read: {}", parsed.error());
+                return;
+            }
+            doorController = *parsed;
+        }
+        auto& animator = door.gameObject().AddComponent<Animator>();
+        animator.SetController(doorController);
+        Ref<Animator> anim = &animator;
+        door.fireTrigger = [anim](std::string_view trigger) {
+            if (anim) anim->SetTrigger(trigger);
+        };
+        door.setAnimationSpeed = [anim](float speed) {
+            if (anim) anim->speed = speed;
+        };
     }
+    GameObject* CreateEnemy(const std::string& name, Vec3 position, Quat rotation, GameObject& parent) override {
+        if (!makeEnemies) return nullptr;
+        return enemies::CreateEnemy(parent.engine(), name, position, rotation, &parent);
+    }
+    bool AddRoomToMap(shelter::ProceduralRoom&) override { return Core::hud.get() != nullptr; }
     void ShowLoadingProgress(float fraction) override { LoadingOnScene::ShowProgress(fraction); }
     std::shared_ptr<NavMeshBuildOperation> StartNavigation(GameObject& generator) override {
         // The rooms are made: their containers get their contents before anyone opens them.
@@ -114,6 +145,8 @@ GameShelterHost& Host() {
 }  // namespace
 
 ProceduralGenerate* CurrentShelterFloor() { return Host().current.get(); }
+
+void SetShelterEnemies(bool create) { Host().makeEnemies = create; }
 
 Result<void> RegisterShelterLevels(Engine& engine) {
     auto content = shelter::DefaultShelterContent();

@@ -13,6 +13,9 @@ namespace hd::app {
 /// The generator of the shelter floor being played, or null.
 shelter::ProceduralGenerate* CurrentShelterFloor();
 
+/// Whether shelter rooms create their enemies (the walk bot's floors have none).
+void SetShelterEnemies(bool create);
+
 /// Registers a level for every shelter floor ("Shelter1", ...). Errors name the content file.
 Result<void> RegisterShelterLevels(Engine& engine);
 

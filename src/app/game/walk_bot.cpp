@@ -1,15 +1,12 @@
 #include "app/game/walk_bot.h"
 
-#include "app/game/bot_steering.h"
+#include "app/game/bot_paths.h"
 #include "app/game/shelter_levels.h"
 
 #include "core/core.h"
 #include "platform/core/log.h"
-#include "platform/navigation/navigation.h"
-#include "player/camera_controll.h"
 #include "player/player.h"
 #include "shelter/shelter.h"
-#include "ui/controls/controls.h"
 
 #include <algorithm>
 
@@ -20,37 +17,36 @@ using shelter::ProceduralGenerate;
 using shelter::ProceduralRoom;
 
 constexpr float kStuckSeconds = 20;
-constexpr float kCornerReached = 0.6f;
 
-bool Inside(const ProceduralRoom& room, float tile, Vec3 p) {
-    const shelter::Point at = room.leaf->position();
-    const float half = tile / 2;
-    return p.x >= at.x * tile - half && p.x <= (at.x + room.leaf->width() - 1) * tile + half &&
-           p.z >= at.y * tile - half && p.z <= (at.y + room.leaf->height() - 1) * tile + half;
+std::string Names(const std::vector<ProceduralRoom*>& rooms) {
+    std::string out;
+    for (const ProceduralRoom* room : rooms) out += (out.empty() ? "" : ", ") + room->gameObject().name();
+    return out;
 }
 
 }  // namespace
 
 Routine WalkBot::Walk() {
-    auto generator = [] { return CurrentShelterFloor(); };
-    co_await Wait::Until([&] {
-        auto* g = generator();
+    co_await Wait::Until([] {
+        auto* g = CurrentShelterFloor();
         return g && g->ready() && dynamic_cast<Player*>(Core::player.get()) != nullptr;
     });
-    ProceduralGenerate* floor = generator();
+    ProceduralGenerate* floor = CurrentShelterFloor();
     const float tile = floor->settings->offsetTile;
     NavigationSystem& navigation = NavigationSystem::Of(engine());
-    std::vector<ProceduralRoom*> left = floor->rooms;
+    std::vector<ProceduralRoom*> left = JoinedRooms(*floor);
+    log::Info("Bot: {} of the floor's {} rooms are joined to the start", left.size(), floor->rooms.size());
     int entered = 0;
     auto enterRooms = [&](Vec3 p) {
         std::erase_if(left, [&](ProceduralRoom* room) {
-            if (!room || !Inside(*room, tile, p)) return false;
+            if (!InsideRoom(*room, tile, p)) return false;
             log::Info("Bot: entered {}", room->gameObject().name());
             ++entered;
             return true;
         });
     };
     float lastProgress = float(engine().time().time);
+    PathSteering steering;
     while (!left.empty()) {
         auto* player = dynamic_cast<Player*>(Core::player.get());
         if (!player) break;
@@ -58,28 +54,21 @@ Routine WalkBot::Walk() {
         enterRooms(from);
         // The nearest room left that a path reaches.
         ProceduralRoom* target = nullptr;
-        NavPath path;
         std::sort(left.begin(), left.end(), [&](ProceduralRoom* a, ProceduralRoom* b) {
             return glm::distance(a->center * tile, from) < glm::distance(b->center * tile, from);
         });
-        for (ProceduralRoom* room : left) {
-            NavPath candidate = navigation.CalculatePath(from, room->center * tile);
-            if (candidate.status == NavPathStatus::Complete) {
+        for (ProceduralRoom* room : left)
+            if (auto path = PathIntoRoom(navigation, *room, tile, from)) {
                 target = room;
-                path = std::move(candidate);
+                steering.Follow(std::move(*path));
                 break;
             }
-        }
         if (!target) break;  // the rest cannot be reached from here
-        size_t corner = 0;
         Vec3 anchor = from;  // where the player last made progress
         while (std::find(left.begin(), left.end(), target) != left.end()) {
             player = dynamic_cast<Player*>(Core::player.get());
             if (!player) break;
             const Vec3 p = player->transform().position();
-            while (corner + 1 < path.corners.size() && glm::distance(Vec3(p.x, 0, p.z), Vec3(path.corners[corner].x, 0, path.corners[corner].z)) < kCornerReached)
-                ++corner;
-            JoystickManager::SetAxis("Move", StickFor(*player, path.corners[corner] - p), true);
             // Progress is movement: a path may lead away from the room before it turns to it.
             const float now = float(engine().time().time);
             if (glm::distance(p, anchor) > 1.0f) {
@@ -87,19 +76,29 @@ Routine WalkBot::Walk() {
                 lastProgress = now;
             }
             if (now - lastProgress > kStuckSeconds) {
-                log::Error("Bot: stuck for {} s at ({:.1f}, {:.1f}, {:.1f}) on the way to {}", kStuckSeconds, p.x, p.y, p.z,
-                           target->gameObject().name());
-                JoystickManager::SetAxis("Move", Vec2(0), false);
+                log::Error("Bot: stuck for {} s at ({:.1f}, {:.1f}, {:.1f}) on the way to {}", kStuckSeconds, p.x, p.y,
+                           p.z, target->gameObject().name());
+                PathSteering::Release();
                 exitCode = 1;
                 engine().RequestQuit();
                 co_return;
             }
+            if (!steering.Step(*player)) {
+                enterRooms(p);
+                break;  // at the path's end: plan again from here
+            }
             enterRooms(p);
             co_await Wait::FixedStep();
         }
+        co_await Wait::FixedStep();
     }
-    JoystickManager::SetAxis("Move", Vec2(0), false);
-    log::Info("Bot: entered {} rooms; {} cannot be reached", entered, left.size());
+    PathSteering::Release();
+    if (!left.empty()) {
+        log::Error("Bot: entered {} rooms; did not enter {}", entered, Names(left));
+        exitCode = 1;
+    } else {
+        log::Info("Bot: entered {} rooms, every room joined to the start", entered);
+    }
     engine().RequestQuit();
 }
 

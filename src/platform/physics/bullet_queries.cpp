@@ -93,6 +93,8 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        // Overlapping at the start: the sweep passes such a collider (a caster's own body).
+        if (r.m_hitFraction <= 0) return m_closestHitFraction;
         ColliderEntry* c = filter.Accept(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
         if (!c) return m_closestHitFraction;
         const btVector3 n = normalInWorldSpace

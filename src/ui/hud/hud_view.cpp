@@ -123,17 +123,38 @@ void HudView::BuildMenu() {
     menu_ = &AddScreen(*layer_, "inventory", "Menu.Title", [this] { owner_.CloseInventory(); });
     ui::ToggleGroup& tabs = menu_->Add<ui::ToggleGroup>("tabs");
     tabs.Stretch(Vec2(0), Vec2(1, 0), Vec2(20, 60), Vec2(-20, 100));
-    tabs.options = {"Menu.Inventory", "Menu.Equipment", "Menu.Abilities", "Craft.Crafting"};
+    tabs.options = {"Menu.Inventory", "Menu.Equipment", "Menu.Abilities", "Craft.Crafting", "Menu.Shop"};
     pages_ = &menu_->Add<ui::PageStack>("pages");
     pages_->Stretch(Vec2(0), Vec2(1), Vec2(20, 110), Vec2(-20, -20));
     tabs.onChange = [this](int i) {
-        static const char* kPages[] = {"inventory", "equipment", "abilities", "crafting"};
-        pages_->Show(kPages[std::clamp(i, 0, 3)]);
+        static const char* kPages[] = {"inventory", "equipment", "abilities", "crafting", "shop"};
+        pages_->Show(kPages[std::clamp(i, 0, 4)]);
     };
 
     inventoryView_ = std::make_unique<InventoryView>(engine_, pages_->Add<ui::Widget>("inventory"));
     for (const char* page : {"equipment", "abilities", "crafting"}) AddText(pages_->Add<ui::Widget>(page), "empty", "Menu.Soon");
+    BuildShop(pages_->Add<ui::Widget>("shop"));
     pages_->Show("inventory");
+}
+
+void HudView::BuildShop(ui::Widget& page) {
+    coins_ = &AddText(page, "coins", "Menu.Coins", ui::theme::kTitleSize);
+    coins_->Stretch(Vec2(0), Vec2(1, 0), Vec2(0), Vec2(0, 40));
+    float y = 56;
+    const auto offer = [&](const char* name, const char* key, std::function<void(PlayerInformationStatic&)> buy) {
+        AddButton(page, name, key, [buy = std::move(buy)] {
+            if (PlayerInformationStatic* pis = Core::pis.get()) buy(*pis);
+        }).Stretch(Vec2(0.2f, 0), Vec2(0.8f, 0), Vec2(0, y), Vec2(0, y + 52));
+        y += 64;
+    };
+    offer("RevardedVideo", "Shop.AdvertCoins", [this](PlayerInformationStatic&) {
+        advertCoins_.Show([] {
+            if (PlayerInformationStatic* pis = Core::pis.get()) pis->coins = pis->coins + 50;
+        });
+    });
+    offer("BuyCoins", "Shop.Coins", Ads::BuyCoins);
+    offer("BuyDefibrillator", "Shop.Defibrillator", Ads::BuyDefibrillator);
+    offer("BuyBostXP", "Shop.BoostXP", Ads::BuyBostXP);
 }
 
 void HudView::BuildSettings() {
@@ -251,6 +272,7 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
     }
     if (menu_->visible) inventoryView_->Refresh();
     if (settings_->visible) keyPage_->Refresh();
+    if (pis) coins_->values = {std::to_string(pis->coins.Value())};
     if (pis) {
         // The whole-number readouts turn red at 20 or less.
         const int food = int(pis->food.Value()), water = int(pis->water.Value());

@@ -5,6 +5,7 @@
 // network error). The touch sticks are hidden while a screen covers the HUD.
 #include "core/setting.h"
 #include "items/container.h"
+#include "ui/ads/ads.h"
 #include "ui/hud/game_ui.h"
 
 #include <memory>
@@ -55,6 +56,7 @@ public:
 private:
     void BuildHud();
     void BuildMenu();
+    void BuildShop(ui::Widget& page);
     void BuildSettings();
     void BuildPanels();
 
@@ -85,6 +87,8 @@ private:
     ui::Panel* map_ = nullptr;
     ui::Panel* oops_ = nullptr;
     SettingMenu settingMenu_;
+    ui::Label* coins_ = nullptr;
+    RevardedVideo advertCoins_;
 };
 
 }  // namespace hd

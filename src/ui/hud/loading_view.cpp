@@ -31,6 +31,11 @@ void LoadingView::OnDestroy() {
 
 void LoadingView::Update() {
     // A new overlay for every level until its HUD exists; it fades and goes by itself.
+    if (levelCoversScreen) {
+        if (LoadingOnScene::instance) engine().Destroy(LoadingOnScene::instance->gameObject());
+        panel_->visible = false;
+        return;
+    }
     if (!Core::hud && !LoadingOnScene::instance) engine().CreateObject("LoadingOnScene").AddComponent<LoadingOnScene>();
     const LoadingOnScene* overlay = LoadingOnScene::instance;
     panel_->visible = overlay && overlay->opacity > 0;

@@ -12,6 +12,9 @@ class ProgressBar;
 
 class LoadingView : public Component {
 public:
+    /// Set while a level without a HUD fills the screen itself (the intro story): no overlay.
+    static inline bool levelCoversScreen = false;
+
     void Awake() override;
     void Update() override;
     void OnDestroy() override;

@@ -97,6 +97,11 @@ TEST_F(QueryTest, SphereCastStopsWhereTheSphereTouches) {
     Box("Post", {10, 0, 1}, {0.5f, 4, 0.5f}, 3);
     EXPECT_FALSE(world->Raycast({8, 0, 0}, {1, 0, 0}, 5, layers::Mask(3)));
     EXPECT_TRUE(world->SphereCast({8, 0, 0}, 1, {1, 0, 0}, 5, layers::Mask(3)));
+    // A sphere that starts inside a collider (a character's own body) passes it and finds the next.
+    auto beyond = world->SphereCast({2, 0, 0}, 0.3f, {1, 0, 0}, kUnlimitedDistance, layers::kAll,
+                                    QueryTriggers::Ignore);
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->collider->gameObject().name(), "Wall2");
 }
 
 TEST_F(QueryTest, OverlapSphereFindsTouchingCollidersOnMaskedLayers) {

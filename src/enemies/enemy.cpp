@@ -1,0 +1,582 @@
+#include "enemies/enemy.h"
+
+#include "combat/hit_box.h"
+#include "combat/loot_bag.h"
+#include "core/core.h"
+#include "core/game_manager.h"
+#include "core/sound_manager.h"
+#include "enemies/enemy_network.h"
+#include "items/actions.h"
+#include "items/catalogue.h"
+#include "items/container.h"
+#include "items/loot.h"
+#include "platform/animation/animation.h"
+#include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/outline.h"
+#include "platform/resources/resources.h"
+#include "player/player.h"
+#include "shelter/procedural_room.h"
+
+#include <cmath>
+#include <map>
+
+namespace hd {
+namespace {
+
+constexpr float kHome = 1;  // squared distance under which the enemy is at home
+
+Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+/// Controllers are parsed once per path and shared by every enemy that uses them.
+Result<std::shared_ptr<const AnimatorController>> LoadController(const std::string& path) {
+    static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    auto json = resources::LoadJson(path);
+    if (!json) return Error{json.error()};
+    auto parsed = AnimatorController::FromJson(*json, path);
+    if (!parsed) return Error{parsed.error()};
+    cache[path] = *parsed;
+    return *parsed;
+}
+
+void PlayMix(const AudioMix& mix) {
+    if (SoundManager* sound = Core::sound.get()) sound->PlayOneShot(mix);
+}
+
+void SetLayerOfParts(GameObject& o, int from, int to) {
+    if (o.layer() == from) o.SetLayer(to);
+    for (Transform* child : o.transform().children()) SetLayerOfParts(child->gameObject(), from, to);
+}
+
+}  // namespace
+
+// --- attack settings ---------------------------------------------------------------------
+
+AttackSetting::AttackSetting(Enemy& enemy, std::vector<Ref<GameObject>> objects, Count band)
+    : weaponsGO(std::move(objects)), distanceAttack(band) {
+    InitWeapon(enemy);
+}
+
+void AttackSetting::InitWeapon(Enemy& enemy) {
+    weapons.clear();
+    for (const Ref<GameObject>& o : weaponsGO) {
+        IEnemyWeapon* w = o ? o->GetComponent<IEnemyWeapon>() : nullptr;
+        weapons.push_back(w);
+        if (w) w->StartWeapon(enemy);
+    }
+}
+
+void AttackSetting::StartAnimationAttack() {
+    for (IEnemyWeapon* w : weapons)
+        if (w) w->StartAnimationAttack();
+}
+
+void AttackSetting::EndAnimationAttack() {
+    for (IEnemyWeapon* w : weapons)
+        if (w) w->EndAnimationAttack();
+}
+
+void AttackSetting::StartAnimation() {
+    for (IEnemyWeapon* w : weapons)
+        if (w) w->StartAnimation();
+}
+
+void AttackSetting::Shoot() {
+    for (IEnemyWeapon* w : weapons)
+        if (w) w->Shoot();
+}
+
+void AttackSetting::SetActive(bool value) {
+    if (weapons.empty()) return;
+    for (const Ref<GameObject>& o : weaponsGO)
+        if (o) o->SetActive(value);
+}
+
+bool AttackSetting::onAttacked() const {
+    return !weapons.empty() && weapons.front() && weapons.front()->onAttacked();
+}
+
+void AttackSetting::DropWeapon(Enemy& owner) {
+    if (!dropWeapon || !SimulatesLevel()) return;
+    InventoryScript* catalogue = Core::inventory.get();
+    for (size_t k = 0; k < weaponsGO.size() && k < weapons.size(); ++k) {
+        IEnemyWeapon* w = weapons[k];
+        if (!w || w->idWeapon() == -1) return;
+        GameObject* o = weaponsGO[k].get();
+        if (!o || !o->activeSelf()) continue;  // only the firearm the raider carries
+        o->SetActive(false);
+        if (!catalogue) continue;
+        FastItem item = catalogue->GetFastItem(w->idWeapon(), owner.engine().random());
+        if (const Item* kind = catalogue->Find(w->idWeapon()))
+            item.status = float(int(kind->StatusCount.max / 100.0f * float(owner.engine().random().Range(5, 15))));
+        InstantiateWorldItem(item, o->transform().position(), o->transform().rotation());
+    }
+}
+
+void ParticleSettingAttack::AudioPlay() const {
+    PlayMix(audio);
+}
+
+// --- enemy -----------------------------------------------------------------------------
+
+Enemy::Enemy() {
+    maxHealth = 100;
+    health = 100;
+}
+
+Random& Enemy::random() const {
+    return engine().random();
+}
+
+Player* Enemy::targetPlayer() const {
+    return _target ? _target->GetComponent<Player>() : nullptr;
+}
+
+int Enemy::typeNetwork() {
+    const int type = SimulatesLevel() ? 0 : 1;
+    if (agent && agent->enabled() != (type == 0)) agent->SetEnabled(type == 0);
+    return type;
+}
+
+float Enemy::Distance() const {
+    return _target ? glm::distance(transform().position(), _target->transform().position()) : 0;
+}
+
+void Enemy::Awake() {
+    agent = gameObject().GetComponent<NavMeshAgent>();
+    if (!agent) agent = &gameObject().AddComponent<NavMeshAgent>();
+    agent->updateRotation = false;  // the enemy turns itself toward its target
+    anim = gameObject().GetComponent<Animator>();
+    if (!anim && !controller.empty()) {
+        if (auto c = LoadController(controller)) {
+            anim = &gameObject().AddComponent<Animator>();
+            anim->SetController(*c);
+        } else {
+            log::Error("{}: {}", gameObject().name(), c.error());
+        }
+    }
+    ragdoll = gameObject().GetComponent<RagdollHelper>();
+    outline_ = gameObject().GetComponent<Outline>();
+    if (!outline_) outline_ = &gameObject().AddComponent<Outline>();
+    outline_->SetEnabled(false);
+    // Body parts on the hit-box layer route hits on them to this enemy.
+    for (Collider* part : gameObject().GetComponentsInChildren<Collider>(true)) {
+        GameObject& o = part->gameObject();
+        if (&o == &gameObject() || o.layer() != kHitBoxLayer || o.GetComponent<HitBox>()) continue;
+        o.AddComponent<HitBox>().SetHitBox(gameObject());
+    }
+    MakeBody();
+    if (anim) anim->SetFloat("SpeedMove", speedAnim);
+}
+
+void Enemy::MakeBody() {
+    inventory = gameObject().GetComponent<ObjectInventory>();
+    if (!inventory) inventory = &gameObject().AddComponent<ObjectInventory>();
+    inventory->nameShow = nameShow.empty() ? gameObject().name() : nameShow;
+    if (!lootTable.empty() && inventory->itemConfig.empty()) {
+        if (InventoryScript* catalogue = Core::inventory.get()) {
+            if (auto table = LootTable::Load(lootTable, *catalogue))
+                inventory->itemConfig = table->items;
+            else
+                log::Error("{}: {}", gameObject().name(), table.error());
+        }
+    }
+    // A living enemy cannot be searched.
+    inventory->visible = false;
+    inventory->use = true;
+}
+
+void Enemy::Start() {
+    if (!die) Init();
+}
+
+void Enemy::OnEnable() {
+    if (!die) {
+        // The first start waits for Start, when the room that made the enemy has claimed it.
+        if (init) defoltWeapon.EndAnimationAttack();
+    } else if (typeNetwork() == 0 && !removed_) {
+        removed_ = true;
+        if (inventory && inventory->initGenerate && inventory->items.empty()) {
+            if (EnemiesOnline()) EnemyNetwork::Current()->Destroy(gameObject());
+            else engine().Destroy(gameObject());
+        } else if (EnemiesOnline()) {
+            CallRemote(int(CallTarget::All), "_switchOnLoot", nlohmann::ordered_json::array());
+            EnemyNetwork::Current()->Destroy(gameObject());
+        } else {
+            _switchOnLoot();
+            engine().Destroy(gameObject());
+        }
+    }
+    if (anim) anim->SetFloat("SpeedMove", speedAnim);
+}
+
+void Enemy::OnDisable() {
+    CloseBar();
+}
+
+void Enemy::Init() {
+    if (init) return;
+    init = true;
+    defoltWeapon.InitWeapon(*this);
+    score = int(maxHealth / 5);
+    int players = 1;
+    if (EnemiesOnline() && curentRoom) players = std::max<int>(1, int(EnemyNetwork::Current()->Players().size()));
+    maxHealth *= float(players);
+    health = maxHealth;
+    agent->speed = speedMove;
+    agent->Warp(transform().position());
+    if (GameManager* gm = Core::gameManager.get()) {
+        aimColor = gm->red;
+        colorOutline = gm->blue;
+    }
+    SpawnPosition = transform().position();
+    if (SimulatesLevel()) {
+        transform().Rotate(Vec3(0, float(random().Range(0, 360)), 0));
+    } else {
+        agent->SetEnabled(false);
+    }
+    StartRoutine(AttachToChunk());
+    if (EnemiesOnline() && EnemyNetwork::Current()->isMaster())
+        CallRemote(int(CallTarget::Others), "_SetSpawnPoint",
+                   {int(SpawnPosition.x), int(SpawnPosition.z)}, true);
+}
+
+Routine Enemy::AttachToChunk() {
+    // Only the open world groups enemies by chunk; a shelter enemy has nothing to wait for.
+    if (!Core::openWorldMap) co_return;
+    for (;;) co_await Wait::Seconds(1);
+}
+
+void Enemy::_SetSpawnPoint(int x, int z) {
+    SpawnPosition = correctPos = Vec3(float(x), 0, float(z));
+    StartRoutine(AttachToChunk());
+}
+
+bool Enemy::RoomClosed() const {
+    return curentRoom && !curentRoom->isOpened;
+}
+
+void Enemy::Update() {
+    if (die) return;
+    if (outline_) {
+        auto* player = dynamic_cast<Player*>(Core::player.get());
+        const bool aimed = player && player->targetNPS.get() == &gameObject();
+        outline_->SetEnabled(aimed);
+        if (aimed) outline_->color = aimColor;
+    }
+    if (typeNetwork() != 0) {
+        FollowStream(engine().time().deltaTime);
+        return;
+    }
+    const Vec3 position = transform().position();
+    const Vec3 home = SpawnPosition - position;
+    const float d2 = glm::dot(home, home);
+    if (Player* p = targetPlayer(); p && p->die) {
+        _target = nullptr;
+        TargetLost();
+    } else if (_target && !p) {
+        _target = nullptr;  // the chased object went away
+        TargetLost();
+    }
+    if (!_target && d2 < kHome) {
+        if (agent->enabled()) agent->Stop();
+        AnimSetBool("Walk", false);
+        FindTarget(radiusFindTarget);
+    }
+    if (EnemiesOnline() && _target) FindTarget(radiusFindTarget);
+    if (health <= 0 && !die) {
+        Dead();
+        return;
+    }
+    if (d2 >= radiusSpawmPos && _target) {
+        _target = nullptr;
+        TargetLost();
+    }
+    if (!_target && d2 > kHome) {
+        agent->updateRotation = true;
+        SetDestination(SpawnPosition);
+        FolowingTarget(true);
+        AnimSetBool("Walk", true);
+    }
+    if (_target) {
+        agent->updateRotation = false;
+        if (LookAtTarget) Rotation(_target->transform().position() - position, speedRot);
+        Think();
+    }
+}
+
+void Enemy::FollowStream(float dt) {
+    if (correctPos.x <= -10000) return;
+    EnemyNetwork* net = EnemyNetwork::Current();
+    const float rate = net ? net->sendRate() : 20;
+    const Vec3 p = transform().position();
+    if (glm::distance(correctPos, p) > speedMove * rate)
+        transform().SetPosition(correctPos);
+    else
+        transform().SetPosition(glm::mix(p, correctPos, std::min(1.0f, dt * rate)));
+    transform().SetRotation(glm::slerp(transform().rotation(), correctRot, std::min(1.0f, dt * rate)));
+}
+
+Enemy::StreamState Enemy::WriteState() const {
+    return {transform().position(), transform().rotation(), health, maxHealth};
+}
+
+void Enemy::ReadState(const StreamState& state) {
+    correctPos = state.position;
+    correctRot = state.rotation;
+    health = state.health;
+    maxHealth = state.maxHealth;
+}
+
+void Enemy::FindTarget(float minDist) {
+    if (RoomClosed()) return;
+    const Vec3 p = transform().position();
+    if (EnemiesOnline()) {
+        for (Player* player : EnemyNetwork::Current()->Players()) {
+            if (!player) continue;
+            const float d = glm::distance(player->transform().position(), p);
+            if (d < minDist && !player->die && player->curentRoom == curentRoom) {
+                _target = &player->gameObject();
+                FolowingTarget(true);
+                minDist = d;
+            }
+        }
+        return;
+    }
+    auto* player = dynamic_cast<Player*>(Core::player.get());
+    if (player && !player->die && glm::distance(player->transform().position(), p) <= minDist) {
+        _target = &player->gameObject();
+        FolowingTarget(true);
+    }
+}
+
+void Enemy::FolowingTarget(bool follow) {
+    if (!agent || !agent->enabled()) return;
+    agent->SetStopped(!follow);
+}
+
+void Enemy::SetDestination(Vec3 point) {
+    if (agent && agent->enabled() && agent->isOnNavMesh()) agent->SetDestination(point);
+}
+
+bool Enemy::isStoppingAgent(float magnitude) const {
+    return agent && agent->stoppingDistance < magnitude;
+}
+
+void Enemy::Rotation(Vec3 direction, float speed) {
+    direction = Flat(direction);
+    if (glm::length(direction) < 1e-4f) return;
+    const Quat look = math::LookRotation(glm::normalize(direction));
+    const float t = std::clamp(engine().time().deltaTime * speed, 0.0f, 1.0f);
+    transform().SetRotation(glm::slerp(transform().rotation(), look, t));
+}
+
+namespace {
+
+bool HitsTarget(const std::optional<RaycastHit>& hit, const GameObject* target) {
+    if (!hit || !hit->collider || !target) return false;
+    return &hit->collider->transform().root() == &const_cast<GameObject*>(target)->transform().root();
+}
+
+LayerMask EnemyAttackMask() {
+    if (GameManager* gm = Core::gameManager.get()) return gm->gameSetting.enemyMaskAttack;
+    return VellGameSetting{}.enemyMaskAttack;
+}
+
+}  // namespace
+
+bool Enemy::RayForward(float dist) {
+    PhysicsWorld* world = PhysicsWorld::Of(engine());
+    if (!world || !_target) return false;
+    // From chest height: at the feet the ray would graze the floor.
+    const Vec3 from = transform().position() + Vec3(0, 1, 0);
+    return HitsTarget(world->Raycast(from, transform().forward() * dist, kUnlimitedDistance, EnemyAttackMask(),
+                                     QueryTriggers::Ignore),
+                      _target.get());
+}
+
+bool Enemy::SphereForward(float dist) {
+    PhysicsWorld* world = PhysicsWorld::Of(engine());
+    if (!world || !_target) return false;
+    const Vec3 from = transform().position() + Vec3(0, 1, 0);
+    return HitsTarget(world->SphereCast(from, agent ? agent->radius : 0.5f, transform().forward() * dist, 30,
+                                        EnemyAttackMask(), QueryTriggers::Ignore),
+                      _target.get());
+}
+
+// --- bars ------------------------------------------------------------------------------
+
+void Enemy::ShowBar() {
+    if (EnemyBars* bars = EnemyBars::current)
+        bars->UpdateBar(inventory ? inventory->nameShow : gameObject().name(), *this, agent ? agent->height : 2);
+}
+
+void Enemy::CloseBar() {
+    if (EnemyBars* bars = EnemyBars::current) bars->CloseBar(*this);
+}
+
+void Enemy::ShowTargetBar(bool show) {
+    if (show) ShowBar();
+    else CloseBar();
+}
+
+// --- animation parameters --------------------------------------------------------------
+
+void Enemy::CallRemote(int target, const std::string& method, nlohmann::ordered_json args, bool buffered) {
+    if (EnemyNetwork* net = EnemyNetwork::Current())
+        net->Call(*this, CallTarget(target), method, std::move(args), buffered);
+}
+
+void Enemy::AnimSetFloat(const std::string& key, float value) {
+    if (!anim || anim->GetFloat(key) == value) return;
+    if (typeNetwork() == 1 || !EnemiesOnline()) return _AnimSetFloat(key, value);
+    CallRemote(int(CallTarget::All), "_AnimSetFloat", {key, value});
+}
+
+void Enemy::AnimSetBool(const std::string& key, bool value) {
+    if (!anim || anim->GetBool(key) == value) return;
+    if (typeNetwork() == 1 || !EnemiesOnline()) return _AnimSetBool(key, value);
+    CallRemote(int(CallTarget::All), "_AnimSetBool", {key, value});
+}
+
+void Enemy::AnimSetInt(const std::string& key, int value) {
+    if (!anim || anim->GetInt(key) == value) return;
+    if (typeNetwork() == 1 || !EnemiesOnline()) return _AnimSetInt(key, value);
+    CallRemote(int(CallTarget::All), "_AnimSetInt", {key, value});
+}
+
+void Enemy::AnimSetTrigget(const std::string& key) {
+    if (!anim) return;
+    if (typeNetwork() == 1 || !EnemiesOnline()) return _AnimSetTrigget(key);
+    CallRemote(int(CallTarget::All), "_AnimSetTrigget", {key});
+}
+
+void Enemy::AnimSetSpeed(float speed) {
+    if (!anim || anim->GetFloat("Speed") == speed) return;
+    if (typeNetwork() == 1 || !EnemiesOnline()) return _AnimSetSpeed(speed);
+    CallRemote(int(CallTarget::All), "_AnimSetSpeed", {speed});
+}
+
+void Enemy::_AnimSetFloat(const std::string& key, float value) {
+    if (anim) anim->SetFloat(key, value);
+}
+void Enemy::_AnimSetBool(const std::string& key, bool value) {
+    if (anim) anim->SetBool(key, value);
+}
+void Enemy::_AnimSetInt(const std::string& key, int value) {
+    if (anim) anim->SetInt(key, value);
+}
+void Enemy::_AnimSetTrigget(const std::string& key) {
+    if (anim) anim->SetTrigger(key);
+}
+void Enemy::_AnimSetSpeed(float speed) {
+    if (anim) anim->SetFloat("Speed", speed);
+}
+
+// --- damage and death ------------------------------------------------------------------
+
+void Enemy::DamageMessage(float damage, KillerRef killer, bool /*boom*/) {
+    if (!std::isfinite(damage) || damage < 0) {
+        log::Info("{}: damage {} ignored", gameObject().name(), damage);
+        return;
+    }
+    if (die || RoomClosed()) return;
+    PlayMix(hurt);
+    const int d = int(damage);
+    health -= float(d);
+    if (health <= 0 && !die) {
+        Dead();
+        if (IDamage* k = killer.get()) k->Killed(score);
+    }
+    if (typeNetwork() == 1) {
+        CallRemote(int(CallTarget::MasterClient), "_DamageMessage", {damage});
+        return;
+    }
+    if (EnemiesOnline()) CallRemote(int(CallTarget::Others), "_showDamage", {d});
+    _showDamage(d);
+    if (!_target && !die) FindTarget(radiusFindTarget);
+}
+
+void Enemy::_DamageMessage(float damage) {
+    DamageMessage(damage, nullptr, false);
+}
+
+void Enemy::_showDamage(int damage) {
+    if (EnemyBars* bars = EnemyBars::current) bars->ShowDamage(*this, damage);
+}
+
+void Enemy::Killed(int /*score*/) {
+    log::Info("{} killed player", gameObject().name());
+}
+
+void Enemy::_dead() {
+    if (!die) Dead();
+}
+
+void Enemy::Dead() {
+    PlayMix(death);
+    die = true;
+    CloseBar();
+    if (agent && agent->enabled()) {
+        agent->Stop();
+        agent->SetEnabled(false);
+    }
+    AnimSetBool("Walk", false);
+    AnimSetInt("Attack_type", 0);
+    if (anim && anim->layerCount() > 1) anim->SetLayerWeight(1, 0);
+    gameObject().SetLayer(kDeadLayer);
+    gameObject().SetTag("Case");
+    if (inventory) {
+        inventory->visible = true;
+        inventory->use = false;
+    }
+    if (auto* local = dynamic_cast<Player*>(Core::player.get()); local && local->targetNPS.get() == &gameObject())
+        local->targetNPS = nullptr;
+    if (Player* p = targetPlayer(); p && inventory) p->AddObjects(*inventory);
+    EndAnimationAttack();
+    if (outline_) outline_->color = colorOutline;
+    if (ragdoll) {
+        ragdoll->SetActive(true);
+    } else {
+        SetLayerOfParts(gameObject(), kHitBoxLayer, kDeadLayer);
+        AnimSetTrigget("Dead");
+    }
+    if (colliderBlockPlayer) colliderBlockPlayer->SetEnabled(false);
+    if (EnemiesOnline() && EnemyNetwork::Current()->isMaster())
+        CallRemote(int(CallTarget::Others), "_dead", nlohmann::ordered_json::array());
+    if (!Remove.empty()) {
+        auto listeners = Remove;
+        for (auto& listener : listeners) listener(gameObject());
+    } else if (curentRoom) {
+        curentRoom->RemoveEnemy(gameObject());
+    }
+}
+
+void Enemy::_switchOnLoot() {
+    if (inventory && !inventory->initGenerate) inventory->GenerateItems();
+    GameObject& bag = CreateRandomLootBag(engine(), transform().position(), transform().rotation(),
+                                          inventory ? inventory->items : std::vector<FastItem>{},
+                                          inventory ? inventory->nameShow : gameObject().name());
+    if (curentRoom) bag.transform().SetParent(&curentRoom->transform(), true);
+}
+
+// --- delayed steps ---------------------------------------------------------------------
+
+Routine Enemy::Delayed(float seconds, std::function<void()> step) {
+    co_await Wait::Seconds(seconds);
+    if (!die) step();
+}
+
+RoutineHandle Enemy::After(float seconds, std::function<void()> step) {
+    return StartRoutine(Delayed(seconds, std::move(step)));
+}
+
+void Enemy::Recover(float seconds, std::function<void()> step) {
+    StopAllRoutines();
+    After(seconds, std::move(step));
+}
+
+}  // namespace hd

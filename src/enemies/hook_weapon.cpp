@@ -1,0 +1,96 @@
+#include "enemies/hook_weapon.h"
+
+#include "combat/hit_box.h"
+#include "platform/physics/colliders.h"
+#include "platform/template/template.h"
+#include "player/player.h"
+
+namespace hd {
+
+void HookWeapon::Awake() {
+    startPos = transform().localPosition();
+    if (!hand && transform().parent()) hand = &transform().parent()->gameObject();
+    if (auto* c = gameObject().GetComponent<Collider>()) {
+        c->SetIsTrigger(true);
+        c->SetEnabled(false);
+    }
+}
+
+void HookWeapon::StartHook(Vec3 point, KillerRef by) {
+    if (onAttack_) return;  // one throw at a time
+    onAttack_ = true;
+    hooked = false;
+    owner = by;
+    endPos = point;
+    if (auto* c = gameObject().GetComponent<Collider>()) c->SetEnabled(true);
+    flight_ = StartRoutine(Flight());
+}
+
+void HookWeapon::Rotation(Vec3 direction, float speed) {
+    if (glm::length(direction) < 1e-4f) return;
+    const float t = std::clamp(engine().time().deltaTime * speed, 0.0f, 1.0f);
+    transform().SetRotation(glm::slerp(transform().rotation(), math::LookRotation(glm::normalize(direction)), t));
+}
+
+Routine HookWeapon::Flight() {
+    transform().SetParent(nullptr, true);
+    while (glm::distance(transform().position(), endPos) > kArrived) {
+        Rotation(transform().position() - endPos, 2);
+        const float t = std::min(1.0f, engine().time().deltaTime * speedMove);
+        transform().SetPosition(glm::mix(transform().position(), endPos, t));
+        co_await Wait::Frame();
+    }
+    while (hand && glm::distance(transform().position(), hand->transform().position()) > kArrived) {
+        const float t = std::min(1.0f, engine().time().deltaTime * speedMove);
+        transform().SetPosition(glm::mix(transform().position(), hand->transform().position(), t));
+        Pull();
+        co_await Wait::Frame();
+    }
+    Home();
+}
+
+void HookWeapon::Home() {
+    if (hand) {
+        transform().SetParent(&hand->transform(), false);
+        transform().SetLocalPosition(startPos);
+        transform().SetLocalRotation(Quat(1, 0, 0, 0));
+    }
+    if (auto* c = gameObject().GetComponent<Collider>()) c->SetEnabled(false);
+    onAttack_ = false;
+    Release();
+}
+
+void HookWeapon::Pull() {
+    Player* p = player.get();
+    if (!p || p->die) return;
+    const Vec3 at = transform().position();
+    const Vec3 from = p->transform().position();
+    const float t = std::min(1.0f, engine().time().deltaTime * speedMove);
+    p->SetPosintin(glm::mix(from, Vec3(at.x, from.y, at.z), t));
+}
+
+void HookWeapon::Release() {
+    hooked = false;
+    player = nullptr;
+}
+
+void HookWeapon::OnTriggerEnter(Collider& other) {
+    // One catch per throw: a second player the hook passes is left alone.
+    if (!onAttack_ || hooked || !other.gameObject().CompareTag("Player")) return;
+    auto* p = other.gameObject().GetComponentInParent<Player>();
+    if (!p || p->die) return;
+    player = p;
+    hooked = true;
+    if (IDamage* victim = DamageReceiverOf(p->gameObject()).get())
+        victim->DamageMessage(damage.GetCount(engine().random()), owner, false);
+}
+
+void RegisterHookWeapon(Registry& r) {
+    r.Component<HookWeapon>("HookWeapon")
+        .Field("hand", &HookWeapon::hand)
+        .Field("distanceAttack", &HookWeapon::distanceAttack)
+        .Field("speedMove", &HookWeapon::speedMove)
+        .Field("damage", &HookWeapon::damage);
+}
+
+}  // namespace hd

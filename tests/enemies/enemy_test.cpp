@@ -1,0 +1,197 @@
+// The base behaviour every enemy shares: perception, leash, health, damage and death.
+#include "enemy_fixture.h"
+#include "items/container.h"
+#include "platform/core/log.h"
+#include "shelter/procedural_room.h"
+
+#include <cmath>
+
+namespace hd {
+namespace {
+
+using test::EnemyWorld;
+using test::FakeEnemyNetwork;
+
+class EnemyBase : public EnemyWorld {};
+
+TEST_F(EnemyBase, PerceptionAndLeash) {
+    struct Case {
+        const char* what;
+        Vec3 enemyAt;   // where the enemy stands when the frame runs (home is the origin)
+        Vec3 playerAt;
+        bool hadTarget;  // it was chasing the player before
+        bool playerDead;
+        bool expectTarget;
+    };
+    const Case cases[] = {
+        {"at home, player 10 units away: noticed (inclusive)", {0, 0, 0}, {10, 0, 0}, false, false, true},
+        {"at home, player 10.5 units away: not noticed", {0, 0, 0}, {10.5f, 0, 0}, false, false, false},
+        {"chasing 20 units from home: keeps the target", {20, 0, 0}, {24, 0, 0}, true, false, true},
+        {"31 units from home (961 > 900): drops the target", {31, 0, 0}, {33, 0, 0}, true, false, false},
+        {"away from home, player near: no search", {5, 0, 0}, {7, 0, 0}, false, false, false},
+        {"the target died: dropped", {0, 0, 0}, {3, 0, 0}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        Enemy& enemy = Spawn("Zombie");
+        PutPlayer(c.playerAt);
+        player->die = c.playerDead;
+        enemy.SpawnPosition = Vec3(0);
+        enemy.transform().SetPosition(c.enemyAt);
+        enemy._target = c.hadTarget ? &player->gameObject() : nullptr;
+        enemy.Update();
+        EXPECT_EQ(enemy.target() != nullptr, c.expectTarget) << c.what;
+        player->die = false;
+        engine.Destroy(enemy.gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(EnemyBase, ALeashedEnemyWalksHomeAndLooksAgainOnlyThereOrWhenHit) {
+    Enemy& enemy = Spawn("Zombie");
+    enemy.SpawnPosition = Vec3(0);
+    enemy.transform().SetPosition({31, 0, 0});
+    enemy.agent->Warp({31, 0, 0});
+    enemy._target = &player->gameObject();
+    PutPlayer({33, 0, 0});
+    enemy.Update();
+    ASSERT_EQ(enemy.target(), nullptr);
+    EXPECT_LT(glm::distance(enemy.agent->destination(), Vec3(0)), 0.5f) << "it walks home";
+    enemy.DamageMessage(1, nullptr, false);
+    EXPECT_EQ(enemy.target(), &player->gameObject()) << "a hit wakes it up";
+}
+
+TEST_F(EnemyBase, HealthScoreAndDamage) {
+    Enemy& alone = Spawn("Zombie");
+    EXPECT_EQ(alone.score, int(60 / 5)) << "score from the template's health";
+    alone.DamageMessage(7.9f, nullptr, false);
+    EXPECT_FLOAT_EQ(alone.health, 60 - 7) << "damage is truncated before it is subtracted";
+
+    for (float bad : {-5.0f, std::nanf(""), INFINITY}) {
+        log::Capture capture;
+        const float before = alone.health;
+        alone.DamageMessage(bad, nullptr, false);
+        EXPECT_FLOAT_EQ(alone.health, before) << bad;
+        EXPECT_TRUE(capture.Contains("ignored")) << bad;
+    }
+
+    // Three players in an online room: 300 health, worth a fifth of the unscaled 100.
+    FakeEnemyNetwork net;
+    net.players = {player, player, player};
+    EnemyNetwork::SetCurrent(&net);
+    auto& room = engine.CreateObject("Room").AddComponent<shelter::ProceduralRoom>();
+    auto made = Instantiate(engine, "Enemy/Zombie", Placement{});
+    ASSERT_TRUE(made);
+    Enemy& shared = *(*made)->GetComponent<Enemy>();
+    shared.maxHealth = 100;
+    shared.curentRoom = &room;
+    Frames(1);
+    EXPECT_FLOAT_EQ(shared.health, 300);
+    EXPECT_FLOAT_EQ(shared.maxHealth, 300);
+    EXPECT_EQ(shared.score, 20);
+    EXPECT_EQ(net.Count("_SetSpawnPoint"), 1);
+}
+
+TEST_F(EnemyBase, NothingHappensBeforeTheRoomOpens) {
+    Enemy& enemy = Spawn("Zombie");
+    auto& room = engine.CreateObject("Room").AddComponent<shelter::ProceduralRoom>();
+    enemy.curentRoom = &room;
+    PutPlayer({2, 0, 0});
+    enemy.Update();
+    enemy.DamageMessage(20, nullptr, false);
+    EXPECT_EQ(enemy.target(), nullptr);
+    EXPECT_FLOAT_EQ(enemy.health, enemy.maxHealth);
+    room.isOpened = true;
+    enemy.Update();
+    EXPECT_EQ(enemy.target(), &player->gameObject());
+}
+
+TEST_F(EnemyBase, OnlinePerceptionIsStrictAndKeepsToTheRoom) {
+    FakeEnemyNetwork net;
+    net.players = {player};
+    EnemyNetwork::SetCurrent(&net);
+    auto& roomA = engine.CreateObject("A").AddComponent<shelter::ProceduralRoom>();
+    auto& roomB = engine.CreateObject("B").AddComponent<shelter::ProceduralRoom>();
+    roomA.isOpened = roomB.isOpened = true;
+    struct Case {
+        const char* what;
+        float distance;
+        shelter::ProceduralRoom* playerRoom;
+        bool expectTarget;
+    };
+    const Case cases[] = {
+        {"exactly 10 units: not noticed online", 10, &roomA, false},
+        {"9 units, same room", 9, &roomA, true},
+        {"2 units, another room", 2, &roomB, false},
+    };
+    for (const Case& c : cases) {
+        Enemy& enemy = Spawn("Zombie");
+        enemy.curentRoom = &roomA;
+        player->curentRoom = c.playerRoom;
+        PutPlayer({c.distance, 0, 0});
+        enemy.transform().SetPosition(Vec3(0));
+        enemy.SpawnPosition = Vec3(0);
+        enemy.FindTarget(enemy.radiusFindTarget);
+        EXPECT_EQ(enemy.target() != nullptr, c.expectTarget) << c.what;
+        engine.Destroy(enemy.gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(EnemyBase, DeathRunsOnceAndTellsItsRoomOnce) {
+    FakeEnemyNetwork net;
+    net.master = false;  // a copy: the master's "_dead" may arrive after a local kill
+    EnemyNetwork::SetCurrent(&net);
+    Enemy& enemy = Spawn("Zombie");
+    int removed = 0;
+    enemy.AddRemoveListener([&](GameObject&) { ++removed; });
+    enemy.DamageMessage(1000, nullptr, false);
+    ASSERT_TRUE(enemy.die);
+    enemy._dead();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(enemy.gameObject().layer(), Enemy::kDeadLayer);
+    EXPECT_EQ(enemy.gameObject().tag(), "Case");
+    EXPECT_EQ(net.Count("_DamageMessage"), 1) << "a copy forwards the hit to the master";
+    EXPECT_FLOAT_EQ(net.sent.back().args[0].get<float>(), 1000);
+}
+
+TEST_F(EnemyBase, TheKillerIsCreditedWithTheScore) {
+    struct Killer : Component, IDamage {
+        int score = -1;
+        void DamageMessage(float, KillerRef, bool) override {}
+        void Killed(int s) override { score = s; }
+    };
+    auto& killer = engine.CreateObject("Killer").AddComponent<Killer>();
+    Enemy& enemy = Spawn("Zombie");
+    enemy.DamageMessage(30, KillerRef(&killer), false);
+    EXPECT_EQ(killer.score, -1);
+    enemy.DamageMessage(30, KillerRef(&killer), false);
+    EXPECT_EQ(killer.score, enemy.score);
+    enemy.DamageMessage(30, KillerRef(&killer), false);
+    EXPECT_EQ(killer.score, enemy.score) << "a body takes no more hits";
+}
+
+TEST_F(EnemyBase, ADeadBodyBecomesABagOrGoesWhenEmpty) {
+    Enemy& looted = Spawn("Zombie");
+    looted.DamageMessage(1000, nullptr, false);
+    looted.inventory->initGenerate = true;  // searched and emptied
+    looted.inventory->items.clear();
+    looted.gameObject().SetActive(false);
+    looted.gameObject().SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(engine.FindComponents<Enemy>().empty()) << "removed";
+    EXPECT_EQ(engine.FindComponents<ObjectInventory>().size(), 0u) << "without a bag";
+
+    Enemy& full = Spawn("Zombie");
+    full.DamageMessage(1000, nullptr, false);
+    full.inventory->initGenerate = true;
+    full.inventory->items = {FastItem()};
+    full.gameObject().SetActive(false);
+    full.gameObject().SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(engine.FindComponents<Enemy>().empty());
+    ASSERT_EQ(engine.FindComponents<ObjectInventory>().size(), 1u) << "a bag holds what the body held";
+    EXPECT_EQ(engine.FindComponents<ObjectInventory>().front()->items.size(), 1u);
+}
+
+}  // namespace
+}  // namespace hd
