@@ -2,22 +2,19 @@
 // doing the same work with no game code: a bare compact JSON writer over the same records,
 // OpenSSL's AES-128-CBC and Base64. Measured side by side, alternating, with the key cached
 // on both sides and with PBKDF2 deriving it on both sides. Prints medians and ratios.
+#include "../side_by_side.h"
 #include "large_state.h"
 #include "persistence/json_controller.h"
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace hd {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 /// A minimal compact JSON writer written for these records only.
 class BareWriter {
@@ -136,23 +133,13 @@ std::string AnchorSave(const GameState& state, const unsigned char* cachedKey, c
     return text;
 }
 
-template <typename F>
-double Micros(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 }  // namespace hd
 
 int main() {
     using namespace hd;
+    using bench::Median;
+    using bench::Micros;
     const GameState state = LargeState();
     const std::string password = JsonCore::AES::Settings().password;
     const size_t jsonBytes = JsonCore::JsonController::ClassToJsonString(state).size();

@@ -1,6 +1,8 @@
 // The crowd update through the navigation module (100 agents walking to 100 distinct goals)
 // against bare dtCrowd::update on the same navmesh with the same agents, side by side and
 // alternating in one run. Prints the median frame of each and the ratio.
+#include "../side_by_side.h"
+#include "rooms_geometry.h"
 #include "platform/core/log.h"
 #include "platform/navigation/detail/nav_world.h"
 #include "platform/navigation/navigation.h"
@@ -9,35 +11,16 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 using namespace hd;
-using Clock = std::chrono::steady_clock;
+using bench::Median;
+using bench::Micros;
 constexpr int kAgents = 100;
 constexpr float kDt = 1.0f / 60;
-
-Mat4 At(Vec3 p) { return glm::translate(Mat4(1), p); }
-
-/// 5 x 5 rooms of 12 x 12 units with walls, a door gap in each wall.
-NavGeometry TwentyFiveRooms() {
-    NavGeometry g;
-    constexpr float room = 12;
-    for (int rz = 0; rz < 5; ++rz)
-        for (int rx = 0; rx < 5; ++rx) {
-            const Vec3 c{float(rx) * room, 0, float(rz) * room};
-            g.AddBox(At(c + Vec3(0, -0.25f, 0)), {room, 0.5f, room});
-            for (float side : {-1.0f, 1.0f}) {
-                g.AddBox(At(c + Vec3(-room / 2, 1.5f, side * 3.5f)), {0.4f, 3, 5});
-                g.AddBox(At(c + Vec3(side * 3.5f, 1.5f, -room / 2)), {5, 3, 0.4f});
-            }
-        }
-    return g;
-}
 
 Vec3 Start(int i) { return {float(i % 10) * 1.1f - 5, 0, float(i / 10) * 1.1f - 5}; }
 /// A distinct goal for every agent, spread over the rooms.
@@ -103,18 +86,6 @@ struct BareCrowd {
     }
     void Update() { crowd->update(kDt, nullptr); }
 };
-
-template <typename F>
-double Micros(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
