@@ -12,6 +12,11 @@ if(HD_SANITIZE)
   target_compile_options(hd_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(hd_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Coverage for libFuzzer in every library, so the search sees inside the decoder and the
+# server, not only in the fuzz entry points (clang only; the entry points add the driver).
+if(HD_FUZZ)
+  target_compile_options(hd_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # hd_add_library(NAME SOURCES a.cpp ... DEPS target ...)
 function(hd_add_library name)

@@ -2,6 +2,7 @@
 // through a bare ENet relay; the same under a flood; and stream relay throughput with the
 // server's processor share, from which the rooms one core holds follow.
 #include "bare_relay.h"
+#include "ping_pong.h"
 #include "flooder.h"
 #include "raw_client.h"
 #include "server_process.h"
@@ -28,36 +29,6 @@ using SteadyClock = std::chrono::steady_clock;
 // Round trips back to back exceed the per-connection message limit a game client lives
 // under; the benchmark measures latency, so it lifts the limit.
 const std::vector<std::string> kUnlimited = {"--messages-per-second", "1000000", "--message-burst", "1000000"};
-
-// Two peers in a room with a ping/pong pair of receivers on one object.
-struct PingPong {
-    TestPeer a{"A"}, b{"B"};
-    NetworkView* ball = nullptr;
-    int pongs = 0;
-
-    bool Setup(uint16_t port) {
-        if (!a.CreateRoom(port, RoomNameJson("Bench", "")) || !b.JoinRoom(port, a.net.room()->id)) return false;
-        ball = a.net.Instantiate("Ball", Vec3(0), Quat(1, 0, 0, 0))->GetComponent<NetworkView>();
-        ball->RegisterRpc("_Pong", [this](const NetArgs&, const MessageInfo&) { ++pongs; });
-        if (!PumpUntil({&a, &b}, [&] { return b.net.FindView(ball->viewId()) != nullptr; })) return false;
-        NetworkView* copy = b.net.FindView(ball->viewId());
-        copy->RegisterRpc("_Ping", [this, copy](const NetArgs& args, const MessageInfo& info) {
-            b.net.RpcTo(*copy, "_Pong", info.senderActor, args);
-        });
-        return true;
-    }
-    bool RoundTrip() {
-        int before = pongs;
-        a.net.RpcTo(*ball, "_Ping", b.net.localPlayer().actorNumber, {Vec3(1, 2, 3), 0.5f});
-        auto deadline = SteadyClock::now() + std::chrono::seconds(2);
-        while (pongs == before) {
-            if (SteadyClock::now() > deadline) return false;
-            a.Frame();
-            b.Frame();
-        }
-        return true;
-    }
-};
 
 void BM_CallRoundTrip_RoomServer(benchmark::State& state) {
     ServerProcess server(kUnlimited);

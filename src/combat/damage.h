@@ -15,6 +15,8 @@ namespace combat_layers {
 inline constexpr int kEnemyHitBox = 9;
 /// Bullets pass through each other.
 inline constexpr int kBullet = 15;
+/// The player's enemy finder: it meets enemy hit boxes only.
+inline constexpr int kEnemyFinder = 16;
 inline constexpr int kOtherPlayer = 17;
 inline constexpr int kLimpBody = 18;
 }  // namespace combat_layers

@@ -2,6 +2,7 @@
 
 #include "combat/hit_box.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
 
 namespace hd {
 namespace {
@@ -11,6 +12,13 @@ GameObject* EnemyOf(Collider& other) {
     return box ? box->root.get() : nullptr;
 }
 }  // namespace
+
+void SetUpCombatLayers(PhysicsWorld& physics) {
+    if (physics.GetIgnoreLayerCollision(combat_layers::kBullet, combat_layers::kBullet)) return;
+    physics.IgnoreLayerCollision(combat_layers::kBullet, combat_layers::kBullet);
+    for (int layer = 0; layer < layers::kCount; ++layer)
+        if (layer != combat_layers::kEnemyHitBox) physics.IgnoreLayerCollision(combat_layers::kEnemyFinder, layer);
+}
 
 void FindEnemy::Awake() {
     if (player) return;

@@ -12,6 +12,12 @@ public:
     virtual void RemoveTarget(GameObject& enemy) = 0;
 };
 
+class PhysicsWorld;
+
+/// The collision matrix fighting needs: the enemy finder meets only enemy hit boxes and
+/// bullets pass through each other. Done once per world (call it while the world is empty).
+void SetUpCombatLayers(PhysicsWorld& physics);
+
 class FindEnemy : public Component {
 public:
     WeakInterface<ITargetsOwner> player;

@@ -183,7 +183,11 @@ void RangedWeapons::Shoot() {
     SpawnBurst(e, Burst::muzzle, muzzle);
     AudioAttack();
     const bool remote = !player || player->IsRemoteCopy();
+    // Bullets fly level along the barrel; a barrel still pointing down (the arm not yet raised)
+    // fires where the character faces.
     Vec3 forward = transform().forward();
+    forward.y = 0;
+    if (glm::length(forward) < 0.7f) forward = TopOf(gameObject()).transform().forward();
     forward.y = 0;
     forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : math::Forward;
     for (int i = 0; i < setting.curentBullet; ++i) {

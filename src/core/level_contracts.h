@@ -1,6 +1,7 @@
 #pragma once
 // What the game core needs of objects that later subsystems build: the local player
 // character and the HUD. Those classes derive from these and register in `Core`.
+#include "core/fast_item.h"
 #include "platform/core/object.h"
 
 #include <string>
@@ -35,6 +36,19 @@ public:
     virtual void ShowLevelUp(int level) = 0;
     /// A screen (inventory, map, menu) is open or the game is paused: the character stands still.
     virtual bool IsScreenOpen() const { return false; }
+    /// The local player was hurt by `damage` points (the hurt flash).
+    virtual void DamagePlayer(float /*damage*/) {}
+    /// A short message with an item's picture (broken weapons and clothes).
+    virtual void ShowMessage(const std::string& /*text*/, const std::string& /*sprite*/) {}
+    /// The local player is down: the death screens (revival panel) open.
+    virtual void ShowDead() {}
+    /// The HUD is in its death mode (revival panel or death menu up).
+    virtual bool DeadShown() const { return false; }
+    /// Progress of a timed use, anchored at a world point.
+    virtual void SetUsing(Vec3 /*anchor*/, float /*seconds*/) {}
+    virtual void StopUsing() {}
+    /// The item in the quick slot changed.
+    virtual void SetQuickSlot(const FastItem& /*item*/) {}
     /// The intro has just ended: the next HUD shows its end-of-tutorial message.
     static inline bool endTutorial = false;
 };

@@ -1,5 +1,7 @@
 #include "items/inventory.h"
 
+#include "core/core.h"
+
 #include "items/record_check.h"
 #include "items/usable.h"
 #include "platform/core/engine.h"
@@ -123,15 +125,21 @@ void PlayerInventory::Set(int position, const FastItem& value) {
     const int last = int(equipment.size()) - 1;
     const bool clothesPosition = position >= equipment::kBackpack && position < last;
     const bool weaponPosition = position == equipment::kFirstWeapon || position == equipment::kSecondWeapon;
-    equipment[size_t(position)] = value;
+    const auto quickSlot = [this](const FastItem& item) {
+        if (listener) listener->SetQuickSlot(item);
+        else if (GameHud* hud = Core::hud.get()) hud->SetQuickSlot(item);
+    };
     if (value.IsNone()) {
-        if (position == last && listener) listener->SetQuickSlot(value);
+        // Emptied: the character lets go first, then the position is cleared.
+        if (position == last) quickSlot(value);
         if (clothesPosition && listener) listener->ChangeClothes(position - 2, value);
         if (weaponPosition && position == curentWeapon && listener) listener->ChangeWeapon(value);
+        equipment[size_t(position)] = value;
     } else {
+        equipment[size_t(position)] = value;
         const TypeItem type = TypeItem(value.type);
         if (type == TypeItem::weapon && position == curentWeapon && listener) listener->ChangeWeapon(value);
-        if ((type == TypeItem::food || type == TypeItem::health) && listener) listener->SetQuickSlot(value);
+        if (type == TypeItem::food || type == TypeItem::health) quickSlot(value);
         if (type == TypeItem::clothes && listener) listener->ChangeClothes(position - 2, value);
     }
     if (position == equipment::kBackpack) UpdateMaxWeight();
@@ -174,8 +182,9 @@ std::array<float, 2> PlayerInventory::Damage(const hd::Count& bareHands) const {
         if (!weapon) continue;
         any = true;
         const WeaponSetting& s = weapon->settingWeapon;
-        if (min > s.damage.min) min = s.damage.min * float(s.curentBullet);
-        if (max < s.damage.max) max = s.damage.max * float(s.curentBullet);
+        // A shot's range is the per-bullet range times the bullets per shot.
+        min = std::min(min, s.damage.min * float(s.curentBullet));
+        max = std::max(max, s.damage.max * float(s.curentBullet));
     }
     if (!any) return {bareHands.min, bareHands.max};
     return {min, max};

@@ -1,8 +1,11 @@
 #include "player/player.h"
 
+#include "combat/effects.h"
+#include "combat/weapons.h"
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/player_information_static.h"
+#include "core/sound_manager.h"
 #include "items/inventory.h"
 #include "platform/animation/animation.h"
 #include "platform/physics/physics_world.h"
@@ -26,13 +29,24 @@ Vec3 SafeNormalize(Vec3 v) { return glm::length(v) > 1e-6f ? glm::normalize(v) :
 void Player::RegisterAnimationEvents() {
     AnimationEventMethods::Register<Player>("StopRolling", &Player::StopRolling);
     AnimationEventMethods::Register<Player>("Step", &Player::Step);
+    AnimationEventMethods::Register<Player>("StartAnimationAttack", &Player::StartAnimationAttack);
+    AnimationEventMethods::Register<Player>("EndAnimationAttack", &Player::EndAnimationAttack);
+    AnimationEventMethods::Register<Player>("Shoot", &Player::Shoot);
+    AnimationEventMethods::Register<Player>("Reload", &Player::Reload);
+    AnimationEventMethods::Register<Player>("AnimWakeUp", &Player::AnimWakeUp);
+    AnimationEventMethods::Register<Player>("GradItem", &Player::GradItem);
+    AnimationEventMethods::Register<Player>("StopGrab", &Player::StopGrab);
 }
 
 void Player::Awake() {
     typeNetwork = -1;
     anim = gameObject().GetComponentInChildren<Animator>(true);
     controller = gameObject().GetComponent<Rigidbody>();
+    weaponManager = gameObject().GetComponent<combat::WeaponManager>();
+    characters_.push_back(this);
 }
+
+PlayerInventory* Player::Inventory() const { return engine().FindComponent<PlayerInventory>(); }
 
 void Player::Start() {
     if (remoteCopy) {
@@ -57,17 +71,25 @@ void Player::Start() {
         health = pis->health;
         maxHealth = pis->maxHealth.Value();
     }
-    if (auto* inventory = engine().FindComponent<PlayerInventory>()) inventory->UpdateEquipment();
+    if (auto* inventory = Inventory()) {
+        inventory->listener = this;
+        inventory->UpdateEquipment();
+    }
     transform().SetRotation(startRotation);
     if (controller) controller->SetRotation(startRotation);
 }
 
 void Player::OnDestroy() {
+    std::erase(characters_, this);
+    if (auto* inventory = Inventory(); inventory && inventory->listener == this) inventory->listener = nullptr;
     if (Core::player.get() == this) Core::player = nullptr;
     if (CurrentUsablePlayer() == this) SetCurrentUsablePlayer(nullptr);
 }
 
 void Player::SetPlayerStates(States state) {
+    // A downed body stays down whatever ends meanwhile (a roll, a use, a hook); only waking
+    // leaves the dead state.
+    if (_playerStates == States::Dead && state != States::Dead && !waking_) return;
     _playerStates = state;
     if (state == States::Dead && controller) controller->SetIsKinematic(true);
 }
@@ -79,6 +101,11 @@ void Player::FixedUpdate() {
         return;
     }
     if (typeNetwork != 0) return;
+    // The record holds the health; the character shows and streams it.
+    if (auto* pis = Core::pis.get()) {
+        health = pis->health;
+        maxHealth = pis->maxHealth.Value();
+    }
     Move(dt);
     if (statusRolling < 100) statusRolling = glm::min(100.0f, statusRolling + 5 * dt);
 }
@@ -105,10 +132,10 @@ void Player::RunState(float x, float z, float dt) {
         case States::Defolt: Movement(x, z, dt); break;
         case States::Rolling: RollingStep(dt); break;
         case States::Attack: Attack(x, z, dt); break;
-        case States::MoveTarget: MoveTarget(dt); break;
-        case States::Using: UpdateUsing(dt); break;
-        case States::Hooking:
-        case States::Dead: ControllerMove(Vec3(0)); break;
+        case States::MoveTarget: MoveTarget(x, z, dt); break;
+        case States::Using: UpdateUsing(x, z, dt); break;
+        case States::Hooking: UpdateHooking(); break;
+        case States::Dead: WaitOtherPlayer(); break;
     }
 }
 
@@ -151,7 +178,7 @@ void Player::MoveWithMouseAttack(float x, float z, float dt) {
     auto* input = engine().FindSystem<Input>();
     if (!renderer || !physics || !input || !cameraControll || !cameraControll->mainCamera) return;
     const Ray ray = cameraControll->mainCamera->ScreenPointToRay(input->mousePosition());
-    if (auto hit = physics->Raycast(ray.origin, ray.direction, kUnlimitedDistance, layerMouse)) {
+    if (auto hit = physics->Raycast(ray.origin, ray.direction, kUnlimitedDistance, layerMouse, QueryTriggers::Ignore)) {
         Vec3 to = hit->point - transform().position();
         to.y = 0;
         rotDirection = SafeNormalize(to);
@@ -161,12 +188,20 @@ void Player::MoveWithMouseAttack(float x, float z, float dt) {
 
 void Player::MoveWithBtnAttack(float x, float z, float dt) {
     CameraRelative(x, z);
-    // No attack target yet: the character runs forward and turns toward where it goes.
-    moveAnim = glm::mix(moveAnim, SafeNormalize(moveDirection), glm::min(1.0f, 5 * dt));
-    AnimSetFloat("_x", 0);
-    AnimSetFloat("_y", glm::length(moveAnim));
+    const Vec3 unit = SafeNormalize(moveDirection);
+    targetNPS = FindTargetForAttack(unit);
+    if (targetNPS) {
+        // Facing the target: the animation blends in the character's own axes.
+        moveAnim = glm::mix(moveAnim, InLocalAxes(transform().rotation(), unit), glm::min(1.0f, 3 * dt));
+        AnimSetFloat("_x", moveAnim.x);
+        AnimSetFloat("_y", moveAnim.z);
+    } else {
+        moveAnim = glm::mix(moveAnim, unit, glm::min(1.0f, 5 * dt));
+        AnimSetFloat("_x", 0);
+        AnimSetFloat("_y", glm::length(moveAnim));
+    }
     ControllerMove(moveDirection * speed - Vec3(0, 1, 0));
-    Rotation(moveDirection, 3);
+    Rotation(targetNPS ? GetDirectionToTarget() : moveDirection, 3);
 }
 
 void Player::ControllerMove(Vec3 direction) {
@@ -189,13 +224,15 @@ void Player::SetPosintin(Vec3 position) {
 }
 
 void Player::Rolling() {
-    const float cost = float(PlayerAbilities().enduranceUpAbility.GetValue(rollingOffset));
+    // High endurance levels would make the cost negative (a roll refilling the gauge).
+    const float cost = glm::max(0.0f, float(PlayerAbilities().enduranceUpAbility.GetValue(rollingOffset)));
     if (!controlRolling || engine().time().time <= timeLastRolling || statusRolling - cost <= 0) return;
     lastMove = glm::length(moveDirection) > 1e-6f ? moveDirection : transform().forward();
     lastMove.y = 0;
     statusRolling -= cost;
     SetPlayerStates(States::Rolling);
     AnimSetBool("Roll", true);
+    if (Core::sound) Core::sound->PlayOneShot(SoundLibrary::Get().rolling);
     SetLayersWeight(0);
 }
 
@@ -207,6 +244,7 @@ void Player::RollingStep(float) {
 
 void Player::StopRolling() {
     AnimSetBool("Roll", false);
+    if (_playerStates != States::Rolling) return;
     SetPlayerStates(States::Defolt);
     lastMove = Vec3(0);
     SetLayersWeight(1);
@@ -214,14 +252,8 @@ void Player::StopRolling() {
 }
 
 void Player::Step() {
-    // Footstep sounds come with the sound service's clips for the character.
-    if (JoystickManager::GetAxis("Move") == Vec2(0)) return;
-}
-
-void Player::MinusHealth(float amount) {
-    if (unbreakable || _playerStates == States::Rolling) return;
-    health = glm::max(0.0f, health - amount);
-    if (auto* pis = Core::pis.get()) pis->health = health;
+    if (typeNetwork != 0 || move == Vec2(0)) return;
+    PlayCombatSound(CombatSounds::Get().step);
 }
 
 Vec3 Player::Position() const { return transform().position(); }
@@ -232,49 +264,6 @@ void Player::AddObjects(IUsable& usable) {
 }
 
 void Player::RemoveObjects(IUsable& usable) { std::erase(nearObjects, &usable); }
-
-void Player::StartUsing(float seconds, Vec3, std::function<void()> done) {
-    usingUntil_ = float(engine().time().time) + seconds;
-    usingDone_ = std::move(done);
-    SetPlayerStates(States::Using);
-}
-
-void Player::UpdateUsing(float) {
-    ControllerMove(Vec3(0));
-    // Moving cancels the use.
-    if (move != Vec2(0)) {
-        usingDone_ = nullptr;
-        SetPlayerStates(States::Defolt);
-        return;
-    }
-    if (engine().time().time < usingUntil_) return;
-    SetPlayerStates(States::Defolt);
-    if (auto done = std::move(usingDone_)) done();
-}
-
-void Player::SetMoveTarget(const Transform& target, float distance, std::function<void()> arrived) {
-    moveTarget_ = &target.gameObject();
-    moveTargetDistance_ = distance;
-    moveTargetArrived_ = std::move(arrived);
-    SetPlayerStates(States::MoveTarget);
-}
-
-void Player::MoveTarget(float) {
-    if (!moveTarget_ || move != Vec2(0)) {
-        SetPlayerStates(States::Defolt);
-        return;
-    }
-    Vec3 to = moveTarget_->transform().position() - transform().position();
-    to.y = 0;
-    if (glm::length(to) <= moveTargetDistance_) {
-        ControllerMove(Vec3(0));
-        SetPlayerStates(States::Defolt);
-        if (auto arrived = std::move(moveTargetArrived_)) arrived();
-        return;
-    }
-    ControllerMove(glm::normalize(to) * speed);
-    Rotation(to, 3);
-}
 
 PlayerStreamState Player::WriteState() const {
     PlayerStreamState s;

@@ -2,13 +2,22 @@
 // The player character. On the peer that owns it, it reads the named controls every physics
 // step and moves its body through the routine of its current state; a remote copy follows
 // the owner's state stream.
+#include "combat/damage.h"
+#include "combat/find_enemy.h"
+#include "combat/weapon_owner.h"
 #include "core/level_contracts.h"
+#include "items/inventory.h"
 #include "items/usable.h"
 #include "platform/core/engine.h"
+#include "persistence/byte_array.h"
 #include "shelter/room_members.h"
 
+#include <array>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace hd {
 
@@ -29,11 +38,26 @@ struct PlayerStreamState {
     float maxHealth = 100;
 };
 
-class Player : public LocalPlayer, public UsablePlayer, public shelter::RoomPlayer {
+namespace combat {
+class WeaponManager;
+}
+
+/// How a character's remote calls reach the other peers of a room; the room's online
+/// controller sets it. Without one (offline) the receivers are called directly.
+struct PlayerRemoteCalls {
+    enum class To { others, all };
+    std::function<void(const std::string& method, const nlohmann::ordered_json& args, To to, bool buffered)> send;
+};
+
+class Player : public LocalPlayer,
+               public UsablePlayer,
+               public IDamage,
+               public IHealth,
+               public IWeaponOwner,
+               public ITargetsOwner,
+               public EquipmentListener,
+               public shelter::RoomPlayer {
 public:
-    float health = 100;
-    float maxHealth = 100;
-    bool individualHP = false;
     int typeNetwork = -1;  ///< -1 not started, 0 local player, 1 remote copy
     Animator* anim = nullptr;
     Rigidbody* controller = nullptr;
@@ -56,8 +80,29 @@ public:
     Vec3 moveAnim{0};
     std::vector<IUsable*> nearObjects;
     bool die = false;
+    /// Down in an online shelter, waiting for a team-mate (set on the copies of the others).
+    bool wait = false;
+    // Targeting (`targets` holds one entry per enemy hit box in reach, or the room's enemies).
+    float timeUpdateFindTarget = 0.5f;
+    float timeFind = 0;
+    // Timed use, walking to an object, hooking.
+    std::function<void()> useObject;
+    float timeWait = 0;
+    float timeUpdateUsing = 0;
+    Ref<GameObject> moveTragetTr;
+    float minDistTargetStop = 2;
+    Ref<GameObject> hookTarget;
+    float speedHooking = 0;
+    // Equipment shown on the body.
+    std::array<Ref<GameObject>, 5> clothes;
+    /// Every clothing model of the character: slot id × kClothesPerSlot + the item's IndexClothes.
+    std::vector<Ref<GameObject>> clothesAll;
+    static constexpr int kClothesPerSlot = 5;
+    combat::WeaponManager* weaponManager = nullptr;
+    PlayerRemoteCalls remoteCalls;
     Vec2 move{0};
-    uint32_t layerMouse = ~0u;
+    /// Aim rays skip layer 2 (room trigger volumes, dead bodies) and every trigger volume.
+    uint32_t layerMouse = ~(1u << 2);
     /// A remote copy is held here until the first state arrives.
     Vec3 correctPlayerPos{-10000, -10000, 0};
     Quat correctPlayerRot{1, 0, 0, 0};
@@ -70,6 +115,9 @@ public:
     /// Enemies of the room the player fights in; the aimed one is `targetNPS`.
     std::vector<Ref<GameObject>> targets;
     Ref<GameObject> targetNPS;
+
+    /// Every player character alive (the local one and the copies of the others).
+    static const std::vector<Player*>& Characters() { return characters_; }
 
     States PlayerStates() const { return _playerStates; }
     void SetPlayerStates(States state);
@@ -93,10 +141,10 @@ public:
     void Step();
 
     // Animation parameters, set on every copy of this player.
-    void AnimSetFloat(std::string_view key, float value);
-    void AnimSetBool(std::string_view key, bool value);
-    void AnimSetInt(std::string_view key, int value);
-    void AnimSetTrigget(std::string_view key);
+    void AnimSetFloat(std::string_view key, float value) override;
+    void AnimSetBool(std::string_view key, bool value) override;
+    void AnimSetInt(std::string_view key, int value) override;
+    void AnimSetTrigget(std::string_view key) override;
     void SetLayersWeight(int weight);
     void _SetLayersWeight(int weight);
 
@@ -106,8 +154,72 @@ public:
 
     // What the player record sees.
     bool IsDead() const override { return die; }
+    /// Hunger, thirst and other direct losses: no armour; death at 0.
     void MinusHealth(float amount) override;
     void SetHealth(float value) override { health = value; }
+
+    // Damage and health.
+    void DamageMessage(float damage, KillerRef killer, bool boom) override;
+    void Killed(int score) override;
+    HitSource Source() const override { return typeNetwork == 1 ? HitSource::remotePlayer : HitSource::localPlayer; }
+    bool IsPlayerCharacter() const override { return true; }
+    Transform& _transform() override { return transform(); }
+    /// Worn clothing takes its share of a hit and wears; returns what is left.
+    float GetArmorDamage(float damage);
+    void Dead();
+    void WakeUp();
+    void _WakeUp();
+    /// End of the wake-up animation.
+    void AnimWakeUp();
+    void _WaitPlayers();
+    /// The inventory's items go into a bag on the ground.
+    void DropAllInventory();
+    void DestoryPlayer();
+
+    // Equipment changes (the inventory tells the character).
+    void ChangeWeapon(const FastItem& weapon) override;
+    void ChangeClothes(int clothesSlot, const FastItem& item) override;
+    void SetQuickSlot(const FastItem& item) override;
+    /// Receivers of the peers' weapon and clothing changes; bad input is logged and ignored.
+    bool _ChangeWeapon(const Bytes& bytes);
+    bool _ChangeClothes(int id, const Bytes& bytes);
+
+    // What weapons see.
+    bool AttackHeld() const override;
+    bool CanUseWeapon() const override {
+        return _playerStates == States::Defolt || _playerStates == States::Attack;
+    }
+    bool InAttack() const override { return _playerStates == States::Attack; }
+    void EnterAttack() override {
+        if (_playerStates == States::Defolt) SetPlayerStates(States::Attack);
+    }
+    void LeaveAttack() override {
+        if (_playerStates == States::Attack) SetPlayerStates(States::Defolt);
+    }
+    bool IsRemoteCopy() const override { return typeNetwork == 1; }
+    KillerRef Attacker() override { return this; }
+    void WeaponWorn(const FastItem& old, const FastItem& updated) override;
+    void WeaponBroken(const FastItem& item) override;
+    // Animation events forwarded to the weapons.
+    void StartAnimationAttack();
+    void EndAnimationAttack();
+    void Shoot();
+    void Reload();
+
+    // Targeting.
+    void AddTarget(GameObject& enemy) override { targets.emplace_back(&enemy); }
+    void RemoveTarget(GameObject& enemy) override;
+    /// The enemy to face while moving along `direction`, or null.
+    GameObject* FindTargetForAttack(Vec3 direction);
+    Vec3 GetDirectionToTarget() const;
+
+    // Using and hooking.
+    void StopUsing(bool value);
+    void StopMoveTarget(bool value);
+    void StartHook(GameObject& hook, float speed);
+    void StopHooking();
+    void GradItem();
+    void StopGrab();
 
     // What rooms see.
     bool IsLocalPlayer() const override { return !remoteCopy; }
@@ -123,6 +235,8 @@ public:
     void RemoveObjects(IUsable& usable) override;
     void StartUsing(float seconds, Vec3 anchor, std::function<void()> done) override;
     void SetMoveTarget(const Transform& target, float distance, std::function<void()> arrived) override;
+    /// The inventory (on the record's object), or null.
+    PlayerInventory* Inventory() const;
 
     /// Registers the event methods the character's animations call.
     static void RegisterAnimationEvents();
@@ -136,20 +250,21 @@ private:
     void MoveWithMouseAttack(float x, float z, float dt);
     void MoveWithBtnAttack(float x, float z, float dt);
     void RollingStep(float dt);
-    void UpdateUsing(float dt);
-    void MoveTarget(float dt);
+    void UpdateUsing(float x, float z, float dt);
+    void MoveTarget(float x, float z, float dt);
+    void UpdateHooking();
+    void WaitOtherPlayer();
+    void HideTargetBar(GameObject* target);
+    void ShowTargetBar(GameObject* target);
+    bool InRoom() const;
     void FollowStream(float dt);
     Routine RampLayer(int weight);
 
     States _playerStates = States::Defolt;
     RoutineHandle layerRamp_;
     float sendRate_ = 20;
-    // Using an object / walking to one.
-    float usingUntil_ = 0;
-    std::function<void()> usingDone_;
-    Ref<GameObject> moveTarget_;
-    float moveTargetDistance_ = 1;
-    std::function<void()> moveTargetArrived_;
+    bool waking_ = false;  // only the end of waking may leave the dead state
+    static inline std::vector<Player*> characters_;
 };
 
 }  // namespace hd

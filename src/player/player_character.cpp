@@ -1,7 +1,11 @@
 #include "player/player_character.h"
 
+#include "combat/find_enemy.h"
+#include "combat/weapons.h"
+
 #include "platform/animation/animation.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/primitives.h"
@@ -40,6 +44,68 @@ std::shared_ptr<Material> Colored(Color c, const char* name) {
     return m;
 }
 
+/// Where each clothing slot's models sit: parent part, offset and size (backpack, headdress,
+/// jacket, pants, boots).
+struct ClothesPlace {
+    const char* parent;
+    PrimitiveType shape;
+    Vec3 position;
+    Vec3 scale;
+};
+constexpr ClothesPlace kClothesPlaces[] = {
+    {"Body", PrimitiveType::Cube, {0, 0.2f, -0.22f}, {0.4f, 0.45f, 0.18f}},
+    {"Body", PrimitiveType::Cylinder, {0, 0.84f, 0}, {0.36f, 0.1f, 0.36f}},
+    {"Body", PrimitiveType::Cube, {0, 0.15f, 0}, {0.6f, 0.62f, 0.34f}},
+    {"", PrimitiveType::Cube, {0, 0.42f, 0}, {0.46f, 0.5f, 0.24f}},
+    {"", PrimitiveType::Cube, {0, 0.06f, 0.03f}, {0.5f, 0.12f, 0.3f}},
+};
+
+void AddClothes(Engine& engine, GameObject& root, Player& player) {
+    for (int slot = 0; slot < 5; ++slot) {
+        const ClothesPlace& place = kClothesPlaces[slot];
+        Transform* parent = *place.parent ? root.transform().Find(place.parent) : &root.transform();
+        for (int index = 0; index < Player::kClothesPerSlot; ++index) {
+            const float shade = 0.25f + 0.15f * float(index);
+            GameObject& o = CreatePrimitive(engine, place.shape, Colored({shade, shade * 0.9f, shade * 0.6f, 1}, "Clothes"),
+                                            "Clothes" + std::to_string(slot) + "_" + std::to_string(index));
+            o.transform().SetParent(parent, false);
+            o.transform().SetLocalPosition(place.position);
+            o.transform().SetLocalScale(place.scale);
+            o.SetActive(false);
+            player.clothesAll.emplace_back(&o);
+        }
+    }
+}
+
+/// The hand the weapon models hang from: the bottom of the right arm, unscaled, facing along
+/// the arm so a raised arm aims forward.
+GameObject& AddHand(Engine& engine, GameObject& root) {
+    Transform* arm = root.transform().Find("Body/ArmR");
+    GameObject& hand = engine.CreateObject("Hand");
+    hand.transform().SetParent(arm, false);
+    const Vec3 s = arm->localScale();
+    hand.transform().SetLocalScale({1 / s.x, 1 / s.y, 1 / s.z});
+    hand.transform().SetLocalPosition({0, -0.5f, 0});
+    hand.transform().SetLocalRotation(math::EulerDegrees({90, 0, 0}));
+    return hand;
+}
+
+/// The enemy finder: a trigger around the player that lists enemy hit boxes in reach.
+void AddEnemyFinder(Engine& engine, GameObject& root, float radius) {
+    if (auto* physics = PhysicsWorld::Of(engine)) SetUpCombatLayers(*physics);
+    GameObject& finder = engine.CreateObject("FindEnemy");
+    finder.SetLayer(combat_layers::kEnemyFinder);
+    finder.transform().SetParent(&root.transform(), false);
+    auto& body = finder.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    body.SetUseGravity(false);
+    auto& sphere = finder.AddComponent<SphereCollider>();
+    sphere.SetRadius(radius);
+    sphere.SetIsTrigger(true);
+    sphere.navigationInput = false;
+    finder.AddComponent<FindEnemy>();
+}
+
 }  // namespace
 
 Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
@@ -76,7 +142,11 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     auto& animator = root.AddComponent<Animator>();
     animator.SetController(*controller);
 
+    auto& weapons = root.AddComponent<combat::WeaponManager>();
+    weapons.point = &AddHand(engine, root);
     auto& player = root.AddComponent<Player>();
+    AddClothes(engine, root, player);
+    AddEnemyFinder(engine, root, player.distLookTarget);
 
     GameObject& rig = engine.CreateObject("CameraRig");
     rig.transform().SetParent(&root.transform(), false);

@@ -135,6 +135,54 @@ TEST_F(Inventory, EquippingTellsTheCharacter) {
     inventory.listener = nullptr;
 }
 
+/// Records what the equipment position held when the character was told.
+class OrderListener : public EquipmentListener {
+public:
+    PlayerInventory* inventory = nullptr;
+    std::vector<FastItem> heldWhenTold;
+    void ChangeWeapon(const FastItem&) override { heldWhenTold.push_back(inventory->Get(0)); }
+    void ChangeClothes(int slot, const FastItem&) override { heldWhenTold.push_back(inventory->Get(slot + 2)); }
+    void SetQuickSlot(const FastItem&) override { heldWhenTold.push_back(inventory->Get(7)); }
+};
+
+TEST_F(Inventory, AnEmptiedPositionTellsBeforeItClearsAndAFilledOneAfterItStores) {
+    OrderListener listener;
+    listener.inventory = &inventory;
+    FastItem axe = Make("Axe"), boots = Make("WorkBoots"), beans = Make("CannedBeans");
+    inventory.Set(0, axe);  // no character yet: only stored
+    inventory.Set(6, boots);
+    inventory.Set(7, beans);
+    inventory.listener = &listener;
+    struct Step {
+        int position;
+        FastItem value;
+        FastItem held;
+    } steps[] = {{0, FastItem::none, axe}, {0, axe, axe},     {6, FastItem::none, boots},
+                 {6, boots, boots},        {7, FastItem::none, beans}, {7, beans, beans}};
+    for (const Step& s : steps) {
+        listener.heldWhenTold.clear();
+        inventory.Set(s.position, s.value);
+        ASSERT_EQ(listener.heldWhenTold.size(), 1u) << s.position;
+        EXPECT_EQ(listener.heldWhenTold[0], s.held) << s.position;
+    }
+    inventory.listener = nullptr;
+}
+
+TEST_F(Inventory, TheDamageSummaryComparesWholeShots) {
+    const Count fists{1, 3};
+    auto& knife = static_cast<Weapon&>(Kind("Knife"));
+    knife.settingWeapon.damage = {4, 8};
+    knife.settingWeapon.curentBullet = 1;
+    auto& shotgun = static_cast<Weapon&>(Kind("Shotgun"));
+    shotgun.settingWeapon.damage = {4, 7};
+    shotgun.settingWeapon.curentBullet = 6;
+    for (bool knifeFirst : {true, false}) {
+        inventory.Set(knifeFirst ? 0 : 1, Make("Knife"));
+        inventory.Set(knifeFirst ? 1 : 0, Make("Shotgun"));
+        EXPECT_EQ(inventory.Damage(fists), (std::array<float, 2>{4, 42})) << knifeFirst;
+    }
+}
+
 TEST_F(Inventory, DamageAndArmourSummaries) {
     const Count fists{1, 3};
     EXPECT_EQ(inventory.Damage(fists), (std::array<float, 2>{1, 3}));

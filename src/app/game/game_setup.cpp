@@ -25,6 +25,7 @@
 #include "platform/template/template.h"
 #include "platform/ui/ui_system.h"
 #include "player/player.h"
+#include "combat/find_enemy.h"
 #include "player/player_character.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
@@ -75,7 +76,7 @@ void RegisterLevels(Engine& engine) {
 
 Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     RegisterTypesOnce();
-    engine.AddSystem<PhysicsWorld>(engine);
+    SetUpCombatLayers(engine.AddSystem<PhysicsWorld>(engine));
     UseCollidersForNavigation(engine);
 
     // Bindings first: the renderer's window feeds the input system.

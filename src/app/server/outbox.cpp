@@ -37,7 +37,7 @@ void RoomServer::Account(Client& client) {
 }
 
 void RoomServer::Recount(Client& client) {
-    if (client.closing || !client.peer) return;
+    if (client.closing || !client.peer) return;  // a fake peer drains when told
     client.queuedBytes = EnetQueuedBytes(*client.peer);
     Account(client);
 }
@@ -53,20 +53,32 @@ void RoomServer::CheckQueue(Client& client) {
 
 bool RoomServer::SendNow(Client& client, const net::Bytes& bytes, bool reliable) {
     if (client.closing) return false;
+    if (!client.peer) {
+        if (fakeSink_) fakeSink_(client.id, bytes);
+        Queued(client, bytes.size());
+        return !client.closing;
+    }
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet || enet_peer_send(client.peer, reliable ? proto::kReliableChannel : proto::kStreamChannel, packet) < 0) {
         if (packet) enet_packet_destroy(packet);
-        if (!reliable) return false;  // a lost stream is replaced by the next one
-        // The peer would miss a message the others got: better to end it plainly.
-        Log(true, "send-refused", "Closing {}: a message of {} bytes could not be queued for it", client.address,
-            bytes.size());
-        Close(client, proto::CloseReason::Overloaded);
+        SendRefused(client, bytes.size(), reliable);
         return false;
     }
-    client.queuedBytes += bytes.size() + sizeof(ENetOutgoingCommand);
+    Queued(client, bytes.size());
+    return !client.closing;
+}
+
+void RoomServer::SendRefused(Client& client, size_t bytes, bool reliable) {
+    if (!reliable) return;  // a lost stream is replaced by the next one
+    // The peer would miss a message the others got: better to end it plainly.
+    Log(true, "send-refused", "Closing {}: a message of {} bytes could not be queued for it", client.address, bytes);
+    Close(client, proto::CloseReason::Overloaded);
+}
+
+void RoomServer::Queued(Client& client, size_t bytes) {
+    client.queuedBytes += bytes + sizeof(ENetOutgoingCommand);
     Account(client);
     CheckQueue(client);
-    return true;
 }
 
 void RoomServer::Send(Client& client, const proto::Message& message, bool reliable) {
@@ -94,11 +106,23 @@ void RoomServer::SendToRoom(Room& room, const proto::Message& message, ClientId 
 
 void RoomServer::SendBytesToRoom(Room& room, const Shared& bytes, ClientId except, bool reliable) {
     // Collected first: a send may close a member that reads too slowly, which changes the room.
-    std::vector<ClientId> receivers;
+    std::vector<Client*> receivers;
     for (const RoomMember& member : room.members)
-        if (member.client != except) receivers.push_back(member.client);
-    for (ClientId id : receivers)
-        if (Client* client = FindClient(id)) SendBytes(*client, bytes, reliable);
+        if (Client* client = member.client != except ? FindClient(member.client) : nullptr) receivers.push_back(client);
+    // One packet shared by every receiver that is not catching up; ENet frees it after the last.
+    ENetPacket* packet = nullptr;
+    for (Client* client : receivers) {
+        if (client->closing || client->catchingUp || !client->peer) {
+            SendBytes(*client, bytes, reliable);
+            continue;
+        }
+        if (!packet) packet = enet_packet_create(bytes->data(), bytes->size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (enet_peer_send(client->peer, reliable ? proto::kReliableChannel : proto::kStreamChannel, packet) < 0)
+            SendRefused(*client, bytes->size(), reliable);
+        else
+            Queued(*client, bytes->size());
+    }
+    if (packet && packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
 void RoomServer::PumpBacklogs() {

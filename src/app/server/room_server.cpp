@@ -84,6 +84,7 @@ RoomServer::~RoomServer() {
 }
 
 double RoomServer::Now() const {
+    if (fakeClock_) return fakeClock_();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
@@ -137,43 +138,82 @@ void RoomServer::Dispatch(ENetEvent& event) {
         case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer); break;
         case ENET_EVENT_TYPE_RECEIVE:
             if (auto* client = static_cast<Client*>(event.peer->data); client && !client->closing)
-                OnReceive(*client, event.packet);
+                OnReceive(*client, {event.packet->data, event.packet->dataLength});
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_NONE: break;
     }
 }
 
-void RoomServer::OnConnect(ENetPeer* peer) {
+Client& RoomServer::AddClient(ENetPeer* peer, uint32_t host, std::string address) {
     auto client = std::make_unique<Client>(settings_.messagesPerSecond, settings_.messageBurst);
     client->id = nextClientId_++;
     client->peer = peer;
-    client->host = peer->address.host;
-    client->address = AddressText(peer->address);
+    client->host = host;
+    client->address = std::move(address);
     client->connectedAt = Now();
+    Log(false, "connect", "Connect {}", client->address);
+    return *clients_.emplace(client->id, std::move(client)).first->second;
+}
+
+void RoomServer::OnConnect(ENetPeer* peer) {
     auto timeout = enet_uint32(settings_.peerTimeoutMs);
     enet_peer_timeout(peer, 0, timeout, timeout);
     peer->roundTripTime = ENET_PEER_DEFAULT_ROUND_TRIP_TIME;
-    peer->data = client.get();
-    Log(false, "connect", "Connect {}", client->address);
-    clients_.emplace(client->id, std::move(client));
+    peer->data = &AddClient(peer, peer->address.host, AddressText(peer->address));
 }
 
 void RoomServer::OnDisconnect(ENetPeer* peer) {
     auto* client = static_cast<Client*>(peer->data);
     if (!client) return;
-    LeaveRoom(*client, "disconnected");
-    Log(false, "disconnect", "Disconnect {}", client->address);
     peer->data = nullptr;
-    client->queuedBytes = 0;
-    Account(*client);
-    catchingUp_.erase(client->id);
-    clients_.erase(client->id);
+    RemoveClient(*client);
 }
 
-void RoomServer::OnReceive(Client& client, ENetPacket* packet) {
+void RoomServer::RemoveClient(Client& client) {
+    LeaveRoom(client, "disconnected");
+    Log(false, "disconnect", "Disconnect {}", client.address);
+    client.queuedBytes = 0;
+    client.pendingBytes = 0;
+    Account(client);
+    catchingUp_.erase(client.id);
+    clients_.erase(client.id);
+}
+
+void RoomServer::UseFakeNetwork(std::function<double()> clock, FakeSink sink) {
+    fakeClock_ = std::move(clock);
+    fakeSink_ = std::move(sink);
+}
+
+ClientId RoomServer::ConnectFake(uint32_t host) {
+    return AddClient(nullptr, host, fmt::format("fake-{}", host)).id;
+}
+
+void RoomServer::ReceiveFake(ClientId id, std::span<const uint8_t> message) {
+    if (Client* client = FindClient(id); client && !client->closing) OnReceive(*client, message);
+}
+
+void RoomServer::DisconnectFake(ClientId id) {
+    if (Client* client = FindClient(id)) RemoveClient(*client);
+}
+
+void RoomServer::DrainFake(ClientId id) {
+    if (Client* client = FindClient(id)) client->queuedBytes = 0, Account(*client);
+}
+
+void RoomServer::TickFake() {
+    PumpBacklogs();
+    Housekeeping();
+}
+
+bool RoomServer::IsOpen(ClientId id) {
+    Client* client = FindClient(id);
+    return client && !client->closing;
+}
+
+void RoomServer::OnReceive(Client& client, std::span<const uint8_t> data) {
     if (!client.bucket.Take(Now())) return Drop(client, "message", "over the rate limit");
-    auto decoded = proto::Decode({packet->data, packet->dataLength});
+    auto decoded = proto::Decode(data);
     if (!decoded) {
         // Honest peers never send these; a few are forgiven, a stream of them is not.
         Drop(client, "message", decoded.error());
@@ -198,7 +238,7 @@ void RoomServer::Close(Client& client, proto::CloseReason reason) {
     client.pendingBytes = 0;
     Account(client);
     catchingUp_.erase(client.id);
-    enet_peer_disconnect(client.peer, uint32_t(reason));
+    if (client.peer) enet_peer_disconnect(client.peer, uint32_t(reason));
 }
 
 void RoomServer::Drop(Client& client, const char* what, std::string_view why) {

@@ -13,7 +13,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <functional>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -70,12 +72,30 @@ public:
     /// Serves until `stop` turns non-zero (set from a signal handler), then says goodbye.
     void Run(const volatile std::sig_atomic_t& stop);
 
+    // Without a socket, for fuzzing and unit tests: fake connections whose messages are fed
+    // in one by one, whose replies go to the sink, on a clock the caller turns.
+    using FakeSink = std::function<void(ClientId, const net::Bytes&)>;
+    void UseFakeNetwork(std::function<double()> clock, FakeSink sink);
+    ClientId ConnectFake(uint32_t host);
+    void ReceiveFake(ClientId id, std::span<const uint8_t> message);
+    void DisconnectFake(ClientId id);
+    /// The fake peer acknowledged everything sent to it.
+    void DrainFake(ClientId id);
+    /// Backlogs and housekeeping, as after a round of network events.
+    void TickFake();
+    /// True while the connection exists and the server has not closed it.
+    bool IsOpen(ClientId id);
+    /// Bytes the server counts as held for rooms and connections together.
+    size_t heldBytes() const { return totalBytes_; }
+
 private:
     void Service(int timeoutMs);
     void Dispatch(_ENetEvent& event);
     void OnConnect(_ENetPeer* peer);
     void OnDisconnect(_ENetPeer* peer);
-    void OnReceive(Client& client, _ENetPacket* packet);
+    void OnReceive(Client& client, std::span<const uint8_t> data);
+    Client& AddClient(_ENetPeer* peer, uint32_t host, std::string address);
+    void RemoveClient(Client& client);
     void Housekeeping();
 
     // Message handlers (room_handlers.cpp). Anything a client may not send lands in the template.
@@ -121,6 +141,10 @@ private:
     using Shared = std::shared_ptr<const net::Bytes>;
     void Send(Client& client, const proto::Message& message, bool reliable = true);
     void SendBytes(Client& client, const Shared& bytes, bool reliable = true);
+    /// A reliable message ENet would not queue: logged, and the connection is closed.
+    void SendRefused(Client& client, size_t bytes, bool reliable);
+    /// Counts bytes just queued for the connection and checks its budget.
+    void Queued(Client& client, size_t bytes);
     /// Hands the bytes to ENet now; a refusal is logged and closes the connection.
     bool SendNow(Client& client, const net::Bytes& bytes, bool reliable);
     /// To every member of the room except `except` (0 for none).
@@ -164,6 +188,8 @@ private:
     std::unordered_set<std::string> masterOnlyCalls_;
     std::set<ClientId> catchingUp_;
     size_t totalBytes_ = 0;
+    std::function<double()> fakeClock_;
+    FakeSink fakeSink_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

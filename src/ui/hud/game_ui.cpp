@@ -1,12 +1,18 @@
 #include "ui/hud/game_ui.h"
 
 #include "core/core.h"
+#include "core/game_manager.h"
+#include "items/inventory.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "player/camera_controll.h"
 #include "core/player_information_static.h"
 #include "core/sound_manager.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui_system.h"
 #include "player/player.h"
 #include "ui/controls/controls.h"
+#include "ui/hud/combat_view.h"
 #include "ui/hud/hud_view.h"
 
 namespace hd {
@@ -24,10 +30,20 @@ void GameUI::Awake() {
     ui.readsUseAndCancel = false;
     view_ = std::make_unique<HudView>(engine(), *this);
     SetStatusHUD();
+    SetCurrentHealthBars(&otherHealthBar);
+    if (auto* inventory = engine().FindComponent<PlayerInventory>()) {
+        quickSlot.SetQuickSlot(inventory->Get(equipment::kQuickSlot));
+        dropSubscription_ = inventory->SubscribeDropItem([this](const FastItem& item) { quickSlot.DropItem(item); });
+    }
+    combatView_ = std::make_unique<CombatView>(engine(), *this);
 }
 
 void GameUI::OnDestroy() {
     if (Core::hud.get() == this) Core::hud = nullptr;
+    if (CurrentHealthBars() == &otherHealthBar) SetCurrentHealthBars(nullptr);
+    if (auto* inventory = engine().FindComponent<PlayerInventory>(); inventory && dropSubscription_)
+        inventory->UnsubscribeDropItem(dropSubscription_);
+    combatView_.reset();
     view_.reset();
     if (ui::UiSystem* ui = ui::UiSystem::Find(engine())) ui->readsUseAndCancel = true;
 }
@@ -77,15 +93,36 @@ void GameUI::ShowOops() {
 }
 
 void GameUI::ShowDead() {
+    if (dead) return;
     CloseInventory();
     dead = true;
     damage = 0;
+    revival.ShowMenu();
+    otherHealthBar.enemyBar.active = false;
+    otherHealthBar.enemyBar.damage = 0;
     if (view_) view_->ShowStatus(statusHUD, dead);
 }
 
 void GameUI::CloseDead() {
+    revival.shown = false;
+    if (auto* player = dynamic_cast<Player*>(Core::player.get())) player->WakeUp();
+    if (PlayerInformationStatic* pis = Core::pis.get()) pis->health = pis->maxHealth.Value();
     dead = false;
     if (view_) view_->ShowStatus(statusHUD, dead);
+}
+
+void GameUI::ShowDeadMenu() {
+    revival.shown = false;
+    deadMenu.Show(dynamic_cast<Player*>(Core::player.get()));
+    if (GameManager* gm = Core::gameManager.get(); gm && !gm->Scenes.empty()) {
+        gm->Scene = gm->Scenes.front();
+        gm->LastScene = "";
+    }
+}
+
+void GameUI::EndGame() {
+    deadMenu.shown = false;
+    if (GameManager* gm = Core::gameManager.get()) gm->LoadStartScene();
 }
 
 void GameUI::ShowLevelUp(int level) {
@@ -123,8 +160,10 @@ void GameUI::Update() {
     auto* player = dynamic_cast<Player*>(Core::player.get());
     useItem = nullptr;
     if (player && !player->IsDead()) {
-        // The nearest usable object in reach; the list is kept in reach order by the player.
-        if (!player->nearObjects.empty()) useItem = player->nearObjects.front();
+        useChoice = ChooseUse(player->nearObjects, player->transform().position());
+        useItem = useChoice.candidate();
+        if (quickSlot.checkClick && JoystickManager::GetPressDown("QuickSlot") && !IsScreenOpen())
+            if (auto* inventory = engine().FindComponent<PlayerInventory>()) quickSlot.UseItem(*inventory, engine().random());
     }
     Presses pressed;
     pressed.use = JoystickManager::GetPressDown("Use");
@@ -134,7 +173,37 @@ void GameUI::Update() {
     Controls(pressed);
     const float dt = engine().time().deltaTime;
     if (damage > 0) damage = std::max(0.0f, damage - 25 * dt);
+    UpdateCombat(dt);
     if (view_) view_->Refresh(player, Core::pis.get(), useItem != nullptr, damage, float(engine().time().unscaledTime) < levelUpUntil_);
+}
+
+void GameUI::UpdateCombat(float dt) {
+    quickSlot.Update();
+    messageBox.Update(dt);
+    usingHUD.Update(dt);
+    if (const PlayerInformationStatic* pis = Core::pis.get())
+        hpBar.Update(pis->health, pis->food.Value(), pis->water.Value(), pis->ability.Value());
+    // Green bars over the other players' characters.
+    for (Player* p : Player::Characters())
+        if (&p->engine() == &engine() && p->typeNetwork == 1 && !remoteBars_.count(p)) remoteBars_[p] = otherHealthBar.AddBar("Player", p, 1.8f, kBarGreen);
+    for (auto it = remoteBars_.begin(); it != remoteBars_.end();) {
+        if (it->second->hp) {
+            ++it;
+            continue;
+        }
+        otherHealthBar.RemoveBar(it->second);
+        it = remoteBars_.erase(it);
+    }
+    auto* player = dynamic_cast<Player*>(Core::player.get());
+    Camera* camera = player && player->cameraControll ? player->cameraControll->mainCamera : nullptr;
+    auto* renderer = engine().FindSystem<Renderer>();
+    const float screenHeight = renderer ? float(renderer->screenSize().y) : 720;
+    otherHealthBar.Update(dt, screenHeight, [&](Vec3 world) -> std::optional<Vec2> {
+        if (!camera) return std::nullopt;
+        const Vec3 p = camera->WorldToScreenPoint(world);
+        return Vec2(p.x, p.y);
+    });
+    if (combatView_) combatView_->Refresh();
 }
 
 }  // namespace hd

@@ -2,17 +2,23 @@
 // The in-game HUD: registers as Core.hud, knows which screen is open and whether the player's
 // controls are paused, picks what the use control acts on, and shows the play-time readouts.
 // Its widgets live on the UI toolkit (HudView); the screens it opens are pages of MenuScreens.
+#include "combat/health_bars.h"
 #include "core/level_contracts.h"
 #include "items/usable.h"
+#include "ui/hud/death_screens.h"
+#include "ui/hud/equipment_widgets.h"
+#include "ui/hud/use_choice.h"
 
+#include <map>
 #include <memory>
 
 namespace hd {
 
 class Player;
 class HudView;
+class CombatView;
 
-class GameUI : public GameHud {
+class GameUI : public GameHud, public DeathScreensHost {
 public:
     enum class StatusHUD { hud = 0, inventoru = 1, setting = 2, map = 3, oops = 4 };
 
@@ -25,6 +31,16 @@ public:
     float damage = 0;
     /// The object the use control acts on this frame, or null.
     IUsable* useItem = nullptr;
+    UseChoice useChoice;
+    // Fighting: the bars over characters, the own bar's colour, messages, timed use, the quick
+    // slot and the death screens. Logic only; the combat overlay draws them.
+    OtherHealthBar otherHealthBar;
+    HPBarPC hpBar;
+    MessageBox messageBox;
+    UsingHUD usingHUD;
+    QuickSlot quickSlot;
+    DefibrillatorMenu revival;
+    DeadMenu deadMenu;
 
     GameUI();
     ~GameUI() override;
@@ -33,7 +49,7 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    bool RevivalShown() const override { return dead; }
+    bool RevivalShown() const override { return revival.shown; }
     bool WaitingPlayerShown() const override { return false; }
     void StartWaiting() override {}
     void ShowLevelUp(int level) override;
@@ -46,10 +62,20 @@ public:
     void ShowSetting();
     void CloseSetting();
     void ShowOops();
-    void DamagePlayer(float d) { damage += 2 * d; }
+    void DamagePlayer(float d) override { damage += 2 * d; }
     /// The death screens are up: controls that open screens do nothing until CloseDead().
-    void ShowDead();
-    void CloseDead();
+    void ShowDead() override;
+    bool DeadShown() const override { return dead; }
+    /// A revival was granted: the HUD is back, the character wakes with full health.
+    void CloseDead() override;
+    /// The player gave up: the death menu opens and the next start is the start scene.
+    void ShowDeadMenu() override;
+    /// Death menu: the start scene is loaded for a new life.
+    void EndGame();
+    void ShowMessage(const std::string& text, const std::string& sprite) override { messageBox.Show(text, sprite); }
+    void SetUsing(Vec3 anchor, float seconds) override { usingHUD.SetUsing(anchor, seconds); }
+    void StopUsing() override { usingHUD.StopUsing(); }
+    void SetQuickSlot(const FastItem& item) override { quickSlot.SetQuickSlot(item); }
 
     /// Reads the screen controls of one frame ("Use", "Inventory", "Cancel", "Map" pressed this
     /// frame) and moves between the screens. Exposed for tests of the status table.
@@ -61,8 +87,12 @@ public:
     HudView* view() const { return view_.get(); }
 
 private:
+    void UpdateCombat(float dt);
     std::unique_ptr<HudView> view_;
+    std::unique_ptr<CombatView> combatView_;
     float levelUpUntil_ = 0;
+    int dropSubscription_ = 0;
+    std::map<const Player*, std::shared_ptr<HealthBar>> remoteBars_;
 };
 
 }  // namespace hd

@@ -267,6 +267,7 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
     useHint_->visible = canUse;
     if (player) {
         health_->value = player->maxHealth > 0 ? player->health / player->maxHealth : 0;
+        health_->fill = owner_.hpBar.fill;  // red at 20 or less
         static_cast<ui::Label*>(health_->Find("value"))->Literal(fmt::format("{:.0f}", std::max(player->health, 0.0f)));
         rolling_->amount = std::clamp(player->statusRolling / 100, 0.0f, 1.0f);
     }

@@ -65,18 +65,22 @@ Bytes NextInput(std::mt19937& random, const std::vector<Bytes>& seeds) {
     return bytes;
 }
 
+bool DecodeRoundTrips(std::span<const uint8_t> input) {
+    auto decoded = Decode(input);
+    if (!decoded) return true;
+    Bytes again = Encode(*decoded);
+    auto redecoded = Decode(again);
+    return redecoded && Encode(*redecoded) == again;
+}
+
 bool FuzzDecoder(uint32_t seed, size_t count, Totals& totals) {
     std::mt19937 random(seed);
     const std::vector<Bytes> seeds = MessageSeeds();
     for (size_t i = 0; i < count; ++i) {
         Bytes input = NextInput(random, seeds);
         ++totals.inputs;
-        auto decoded = Decode(input);
-        if (!decoded) continue;
-        ++totals.accepted;
-        Bytes again = Encode(*decoded);
-        auto redecoded = Decode(again);
-        if (!redecoded || Encode(*redecoded) != again) return false;
+        totals.accepted += Decode(input).ok() ? 1 : 0;
+        if (!DecodeRoundTrips(input)) return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "platform/net/detail/values.h"
 
 #include <random>
+#include <span>
 #include <vector>
 
 namespace hd::net::fuzz {
@@ -20,6 +21,9 @@ struct Totals {
     size_t inputs = 0;
     size_t accepted = 0;
 };
+/// One input through the decoder: true unless it decodes to a message that does not
+/// encode to bytes that decode to the same bytes again.
+bool DecodeRoundTrips(std::span<const uint8_t> input);
 /// Feeds `count` inputs to the decoder; a decoded message must encode to bytes that decode
 /// to the same bytes again. Returns false (and stops) at the first input that breaks that.
 bool FuzzDecoder(uint32_t seed, size_t count, Totals& totals);

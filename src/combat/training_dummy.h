@@ -1,0 +1,37 @@
+#pragma once
+// A training dummy: a ragdolled target with hit boxes that takes whole-point damage, shows the
+// enemy bar while targeted, credits its killer and stands again after a while.
+#include "combat/damage.h"
+#include "platform/core/routine.h"
+
+namespace hd {
+
+class RagdollHelper;
+
+class TrainingDummy : public Component, public IDamage, public IHealth, public ILivingTarget {
+public:
+    static constexpr int kScore = 20;
+    static constexpr float kStandAgainSeconds = 5;
+
+    bool die = false;
+    int deaths = 0;
+    float height = 1.8f;
+
+    void Awake() override;
+    void DamageMessage(float damage, KillerRef killer, bool boom) override;
+    void Killed(int) override {}
+    Transform& _transform() override { return transform(); }
+    bool IsLivingTarget() const override { return !die; }
+    void ShowTargetBar(bool show) override;
+
+private:
+    void Dead();
+    Routine StandAgain();
+    RagdollHelper* ragdoll_ = nullptr;
+    bool barShown_ = false;
+};
+
+/// Builds a dummy at `position`: a body of ten hit-box parts on the enemy layer.
+TrainingDummy& CreateTrainingDummy(Engine& engine, Vec3 position);
+
+}  // namespace hd
