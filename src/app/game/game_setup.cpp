@@ -56,6 +56,9 @@ void CreateCatalogues(Engine& engine) {
     engine.DontDestroyOnLoad(object);
     auto& catalogue = object.AddComponent<InventoryScript>();
     if (auto loaded = catalogue.Load(); !loaded) log::Error("The item catalogue cannot be read:\n{}", loaded.error());
+    Core::inventory = &catalogue;
+    // The room-object catalogue is part of the shelter content, read once for the whole run.
+    if (auto shelterContent = shelter::DefaultShelterContent()) Core::assetObjectsRoom = &(*shelterContent)->catalogue;
 
     GameObject& enemiesObject = engine.CreateObject("AssetBundleEnemy");
     engine.DontDestroyOnLoad(enemiesObject);
@@ -114,6 +117,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         return Error{"there is no level \"" + options.level + "\" (see --help)"};
     hd::GameOptions game;
     game.startLevel = options.level;
+    game.autosaveSeconds = options.autosaveSeconds;
     if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.Scenes = {kStartScene};
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;

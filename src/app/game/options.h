@@ -23,7 +23,8 @@ struct GameOptions {
     bool touch = false;
     std::string level;  ///< start in this level instead of the saved one
     std::string bot;    ///< scripted play: "walk" visits every reachable room
-    std::string clockUrl;  ///< web server whose "date" header gives the network time  ///< touch controls (on-screen sticks and buttons)
+    std::string clockUrl;  ///< web server whose "date" header gives the network time; "off" asks nobody
+    int autosaveSeconds = 120;      ///< seconds of play between automatic saves; 0: off
     std::string openScreen;         ///< a screen opened over the HUD (see ScreenNames), "list" prints them
     float uiScale = 0;              ///< 0.75..2 over the stored setting (0: the setting's)
     std::string language;           ///< a language of the localisation table over the stored one
