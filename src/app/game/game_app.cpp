@@ -1,6 +1,7 @@
 #include "app/game/game_app.h"
 
 #include "app/game/game_setup.h"
+#include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
 #include "app/game/walk_bot.h"
 #include "items/actions.h"
@@ -74,7 +75,7 @@ int RunGame(const GameOptions& options) {
         engine.Frame();
         ++frames;
     }
-    int status = WalkBot::exitCode | RoamBot::exitCode;
+    int status = WalkBot::exitCode | RoamBot::exitCode | FightBot::exitCode;
     if (!options.uiDumpLayout.empty()) {
         std::ofstream out(options.uiDumpLayout);
         out << ui::UiSystem::Of(engine).ui().DumpLayout();

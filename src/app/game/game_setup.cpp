@@ -1,6 +1,8 @@
 #include "app/game/game_setup.h"
 
+#include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
+#include "app/game/training.h"
 #include "app/game/screen_opener.h"
 #include "app/game/shelter_levels.h"
 #include "app/game/world_level.h"
@@ -39,6 +41,8 @@ namespace hd::app {
 namespace {
 
 // The first level of a new game.
+// The floor the training ground is laid out on unless --level names another.
+constexpr const char* kTrainingFloor = "Shelter1";
 constexpr const char* kStartScene = "OpenWorld";
 
 void RegisterTypesOnce() {
@@ -114,8 +118,15 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         return Error{"there is no level \"" + options.level + "\" (see --help)"};
     hd::GameOptions game;
     game.startLevel = options.level;
-    if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.Scenes = {kStartScene};
+    if (options.training) {
+        // The training ground is on a shelter floor whatever a new game starts in; a new life
+        // after giving up comes back to it.
+        const std::string floor = options.level.empty() ? std::string(kTrainingFloor) : options.level;
+        game.startLevel = floor;
+        game.Scenes = {floor};
+    }
+    if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;
@@ -152,7 +163,12 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         engine.DontDestroyOnLoad(opener);
         opener.AddComponent<ScreenOpener>().screen = options.openScreen;
     }
-    if (options.bot == "walk") {
+    if (options.training) AddTrainingGround(engine);
+    if (options.bot == "fight") {
+        GameObject& bot = engine.CreateObject("FightBot");
+        engine.DontDestroyOnLoad(bot);
+        bot.AddComponent<FightBot>().stopAtBar = !options.screenshot.empty();
+    } else if (options.bot == "walk") {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<WalkBot>();
