@@ -2,6 +2,11 @@
 
 add_library(hd_options INTERFACE)
 target_compile_options(hd_options INTERFACE -Wall -Wextra)
+# Library headers come in as system includes, so this holds our own code only.
+option(HD_WERROR "Treat warnings in our own code as errors" OFF)
+if(HD_WERROR)
+  target_compile_options(hd_options INTERFACE -Werror)
+endif()
 target_include_directories(hd_options INTERFACE "${CMAKE_SOURCE_DIR}/src")
 target_compile_definitions(hd_options INTERFACE
   GLM_ENABLE_EXPERIMENTAL GLM_FORCE_SILENT_WARNINGS
@@ -46,7 +51,8 @@ function(hd_add_test name)
     set(labels LABELS "${ARG_LABELS}")
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE hd_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE hd_options ${ARG_DEPS} hd_remote_request_guard
+                        GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"

@@ -107,12 +107,16 @@ void GameManager::LoadCurrentScene() {
 // Asynchronous, so the caller (often an object of the level being left) finishes its frame.
 void GameManager::LoadLevel(const std::string& name) { pendingLoad_ = engine().scenes().LoadSceneAsync(name); }
 
-void GameManager::MoveToTutorial() {
+void GameManager::BeginNewGame() {
     if (PlayerInformationStatic* pis = Core::pis.get()) {
         pis->tutorialCompleted = true;
         pis->Reset();
         pis->NewGame();
     }
+}
+
+void GameManager::MoveToTutorial() {
+    BeginNewGame();
     GameHud::endTutorial = true;
     MoveToStart();
 }
@@ -145,6 +149,30 @@ void GameManager::SaveOnLeaving() {
 
 void GameManager::OnApplicationPause(bool paused) {
     if (paused) SaveOnLeaving();
+}
+
+bool GameManager::MaySaveProgress() const {
+    return !sceneObject && !Core::loading && PlayerInformationStatic::gameState && Core::social;
+}
+
+bool GameManager::SaveProgress() {
+    if (!MaySaveProgress()) return false;
+    Core::social->SaveData();
+    playedSinceSave_ = 0;
+    return true;
+}
+
+void GameManager::Update() {
+    // Only time spent playing a level counts towards the autosave.
+    if (options_.autosaveSeconds <= 0 || !Core::player || !MaySaveProgress()) return;
+    playedSinceSave_ += engine().time().deltaTime;
+    if (playedSinceSave_ < options_.autosaveSeconds) return;
+    log::Info("Autosave after {:.0f} s of play", playedSinceSave_);
+    SaveProgress();
+}
+
+void GameManager::OnApplicationFocus(bool focused) {
+    if (!focused) SaveProgress();
 }
 
 void GameManager::OnApplicationQuit() { SaveOnLeaving(); }

@@ -43,6 +43,9 @@ public:
     void MoveToStart() { MoveToScene(Scenes.at(0)); }
     /// The intro is over: marks the tutorial done and starts a fresh game in the start scene.
     void MoveToTutorial();
+    /// The record steps of a new game past the intro: the intro marked done, a fresh life
+    /// (with the starting outfit) and fresh game values. Saves.
+    void BeginNewGame();
     /// Loads the HUD level if absent, then creates the local player at `position`.
     LocalPlayer* SpawnPlayer(Vec3 position, Quat rotation);
     void SetLocalization(const std::string& name);
@@ -64,16 +67,25 @@ public:
         return nullptr;
     }
 
+    /// A save and nothing else (focus loss, a terminal's suspend key, the autosave): skipped
+    /// while a level is being generated (its monuments and containers are not all set up)
+    /// and where `sceneObject` says the level is not saved. Returns true when it saved.
+    bool SaveProgress();
+
     void Awake() override;
+    void Update() override;
     void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
     void OnApplicationQuit() override;
 
 private:
     void SaveOnLeaving();
+    bool MaySaveProgress() const;
     void LoadLevel(const std::string& name);
 
     GameOptions options_;
     std::shared_ptr<AsyncOperation> pendingLoad_;
+    double playedSinceSave_ = 0;  ///< seconds of play since the last autosave
 };
 
 /// The component of "LoadingScene": creates the game manager once, then loads the level

@@ -30,6 +30,8 @@ struct GameOptions {
     std::function<void(Engine&)> createCatalogues;
     /// Level to start in instead of the saved one (or the intro); empty: the saved game decides.
     std::string startLevel;
+    /// Seconds of play between automatic saves; 0 turns them off.
+    double autosaveSeconds = 120;
     /// Adds the record's companions (the inventory, the mail box's container) once it exists.
     std::function<void(PlayerInformationStatic&)> completePlayerRecord;
 };

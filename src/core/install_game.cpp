@@ -28,6 +28,7 @@ void ClearRunState() {
     LocalizationManager::Clear();
     TimeManager::Reset();
     PlayerInformationStatic::gameState.reset();
+    PlayerInformationStatic::lastSaveError.reset();
     SevedObjectInventory::sevedObjects.clear();
     GameManager::sceneObject = false;
     GameHud::endTutorial = false;

@@ -9,6 +9,7 @@
 namespace hd {
 
 LocalizationManager::Table LocalizationManager::dictionary_;
+std::vector<std::string> LocalizationManager::problems_;
 std::string LocalizationManager::language_ = "English";
 bool LocalizationManager::missingLogged_ = false;
 GameEvent<> LocalizationManager::LocalizationChanged;
@@ -81,7 +82,10 @@ void LocalizationManager::Read(std::string_view path) {
     if (!dictionary_.empty()) return;
     auto text = resources::LoadText(path);
     if (!text) {
-        if (!missingLogged_) log::Error("Localization: {}", text.error());
+        if (!missingLogged_) {
+            log::Error("Localization: {}", text.error());
+            problems_.push_back(fmt::format("Localization: {}", text.error()));
+        }
         missingLogged_ = true;
         return;
     }
@@ -105,9 +109,17 @@ void LocalizationManager::ReadText(std::string_view text) {
     for (size_t i = 1; i < lines.size(); ++i) {
         std::vector<std::string> cells = Split(lines[i], ',');
         for (std::string& cell : cells) ReplaceAll(cell, "[comma]", ",");
-        if (cells.size() < languages.size())
-            log::Error("Localization: row {} (\"{}\") has {} of {} columns", i + 1, cells[0], cells.size(),
-                       languages.size());
+        std::string problem;
+        if (cells[0].empty()) problem = fmt::format("Localization: row {} has no key", i + 1);
+        else if (cells.size() < languages.size())
+            problem = fmt::format("Localization: row {} (\"{}\") has {} of {} columns", i + 1, cells[0], cells.size(),
+                                  languages.size());
+        else if (languages.size() > 1 && dictionary_[languages[1]].count(cells[0]))
+            problem = fmt::format("Localization: row {} repeats the key \"{}\"", i + 1, cells[0]);
+        if (!problem.empty()) {
+            log::Error("{}", problem);
+            problems_.push_back(std::move(problem));
+        }
         for (size_t j = 1; j < languages.size(); ++j)
             dictionary_[languages[j]][cells[0]] = j < cells.size() ? JoinCaretLines(cells[j]) : std::string();
     }
@@ -115,6 +127,7 @@ void LocalizationManager::ReadText(std::string_view text) {
 
 void LocalizationManager::Clear() {
     dictionary_.clear();
+    problems_.clear();
     missingLogged_ = false;
     language_ = "English";
 }

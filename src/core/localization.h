@@ -24,6 +24,10 @@ public:
     /// Empties the table and returns to English (tests, reloads).
     static void Clear();
     static const Table& Dictionary() { return dictionary_; }
+    /// Rows of the table that could not be read as they stand (too few columns, no key, a
+    /// repeated key) and a missing table, one message each, since the last Clear. The game
+    /// goes on with them (a missing key shows the key itself); the content check counts them.
+    static const std::vector<std::string>& Problems() { return problems_; }
 
     /// Text of `key` in the current language, or the key itself.
     static std::string Localize(std::string_view key);
@@ -46,6 +50,7 @@ public:
 private:
 
     static Table dictionary_;
+    static std::vector<std::string> problems_;
     static std::string language_;
     static bool missingLogged_;  ///< the table's resource is absent; said once, not per lookup
 };

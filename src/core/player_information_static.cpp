@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "core/game_services.h"
 #include "core/seved_object_inventory.h"
+#include "platform/core/player_notice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +187,16 @@ void PlayerInformationStatic::SaveLocal() {
     SevedObjectInventory::SaveObjects();
     if (saveHooks) saveHooks();
     gameState->Update();
-    if (auto saved = GetJsonController().Save(*gameState); !saved) log::Error("Save failed: {}", saved.error());
+    auto saved = GetJsonController().Save(*gameState);
+    if (saved) {
+        if (lastSaveError) log::Info("Saved again after a failed save");
+        lastSaveError.reset();
+        return;
+    }
+    // The old save is still on disk; the next save point tries again.
+    log::Error("Save failed: {}", saved.error());
+    if (!lastSaveError) PlayerNotices::Post("The game could not be saved: " + saved.error() + ". It will try again.");
+    lastSaveError = saved.error();
 }
 
 }  // namespace hd

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
     static constexpr int abilityCount = 12;
     /// The state loaded at start-up and updated on every save; null until the first load.
     static inline std::unique_ptr<GameState> gameState;
+    /// Why the last save failed; empty once a save succeeds again.
+    static inline std::optional<std::string> lastSaveError;
 
     bool isGod = false;
     std::string nickName;

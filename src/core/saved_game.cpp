@@ -85,8 +85,14 @@ void PlayerStatic::Load(PlayerInformationStatic& r) const {
         r.MapFog = MapFog;
         r.indexMap = indexMap;
         if (manager && !GameManager::sceneObject) manager->LoadScene(startLevel.empty() ? scene : startLevel);
+    } else if (manager && startLevel.empty()) {
+        manager->LoadScene("Store");
     } else if (manager) {
-        manager->LoadScene(startLevel.empty() ? "Store" : startLevel);
+        // A new game begun on a chosen level skips the intro, so it takes the intro's steps
+        // itself; later runs continue it like any other. (The save below replaces this record:
+        // nothing of it is read after this point.)
+        manager->BeginNewGame();
+        manager->LoadScene(startLevel);
     }
 }
 
@@ -96,7 +102,7 @@ ObjectsStatic ObjectsStatic::From(const SevedObjectInventory& container) {
 
 void ObjectsStatic::Load(SevedObjectInventory& container) const {
     container.timeLast = ParseDateTime(timeLast).value_or(MinDateTime());
-    container.Items() = items;
+    container.RestoreItems(items);
 }
 
 GameState GameState::Create(bool newgame) {

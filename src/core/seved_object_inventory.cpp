@@ -7,6 +7,22 @@
 
 namespace hd {
 
+void SevedObjectInventory::Awake() {
+    if (!contents)
+        if (auto* container = gameObject().GetComponent<SavedContents>()) Bind(container);
+}
+
+void SevedObjectInventory::Bind(SavedContents* container) {
+    contents = container;
+    if (container) container->Restore(std::move(items), idObject);
+    items.clear();
+}
+
+void SevedObjectInventory::RestoreItems(std::vector<FastItem> stored) {
+    if (contents) contents->Restore(std::move(stored), idObject);
+    else items = std::move(stored);
+}
+
 void SevedObjectInventory::Start() {
     if (!waitStart) WaitStart();
 }

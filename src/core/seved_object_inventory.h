@@ -6,6 +6,7 @@
 #include "platform/core/object.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hd {
@@ -16,6 +17,8 @@ class SavedContents {
 public:
     virtual ~SavedContents() = default;
     virtual std::vector<FastItem>& Contents() = 0;
+    /// Takes stored contents, dropping (and logging) entries the catalogue does not accept.
+    virtual void Restore(std::vector<FastItem> stored, std::string_view id) = 0;
     virtual void SetInitGenerate(bool generated) = 0;
 };
 
@@ -40,6 +43,11 @@ public:
 
     std::vector<FastItem>& Items() { return contents ? contents->Contents() : items; }
     const std::vector<FastItem>& Items() const { return contents ? contents->Contents() : items; }
+    /// Stored contents in: checked by the bound container; kept as they are while none is bound.
+    void RestoreItems(std::vector<FastItem> stored);
+    /// Makes `container` (a component of the same object) the holder of the contents, taking
+    /// the ones kept so far. Either side may be added to the object first.
+    void Bind(SavedContents* container);
     void SetInitGenerate(bool generated);
 
     /// Restores the stored contents and decides whether they are renewed.
@@ -49,6 +57,7 @@ public:
     /// "<buildIndex>_<random 0..999>".
     void SetIDObject(int buildIndex);
 
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 };

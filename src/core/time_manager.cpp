@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <ctime>
 
 namespace hd {
@@ -22,6 +23,11 @@ std::optional<int> NameIndex(const std::array<std::string_view, N>& names, std::
 }
 
 }  // namespace
+
+std::string DefaultClockUrl() {
+    if (const char* url = std::getenv("HOLLOWDEEP_CLOCK_URL"); url && *url) return url;
+    return "http://www.google.com/";
+}
 
 void TimeManager::Reset() {
     DataNet = MinDateTime();
@@ -58,6 +64,11 @@ DateTime TimeManager::UtcToLocal(sys_seconds utc) {
 DateTime TimeManager::GetLocalTime() { return UtcToLocal(time_point_cast<seconds>(system_clock::now())); }
 
 bool TimeManager::GetDateTime(const ClockSettings& settings) {
+    if (settings.url.empty() || settings.url == "off") {
+        log::Info("Network time: off; keeping the initial time");
+        return false;
+    }
+    log::Info("Network time: asking {}", settings.url);
     auto response = web::Get(settings.url, {.timeoutSeconds = settings.timeoutSeconds});
     if (!response) {
         log::Error("Network time: {}; keeping the initial time", response.error());

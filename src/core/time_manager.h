@@ -10,9 +10,13 @@
 
 namespace hd {
 
+/// The address asked when nothing else is chosen: `$HOLLOWDEEP_CLOCK_URL` when set (tests and
+/// benchmarks set it to "off" or a loopback server), else a well-known web server.
+std::string DefaultClockUrl();
+
 struct ClockSettings {
-    /// A well-known web server whose responses carry a "date" header.
-    std::string url = "http://www.google.com/";
+    /// Web server whose responses carry a "date" header; "off" (or "") asks nobody.
+    std::string url = DefaultClockUrl();
     /// Start-up waits for the answer at most this long.
     double timeoutSeconds = 5;
 };

@@ -132,7 +132,8 @@ std::string InventoryScript::RecordProblem(const FastItem& item) const {
     if (item.type != int(kind->GetTypeItem()))
         return fmt::format("item {} has type {} but its kind is of type {}", item.index, item.type, int(kind->GetTypeItem()));
     if (item.count <= 0) return fmt::format("item {} has count {}", item.index, item.count);
-    if (!std::isfinite(item.status)) return fmt::format("item {} has a durability that is not a number", item.index);
+    if (!std::isfinite(item.status) || item.status < 0)
+        return fmt::format("item {} has durability {}, not a number of 0 or more", item.index, item.status);
     return "";
 }
 

@@ -1,5 +1,6 @@
 #include "items/container.h"
 
+#include "items/record_check.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -17,10 +18,7 @@ void ObjectInventory::Awake() {
     // A loot table on the same object replaces the authored one (copied: draws count per container).
     if (auto* config = gameObject().GetComponent<FastItemGenerateConfig>()) itemConfig = config->items;
     // Contents kept in the saved game live in this container's list.
-    if (auto* saved = gameObject().GetComponent<SevedObjectInventory>()) {
-        items = saved->items;
-        saved->contents = this;
-    }
+    if (auto* saved = gameObject().GetComponent<SevedObjectInventory>(); saved && !saved->contents) saved->Bind(this);
     if (outline) outline->SetOn(false);
 }
 
@@ -44,6 +42,11 @@ void ObjectInventory::OnDestroy() {
         saved->contents = nullptr;
     }
     reach_.Leave(*this);
+}
+
+void ObjectInventory::Restore(std::vector<FastItem> stored, std::string_view id) {
+    DropInvalidRecords(stored, fmt::format("Saved container \"{}\"", id), Catalogue());
+    items = std::move(stored);
 }
 
 void ObjectInventory::Show(bool value) {

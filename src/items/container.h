@@ -65,6 +65,7 @@ public:
 
     // A saved container on the same object keeps these.
     std::vector<FastItem>& Contents() override { return items; }
+    void Restore(std::vector<FastItem> stored, std::string_view id) override;
     void SetInitGenerate(bool generated) override { initGenerate = generated; }
 
 private:

@@ -20,7 +20,7 @@ void SplitLines(const std::string& text, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::vector<std::string> CheckItemContent() {
+std::vector<std::string> CheckItemContent(bool loadingOnly) {
     std::vector<std::string> errors;
     Engine engine;
     auto& catalogue = engine.CreateObject("InventoryScript").AddComponent<InventoryScript>();
@@ -35,13 +35,14 @@ std::vector<std::string> CheckItemContent() {
             errors.push_back(table.error());
             continue;
         }
-        int total = 0;
-        for (const auto& entry : table->items) total += entry.probability * (entry.maxCountOnSpawn > 0 ? 1 : 0);
-        if (total == 0) errors.push_back(fmt::format("{}: the total weight of the table is 0", path));
+        if (!loadingOnly && GetSum(table->items) == 0)
+            errors.push_back(fmt::format("{}: the total weight of the table is 0", path));
     }
+    if (loadingOnly) return errors;
 
     LocalizationManager::Clear();
     LocalizationManager::Read("Localization");
+    errors.insert(errors.end(), LocalizationManager::Problems().begin(), LocalizationManager::Problems().end());
     const auto& english = LocalizationManager::Dictionary();
     auto table = english.find("English");
     for (const auto& kind : catalogue.allItems)

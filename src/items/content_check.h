@@ -6,7 +6,9 @@
 
 namespace hd {
 
-/// Every authoring error found, each naming its file and entry; empty when all is well.
-std::vector<std::string> CheckItemContent();
+/// Every authoring error found, each naming its file, entry and field; empty when all is well.
+/// `loadingOnly`: only what keeps the game from starting (a catalogue or loot table that
+/// cannot be read), not what it plays on with (localisation rows, empty tables).
+std::vector<std::string> CheckItemContent(bool loadingOnly = false);
 
 }  // namespace hd

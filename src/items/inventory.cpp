@@ -9,6 +9,7 @@
 #include "progression/abilities.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hd {
 
@@ -23,6 +24,10 @@ float BaseInventory::Weigth() const {
 
 bool BaseInventory::AddItem(const FastItem& item, bool combine) {
     if (item.IsNone()) return false;
+    if (item.count <= 0) {
+        log::Error("item {} with count {} is not added to \"{}\"", item.index, item.count, nameShow);
+        return false;
+    }
     const Item* kind = Catalogue().GetItem(item);
     if (!kind) {
         log::Error("item {} is not in the catalogue; not added to \"{}\"", item.index, nameShow);
@@ -31,7 +36,7 @@ bool BaseInventory::AddItem(const FastItem& item, bool combine) {
     if (maxWeigth > 0 && Weigth() + kind->Weigth > float(maxWeigth)) return false;
     if (combine && (kind->Combine || combineAll)) {
         for (FastItem& entry : items)
-            if (entry.index == item.index) {
+            if (entry.index == item.index && entry.count <= std::numeric_limits<int>::max() - item.count) {
                 entry.count += item.count;
                 return true;
             }

@@ -20,11 +20,14 @@ public:
     void Read(const char* key, T& out) {
         used_.insert(key);
         if (!entry_.contains(key) || !error_.empty()) return;
-        try {
-            out = entry_.at(key).get<T>();
-        } catch (const nlohmann::json::exception&) {
-            error_ = fmt::format("field \"{}\" has the wrong type ({})", key, entry_.at(key).type_name());
-        }
+        if (std::string why = CheckedValue(entry_.at(key), out); !why.empty())
+            error_ = fmt::format("field \"{}\" {}", key, why);
+    }
+    /// As Read, for a field that must not be negative.
+    template <typename T>
+    void ReadNonNegative(const char* key, T& out) {
+        Read(key, out);
+        if (error_.empty() && out < 0) error_ = fmt::format("field \"{}\" must not be negative, not {}", key, out);
     }
     void ReadCount(const char* key, Count& out) {
         used_.insert(key);
@@ -56,11 +59,8 @@ private:
     template <typename T>
     void Read2(const Json& j, const char* outer, const char* key, T& out) {
         if (!j.contains(key) || !error_.empty()) return;
-        try {
-            out = j.at(key).get<T>();
-        } catch (const nlohmann::json::exception&) {
-            error_ = fmt::format("field \"{}.{}\" has the wrong type", outer, key);
-        }
+        if (std::string why = CheckedValue(j.at(key), out); !why.empty())
+            error_ = fmt::format("field \"{}.{}\" {}", outer, key, why);
     }
 
     const Json& entry_;
@@ -73,14 +73,14 @@ void ReadBase(FieldReader& r, Item& item) {
     r.Read("ID", item.ID);
     r.Read("name", item.name);
     r.Read("info", item.info);
-    r.Read("Probability", item.Probability);
+    r.ReadNonNegative("Probability", item.Probability);
     std::vector<float> outline;
     r.Read("colorOutline", outline);
     if (outline.size() == 4) item.colorOutline = Color(outline[0], outline[1], outline[2], outline[3]);
-    r.Read("Price", item.Price);
+    r.ReadNonNegative("Price", item.Price);
     r.Read("UseShop", item.UseShop);
     r.Read("Sprite", item.Sprite);
-    r.Read("Weigth", item.Weigth);
+    r.ReadNonNegative("Weigth", item.Weigth);
     r.Read("Piece", item.Piece);
     r.ReadCount("StatusCount", item.StatusCount);
     r.Read("Combine", item.Combine);
@@ -135,7 +135,8 @@ void ReadRecipe(FieldReader& r, Recipe& recipe, const Json& entry, ItemReference
     }
     for (const Json& line : list) {
         if (!line.is_object() || !line.contains("Item") || !line["Item"].is_string() || !line.contains("Count") ||
-            !line["Count"].is_number_integer() || line["Count"].get<int>() <= 0) {
+            !line["Count"].is_number_integer() || line["Count"].get<int64_t>() <= 0 ||
+            line["Count"].get<int64_t>() > std::numeric_limits<int>::max()) {
             problem = "every ingredient needs \"Item\" (a name) and a positive whole \"Count\"";
             return;
         }
@@ -208,7 +209,6 @@ Result<std::unique_ptr<Item>> ItemFromJson(const Json& entry, ItemReferences& re
     }
     if (problem.empty()) problem = r.Problem();
     if (!problem.empty()) return Error{problem};
-    if (item->Weigth < 0) return Error{"\"Weigth\" must not be negative"};
     return item;
 }
 

@@ -1,9 +1,13 @@
 #include "items/loot.h"
 
+#include "items/item_json.h"
 #include "platform/resources/resources.h"
 #include "progression/abilities.h"
 
 #include <fmt/format.h>
+
+#include <limits>
+#include <tuple>
 
 namespace hd {
 namespace {
@@ -51,21 +55,27 @@ Result<LootTable> LootTable::FromJson(const nlohmann::ordered_json& document, st
         return Error{fmt::format("{}: expected an object with an \"items\" array", source)};
     LootTable table;
     int index = 0;
+    int64_t total = 0;  // every draw sums the weights in an int: the table must fit one
     for (const auto& row : document["items"]) {
         auto where = [&](std::string what) { return Error{fmt::format("{}: entry {}: {}", source, index, what)}; };
         if (!row.is_object() || !row.contains("item") || !row["item"].is_string()) return where("needs \"item\" (a name)");
         FastItemGenerate entry;
         entry.item = catalogue.FindByName(row["item"].get<std::string>());
         if (!entry.item) return where(fmt::format("item \"{}\" is not in the catalogue", row["item"].get<std::string>()));
-        try {
-            entry.maxCountOnSpawn = row.value("maxCountOnSpawn", entry.maxCountOnSpawn);
-            entry.count = row.value("count", entry.count);
-            entry.probability = row.value("probability", entry.probability);
-        } catch (const nlohmann::json::exception&) {
-            return where("maxCountOnSpawn, count and probability must be whole numbers");
+        for (auto [key, field, least] : {std::tuple{"maxCountOnSpawn", &entry.maxCountOnSpawn, 0},
+                                         std::tuple{"count", &entry.count, 1},
+                                         std::tuple{"probability", &entry.probability, 0}}) {
+            if (!row.contains(key)) continue;
+            if (std::string why = CheckedValue(row[key], *field); !why.empty())
+                return where(fmt::format("field \"{}\" {}", key, why));
+            if (*field < least) return where(fmt::format("field \"{}\" must be at least {}, not {}", key, least, *field));
         }
-        if (entry.maxCountOnSpawn < 0 || entry.count < 1 || entry.probability < 0)
-            return where("maxCountOnSpawn and probability must not be negative and count must be at least 1");
+        for (auto it = row.begin(); it != row.end(); ++it)
+            if (it.key() != "item" && it.key() != "maxCountOnSpawn" && it.key() != "count" && it.key() != "probability")
+                return where(fmt::format("unknown field \"{}\"", it.key()));
+        if (entry.maxCountOnSpawn > 0) total += entry.probability;
+        if (total > std::numeric_limits<int>::max())
+            return where(fmt::format("the weights of the table add up past {}", std::numeric_limits<int>::max()));
         table.items.push_back(entry);
         ++index;
     }

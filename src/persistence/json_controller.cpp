@@ -1,5 +1,7 @@
 #include "persistence/json_controller.h"
 
+#include "platform/core/player_notice.h"
+
 #include <fmt/chrono.h>
 
 #include <chrono>
@@ -23,14 +25,16 @@ Result<std::string> StoredText(const PrefStore& store, std::string_view key) {
     return store.GetString(key);
 }
 
-void KeepUnreadable(PrefStore& store, std::string_view key, const std::string& text, std::string_view reason) {
+void KeepUnreadable(PrefStore& store, std::string_view key, std::string_view reason) {
     std::string base = fmt::format("{}.unreadable-{}", key, UtcStamp());
     std::string aside = base;
     for (int n = 2; store.HasKey(aside); ++n) aside = fmt::format("{}-{}", base, n);
-    store.SetString(aside, text);
+    store.CopyKey(key, aside);
     auto flushed = store.Flush();
     log::Error("Saved game \"{}\" cannot be read ({}); kept as preference \"{}\"{}", key, reason, aside,
                flushed ? "" : fmt::format(" (not yet on disk: {})", flushed.error()));
+    PlayerNotices::Post(fmt::format("The saved game could not be read and was kept aside as \"{}\"; a new game starts.",
+                                    aside));
 }
 
 }  // namespace hd::JsonCore::detail

@@ -22,8 +22,9 @@ namespace detail {
 /// Stores the text under `key` and flushes the store.
 Result<void> StoreAndFlush(PrefStore& store, std::string_view key, const std::string& text);
 Result<std::string> StoredText(const PrefStore& store, std::string_view key);
-/// Copies a saved text that cannot be read to "<key>.unreadable-<UTC time>" and logs it.
-void KeepUnreadable(PrefStore& store, std::string_view key, const std::string& text, std::string_view reason);
+/// Copies a saved value that cannot be read (whatever its type) to "<key>.unreadable-<UTC time>"
+/// and logs it.
+void KeepUnreadable(PrefStore& store, std::string_view key, std::string_view reason);
 std::string UtcStamp();
 }  // namespace detail
 
@@ -94,17 +95,20 @@ public:
     }
 
     /// The stored state, logging "Load file success"; otherwise logs "Load file is empty" and
-    /// returns `newGame()`. A stored text that cannot be read is first copied aside
-    /// ("<key>.unreadable-<UTC time>") so the next save does not lose it.
+    /// returns `newGame()`. A stored value that cannot be read (undecipherable, or not a text
+    /// at all) is first copied aside ("<key>.unreadable-<UTC time>") so the next save does not
+    /// lose it.
     template <typename T, typename NewGame>
     T Load(NewGame&& newGame) {
-        if (auto text = LoadText()) {
+        if (store_.HasKey(key_) && !store_.HasString(key_)) {
+            detail::KeepUnreadable(store_, key_, "not a text");
+        } else if (auto text = LoadText()) {
             auto state = Decipher<T>(*text);
             if (state) {
                 log::Info("Load file success");
                 return std::move(*state);
             }
-            if (!text->empty()) detail::KeepUnreadable(store_, key_, *text, state.error());
+            if (!text->empty()) detail::KeepUnreadable(store_, key_, state.error());
         }
         log::Info("Load file is empty");
         return newGame();

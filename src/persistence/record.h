@@ -3,6 +3,7 @@
 // (one object, field names as keys, in declaration order) for both JSON kinds, the byte
 // encoding and the direct compact writer (compact_json.h). Reading keeps a field's default
 // when its key is missing, so saves written before a field existed still load; a value of the wrong type is an error naming the record.
+#include "platform/core/json_limits.h"
 #include "platform/core/result.h"
 
 #include <fmt/format.h>
@@ -107,6 +108,7 @@ inline std::string WriteJson(const Json& json, bool indented) {
 /// A record from JSON text; the error says where the text stops being JSON or which field is wrong.
 template <typename T>
 Result<T> ReadRecordJson(std::string_view text) {
+    if (auto problem = JsonLimitProblem(text)) return Error{"the JSON text is " + *problem};
     try {
         return Json::parse(text).template get<T>();
     } catch (const std::exception& e) {

@@ -11,6 +11,10 @@ float Percent(const CustomAbility& a) { return float(a.GetProcent()); }
 Abilities* current = nullptr;
 }  // namespace
 
+// Out of line: built inline from a braced list in every constructor, the table trips a false
+// dangling-pointer warning of the optimiser.
+std::vector<int> CustomAbility::DefaultTable() { return {0, 25, 50, 75, 100, 125}; }
+
 int CustomAbility::GetProcent() const {
     return curent >= 0 && curent < int(value.size()) ? value[size_t(curent)] : 0;
 }

@@ -12,8 +12,11 @@ class CustomAbility {
 public:
     virtual ~CustomAbility() = default;
 
+    /// The authored table every ability starts with: 0, 25, ... 125 percent.
+    static std::vector<int> DefaultTable();
+
     int curent = 0;
-    std::vector<int> value{0, 25, 50, 75, 100, 125};
+    std::vector<int> value = DefaultTable();
 
     /// Raises the level by one.
     virtual void AddAbility() { ++curent; }

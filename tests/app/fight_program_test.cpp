@@ -1,30 +1,21 @@
 // The training ground and the fight bot, run as a user would.
+#include "support/game_program.h"
+
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
+using hd::test::ReadFile;
 
 int RunProgram(const std::string& args, const std::string& environment = "") {
-    const std::string command = environment + " timeout 120 " + HD_GAME_PROGRAM + " " + args + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment, 120).exitCode;
 }
 
 class FightProgram : public ::testing::Test {

@@ -1,8 +1,9 @@
 // Runs the real game program as a user would.
 #include <gtest/gtest.h>
 
+#include "support/game_program.h"
+
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <map>
 
@@ -16,28 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int exitCode;
-    std::string output;  // stdout and stderr
-};
+using hd::test::ProgramRun;
+using hd::test::ReadFile;
 
 ProgramRun RunGame(const std::string& args, const std::string& environment = "") {
-    const fs::path out = fs::temp_directory_path() / ("hd-game-out-" + std::to_string(::getpid()));
-    const std::string command =
-        environment + " timeout 60 " + HD_GAME_PROGRAM + " " + args + " >" + out.string() + " 2>&1";
-    int status = std::system(command.c_str());
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    fs::remove(out);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment);
 }
 
 class GameProgram : public ::testing::Test {

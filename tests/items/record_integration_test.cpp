@@ -124,5 +124,45 @@ TEST_F(RecordIntegration, BadSavedRecordsAreDroppedOnLoad) {
     EXPECT_TRUE(capture.Contains("9999"));
 }
 
+TEST_F(RecordIntegration, BadSavedContainerEntriesAreDroppedAndTheRestKept) {
+    const FastItem bandages = Make("Bandage", 5), axe = Make("Axe");
+    ObjectsStatic stored{"3_14", "12/24/2026",
+                         {bandages, FastItem(bandages.index, bandages.type, -4, 100, 7), FastItem(9999, 1, 1, 10, 3),
+                          FastItem(axe.index, axe.type + 1, 1, 50, 8), FastItem(axe.index, axe.type, 1, -1, 9), axe}};
+    // Either component may come first on the object; the contents shown are those saved.
+    for (bool savedSideFirst : {true, false}) {
+        SCOPED_TRACE(savedSideFirst ? "saved side first" : "container first");
+        log::Capture capture;
+        GameObject& object = engine.CreateObject("Crate");
+        SevedObjectInventory* saved = nullptr;
+        ObjectInventory* crate = nullptr;
+        if (savedSideFirst) saved = &object.AddComponent<SevedObjectInventory>();
+        crate = &object.AddComponent<ObjectInventory>();
+        if (!savedSideFirst) saved = &object.AddComponent<SevedObjectInventory>();
+        saved->idObject = "3_14";
+        stored.Load(*saved);
+        EXPECT_EQ(crate->items, (std::vector<FastItem>{bandages, axe}));
+        EXPECT_TRUE(capture.Contains("Saved container \"3_14\"")) << capture.Text();
+        crate->AddItem(Make("Pipe"), true);
+        EXPECT_EQ(ObjectsStatic::From(*saved).items, crate->items) << "the list saved is the list shown";
+    }
+    // The mail box too.
+    stored.id = "Mail";
+    stored.Load(*record->mail);
+    EXPECT_EQ(record->mail->gameObject().GetComponent<ObjectInventory>()->items, (std::vector<FastItem>{bandages, axe}));
+}
+
+TEST_F(RecordIntegration, AddingNoneOrLessThanOnePieceChangesNothing) {
+    const FastItem bandages = Make("Bandage", 5);
+    inventory->AddItem(bandages, true);
+    for (int count : {0, -4}) {
+        FastItem odd = bandages;
+        odd.count = count;
+        EXPECT_FALSE(inventory->AddItem(odd, true)) << count;
+    }
+    ASSERT_EQ(inventory->items.size(), 1u);
+    EXPECT_EQ(inventory->items[0].count, 5);
+}
+
 }  // namespace
 }  // namespace hd

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/player_notice.h"
+
 #include <fstream>
 
 namespace hd::testing {
@@ -100,32 +102,37 @@ TEST_F(JsonControllerTest, LoadStartsANewGameWhenNothingIsStored) {
     EXPECT_FALSE(capture.Contains("unreadable"));
 }
 
-TEST_F(JsonControllerTest, UnreadableStoredTextIsKeptWhenANewGameReplacesIt) {
-    const std::string unreadable = "dGhpcyBpcyBub3QgYSBzYXZlZCBnYW1l";  // Base64, but not a cipher text
-    {
-        PrefStore store(File());
-        store.SetString("GameState", unreadable);
-        ASSERT_TRUE(store.Flush());
+TEST_F(JsonControllerTest, UnreadableStoredValueIsKeptWhenANewGameReplacesIt) {
+    // As the file holds them: a text that is not a cipher text, and values that are no text
+    // at all (a hand-edited or damaged file), which must not be replaced in silence either.
+    const char* stored[] = {R"("dGhpcyBpcyBub3QgYSBzYXZlZCBnYW1l")", "42", R"({"level": 7})", "[1, 2]", "null"};
+    for (const char* raw : stored) {
+        SCOPED_TRACE(raw);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::ofstream(File()) << R"({"GameState": )" << raw << "}";
+        {
+            PrefStore store(File());
+            JsonController controller("GameState", password, store);
+            log::Capture capture;
+            PlayerNotices::Clear();
+            auto state = controller.Load<Snapshot>([] { return Snapshot{}; });
+            EXPECT_EQ(state, Snapshot{});
+            EXPECT_TRUE(capture.Contains("Load file is empty"));
+            EXPECT_TRUE(capture.Contains("kept as preference \"GameState.unreadable-")) << capture.Text();
+            EXPECT_EQ(PlayerNotices::Posted().size(), 1u) << "the player is told";
+            // The next save writes the new game.
+            ASSERT_TRUE(controller.Save(state));
+        }
+        PrefStore reopened(File());
+        auto json = nlohmann::json::parse(std::ifstream(File()));
+        std::vector<nlohmann::json> kept;
+        for (auto& [key, value] : json.items())
+            if (key.rfind("GameState.unreadable-", 0) == 0) kept.push_back(value);
+        EXPECT_EQ(kept, std::vector<nlohmann::json>{nlohmann::json::parse(raw)});
+        JsonController controller("GameState", password, reopened);
+        EXPECT_EQ(controller.GetGameState<Snapshot>(*controller.LoadText()), Snapshot{});
     }
-    {
-        PrefStore store(File());
-        JsonController controller("GameState", password, store);
-        log::Capture capture;
-        auto state = controller.Load<Snapshot>([] { return Snapshot{}; });
-        EXPECT_EQ(state, Snapshot{});
-        EXPECT_TRUE(capture.Contains("Load file is empty"));
-        EXPECT_TRUE(capture.Contains("kept as preference \"GameState.unreadable-")) << capture.Text();
-        // The next save writes the new game.
-        ASSERT_TRUE(controller.Save(state));
-    }
-    PrefStore reopened(File());
-    auto json = nlohmann::json::parse(std::ifstream(File()));
-    std::vector<std::string> kept;
-    for (auto& [key, value] : json.items())
-        if (key.rfind("GameState.unreadable-", 0) == 0) kept.push_back(value.get<std::string>());
-    EXPECT_EQ(kept, std::vector<std::string>{unreadable});
-    JsonController controller("GameState", password, reopened);
-    EXPECT_EQ(controller.GetGameState<Snapshot>(*controller.LoadText()), Snapshot{});
 }
 
 TEST_F(JsonControllerTest, SaveReportsAStoreThatCannotBeWritten) {

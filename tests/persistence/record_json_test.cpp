@@ -54,8 +54,8 @@ TEST(RecordJson, UnreadableTextSaysWhatIsWrong) {
     // Text from a peer nested far deeper than any record.
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     const std::pair<std::string, const char*> cases[] = {
-        {deep, "Snapshot must be a JSON object"},
-        {R"({"grid": )" + deep + "}", "Snapshot.grid"},
+        {deep, "the JSON text is nested deeper than 64 levels"},
+        {R"({"grid": )" + deep + "}", "the JSON text is nested deeper than 64 levels"},
         {"", "parse error"},
         {R"({"level": 3)", "parse error"},
         {"[1, 2]", "Snapshot must be a JSON object"},

@@ -4,13 +4,16 @@
 #include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
 #include "app/game/walk_bot.h"
+#include "core/core.h"
+#include "core/game_manager.h"
+#include "core/player_information_static.h"
 #include "items/actions.h"
+#include "items/content_check.h"
 #include "platform/render/renderer.h"
-
-
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
+#include "platform/prefs/profile_lock.h"
 #include "platform/ui/ui_system.h"
 #include "ui/ads/ads.h"
 
@@ -24,8 +27,25 @@ namespace hd::app {
 namespace {
 
 std::atomic<bool> stopSignal{false};
+std::atomic<bool> suspendSignal{false};
 
 void OnStopSignal(int) { stopSignal = true; }
+void OnSuspendSignal(int) { suspendSignal = true; }
+
+void Handle(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+// The terminal's suspend key: save, then stop as the key asks; the run goes on when continued.
+void SaveAndSuspend() {
+    if (GameManager* gm = Core::gameManager.get(); gm && gm->SaveProgress()) log::Info("Saved before suspending");
+    Handle(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+    Handle(SIGTSTP, OnSuspendSignal);
+}
 
 uint64_t ChooseSeed(uint64_t requested) {
     if (requested != 0) return requested;
@@ -41,10 +61,30 @@ int RunGame(const GameOptions& options) {
         log::Error("cannot create the profile folder {}: {}", options.profile.string(), ec.message());
         return 1;
     }
-    if (!log::OpenFile(options.profile / "log.txt")) {
-        log::Error("cannot write the log file {}", (options.profile / "log.txt").string());
+    if (auto opened = log::OpenFile(options.profile / "log.txt"); !opened) {
+        log::Error("{}", opened.error());
         return 1;
     }
+
+    // Content the game could not load would fail later, in the middle of play.
+    if (auto errors = CheckItemContent(/*loadingOnly=*/true); !errors.empty()) {
+        std::string all;
+        for (const auto& e : errors) all += "\n" + e;
+        log::Error("The game cannot start: its content cannot be loaded:{}", all);
+        log::CloseFile();
+        return 1;
+    }
+
+    // One game per profile; with the lock held, temporary files of an interrupted save are stale.
+    auto lock = ProfileLock::Take(options.profile);
+    if (!lock) {
+        log::Error("Hollowdeep cannot start: {}. Quit the other game, or give this one its own profile "
+                   "with --profile DIR.",
+                   lock.error());
+        log::CloseFile();
+        return 1;
+    }
+    RemoveStaleTempFiles(options.profile);
 
     PrefStore prefs(options.profile / "prefs.json");
     SetPrefs(&prefs);
@@ -65,13 +105,15 @@ int RunGame(const GameOptions& options) {
         return 1;
     }
 
-    // Ctrl+C and a polite kill end the run through the normal quit path, so settings are flushed.
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    // Ctrl+C, a polite kill and a closed terminal end the run through the normal quit path,
+    // which saves the game.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) Handle(signal, OnStopSignal);
+    Handle(SIGTSTP, OnSuspendSignal);
 
     int64_t frames = 0;
     while (!engine.quitRequested() && !stopSignal) {
         if (options.frames && frames >= *options.frames) break;
+        if (suspendSignal.exchange(false)) SaveAndSuspend();
         engine.Frame();
         ++frames;
     }
@@ -93,6 +135,10 @@ int RunGame(const GameOptions& options) {
         }
     }
     engine.Quit();
+    if (PlayerInformationStatic::lastSaveError) {
+        log::Error("Hollowdeep quit without saving the game: {}", *PlayerInformationStatic::lastSaveError);
+        status = 1;
+    }
     SetWorldItemSpawner(nullptr);  // it refers to this run's engine
     Ads::SetProvider(nullptr);      // so does the advert provider
     log::Info("Hollowdeep quit after {} frames", frames);

@@ -60,6 +60,9 @@ void CreateCatalogues(Engine& engine) {
     engine.DontDestroyOnLoad(object);
     auto& catalogue = object.AddComponent<InventoryScript>();
     if (auto loaded = catalogue.Load(); !loaded) log::Error("The item catalogue cannot be read:\n{}", loaded.error());
+    Core::inventory = &catalogue;
+    // The room-object catalogue is part of the shelter content, read once for the whole run.
+    if (auto shelterContent = shelter::DefaultShelterContent()) Core::assetObjectsRoom = &(*shelterContent)->catalogue;
 
     GameObject& enemiesObject = engine.CreateObject("AssetBundleEnemy");
     engine.DontDestroyOnLoad(enemiesObject);
@@ -118,6 +121,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         return Error{"there is no level \"" + options.level + "\" (see --help)"};
     hd::GameOptions game;
     game.startLevel = options.level;
+    game.autosaveSeconds = options.autosaveSeconds;
+    if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.Scenes = {kStartScene};
     if (options.training) {
         // The training ground is on a shelter floor whatever a new game starts in; a new life
@@ -126,7 +131,6 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         game.startLevel = floor;
         game.Scenes = {floor};
     }
-    if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;

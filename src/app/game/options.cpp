@@ -61,8 +61,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--clock-url") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (text->rfind("http://", 0) != 0 && text->rfind("https://", 0) != 0)
-                return Error{"--clock-url needs an http:// or https:// address"};
+            if (*text != "off" && text->rfind("http://", 0) != 0 && text->rfind("https://", 0) != 0)
+                return Error{"--clock-url needs an http:// or https:// address, or \"off\""};
             options.clockUrl = *text;
         } else if (flag == "--open-screen") {
             auto text = value();
@@ -113,9 +113,15 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
                 options.frames = *n;
             } else {
                 auto n = ParseNumber<uint64_t>(flag, *text);
-                if (!n) return Error{n.error()};
+                if (!n) return Error{"--seed expects a whole number from 0 to 18446744073709551615 (2^64-1), got \"" + *text + "\""};
                 options.seed = *n;
             }
+        } else if (flag == "--autosave") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            auto n = ParseNumber<int>(flag, *text);
+            if (!n || *n < 0) return Error{"--autosave expects whole seconds of play, 0 or more (0: off), got \"" + *text + "\""};
+            options.autosaveSeconds = *n;
         } else if (flag == "--profile") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -153,7 +159,9 @@ const char* UsageText() {
            "                    for 20 s of game time)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
-           "                    (default http://www.google.com/; waited for at most 5 s)\n"
+           "                    (default $HOLLOWDEEP_CLOCK_URL, else http://www.google.com/;\n"
+           "                    waited for at most 5 s); \"off\" asks nobody\n"
+           "  --autosave S      save after every S seconds of play (default 120; 0: off)\n"
            "  --open-screen NAME  open a screen over the HUD (list: print the names)\n"
            "  --ui-scale S      UI scale 0.75..2 for this run\n"
            "  --language NAME   language for this run (English, Russian, Deutsch, Italiano, ...)\n"

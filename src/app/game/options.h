@@ -25,7 +25,8 @@ struct GameOptions {
     std::string bot;    ///< scripted play: "walk" visits every reachable room
     /// A training ground in the start room of a shelter floor (dummy, vent, weapons).
     bool training = false;
-    std::string clockUrl;  ///< web server whose "date" header gives the network time  ///< touch controls (on-screen sticks and buttons)
+    std::string clockUrl;  ///< web server whose "date" header gives the network time; "off" asks nobody
+    int autosaveSeconds = 120;      ///< seconds of play between automatic saves; 0: off
     std::string openScreen;         ///< a screen opened over the HUD (see ScreenNames), "list" prints them
     float uiScale = 0;              ///< 0.75..2 over the stored setting (0: the setting's)
     std::string language;           ///< a language of the localisation table over the stored one

@@ -45,7 +45,10 @@ public:
         LoadingOnScene::ShowStatusLoading(key);
     }
     void SetLoading(bool loading) override { Core::loading = loading; }
-    void SetGenerator(ProceduralGenerate* generator) override { current = generator; }
+    void SetGenerator(ProceduralGenerate* generator) override {
+        current = generator;
+        Core::proceduralGenerate = generator;
+    }
 
     Ref<ProceduralGenerate> current;
     std::shared_ptr<const AnimatorController> doorController;

@@ -26,10 +26,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hollowdeep-server: %s\n%s", settings.error().c_str(), hd::server::ServerUsage().c_str());
         return 2;
     }
-    if (!settings->logFile.empty() && !hd::log::OpenFile(settings->logFile)) {
-        std::fprintf(stderr, "hollowdeep-server: cannot open log file '%s'\n", settings->logFile.c_str());
-        return 2;
-    }
+    if (!settings->logFile.empty())
+        if (auto opened = hd::log::OpenFile(settings->logFile); !opened) {
+            std::fprintf(stderr, "hollowdeep-server: %s\n", opened.error().c_str());
+            return 2;
+        }
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);

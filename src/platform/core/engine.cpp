@@ -344,6 +344,13 @@ void Engine::Pause(bool paused) {
     for (auto& s : systems_) s->ApplicationPause(paused);
 }
 
+void Engine::Focus(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    for (size_t i = 0, n = components_.size(); i < n; ++i)
+        if (Component* c = components_[i]; c && c->onEnableCalled_ && !c->destroyQueued_) c->OnApplicationFocus(focused);
+}
+
 void Engine::Quit() {
     if (quitDone_) return;
     quitDone_ = true;

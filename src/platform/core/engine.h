@@ -98,6 +98,10 @@ public:
     void Frame();
     /// Calls OnApplicationPause on every component (and flushes systems' state through them).
     void Pause(bool paused);
+    /// Calls OnApplicationFocus on every component when the focus changes (a repeated report
+    /// of the same state, as minimising gives with focus loss, does nothing).
+    void Focus(bool focused);
+    bool focused() const { return focused_; }
     /// Calls OnApplicationQuit on every component, then systems' Shutdown. Idempotent.
     void Quit();
     /// Asks the main loop to stop after this frame.
@@ -192,6 +196,7 @@ private:
     std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
     bool quitRequested_ = false;
     bool quitDone_ = false;
+    bool focused_ = true;
 };
 
 }  // namespace hd

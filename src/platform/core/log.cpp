@@ -1,6 +1,8 @@
 #include "platform/core/log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -24,14 +26,18 @@ Logger& Instance() {
 
 }  // namespace
 
-bool OpenFile(const std::filesystem::path& path) {
+Result<void> OpenFile(const std::filesystem::path& path) {
     Logger& logger = Instance();
     std::lock_guard lock(logger.mutex);
     logger.file.close();
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    errno = 0;
     logger.file.open(path, std::ios::app);
-    return logger.file.is_open();
+    if (logger.file.is_open()) return Ok();
+    const int cause = errno != 0 ? errno : (ec ? ec.value() : 0);
+    return hd::Error{fmt::format("cannot write the log file {}: {}", path.string(),
+                             cause != 0 ? std::strerror(cause) : "the file cannot be opened")};
 }
 
 void CloseFile() {

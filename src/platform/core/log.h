@@ -1,6 +1,8 @@
 #pragma once
 // Process-wide log: information and error lines to stderr and to a log file,
 // with capture hooks so tests can read what was logged. Safe to call from any thread.
+#include "platform/core/result.h"
+
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -14,8 +16,9 @@ enum class Level { Info, Error };
 
 using Sink = std::function<void(Level, std::string_view)>;
 
-/// Also write every line to this file (appending). Returns false if it cannot be opened.
-bool OpenFile(const std::filesystem::path& path);
+/// Also write every line to this file (appending). An error naming the file and the cause
+/// when it cannot be opened.
+Result<void> OpenFile(const std::filesystem::path& path);
 void CloseFile();
 
 /// Silences or restores the copy sent to stderr (the file and captures still get every line).

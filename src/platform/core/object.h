@@ -166,6 +166,8 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
+    /// The window gained or lost the player's attention (focus lost, minimised).
+    virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
 
     // Physics callbacks, delivered after each fixed step.

@@ -1,7 +1,8 @@
 #pragma once
 // Key-value preferences of one profile, kept as one JSON object in `<profile>/prefs.json`.
 // Flushes are atomic (temp file, fsync, rename, fsync folder). A file that cannot be parsed
-// is moved aside to `prefs.json.corrupt-<UTC time>` and the store starts empty.
+// (or is larger than 64 MiB, or nested deeper than 64 levels) is moved aside to
+// `prefs.json.corrupt-<UTC time>` and the store starts empty.
 #include "platform/core/engine.h"
 #include "platform/core/result.h"
 
@@ -19,6 +20,10 @@ public:
     explicit PrefStore(std::filesystem::path file);
 
     bool HasKey(std::string_view key) const;
+    /// True when the key holds a string (a hand-edited file may hold anything).
+    bool HasString(std::string_view key) const;
+    /// Stores a copy of `from`'s value, whatever its type, under `to`. Nothing when `from` is absent.
+    void CopyKey(std::string_view from, std::string_view to);
     void DeleteKey(std::string_view key);
     void DeleteAll();
 

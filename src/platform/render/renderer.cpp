@@ -8,6 +8,8 @@
 #include "platform/render/particles.h"
 #include "platform/resources/resources.h"
 
+#include <SDL_events.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -243,6 +245,14 @@ Result<Renderer*> Renderer::Create(Engine& engine, RendererOptions options) {
     Renderer& renderer = engine.AddSystem<Renderer>(engine, options, std::move(backend).value());
     renderer.inputListener_ = input->AddRawEventListener([&renderer](const SDL_Event& event) {
         if (renderer.backend_->HandleEvent(event)) renderer.engine_.RequestQuit();
+        if (event.type != SDL_WINDOWEVENT) return;
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED: renderer.engine_.Focus(false); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED: renderer.engine_.Focus(true); break;
+            default: break;
+        }
     });
     return &renderer;
 }

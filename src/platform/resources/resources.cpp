@@ -1,6 +1,7 @@
 // Finding resource files under the content roots and reading them as text, bytes or JSON.
 #include "platform/resources/resources.h"
 
+#include "platform/core/json_limits.h"
 #include "platform/resources/detail/csv.h"
 
 #include <fmt/format.h>
@@ -131,19 +132,26 @@ Result<std::vector<uint8_t>> LoadBytes(std::string_view path) {
     return std::vector<uint8_t>(text->begin(), text->end());
 }
 
+Result<nlohmann::ordered_json> ParseJson(std::string_view text, const std::string& source) {
+    if (auto problem = JsonLimitProblem(text)) return Error{fmt::format("{}: {}", source, *problem)};
+    try {
+        return nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.byte is the 1-based position of the last character read.
+        auto [line, column] = LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1);
+        return Error{fmt::format("{}:{}:{}: invalid JSON: {}", source, line, column, ParseReason(e.what()))};
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double (1e400) and the like.
+        return Error{fmt::format("{}: invalid JSON: {}", source, ParseReason(e.what()))};
+    }
+}
+
 Result<nlohmann::ordered_json> LoadJson(std::string_view path) {
     auto file = LocatePreferring(path, ".json");
     if (!file) return Error{file.error()};
     auto text = ReadFile(*file, path);
     if (!text) return Error{text.error()};
-    try {
-        return nlohmann::ordered_json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte is the 1-based position of the last character read.
-        auto [line, column] = LineAndColumn(*text, e.byte == 0 ? 0 : e.byte - 1);
-        return Error{
-            fmt::format("{}:{}:{}: invalid JSON: {}", file->string(), line, column, ParseReason(e.what()))};
-    }
+    return ParseJson(*text, file->string());
 }
 
 Result<std::vector<std::vector<std::string>>> LoadCsv(std::string_view path) {

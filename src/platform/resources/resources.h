@@ -29,6 +29,9 @@ Result<std::string> LoadText(std::string_view path);
 Result<std::vector<uint8_t>> LoadBytes(std::string_view path);
 /// Parsed JSON keeping key order; a parse error names the file, line and column.
 Result<nlohmann::ordered_json> LoadJson(std::string_view path);
+/// JSON text of a resource named `source`, parsed as LoadJson does (within the size and
+/// nesting limits of platform/core/json_limits.h).
+Result<nlohmann::ordered_json> ParseJson(std::string_view text, const std::string& source);
 /// Rows of a CSV resource, quoted fields allowed.
 Result<std::vector<std::vector<std::string>>> LoadCsv(std::string_view path);
 

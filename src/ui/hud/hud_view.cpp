@@ -8,6 +8,7 @@
 #include "core/localization.h"
 #include "core/player_information_static.h"
 #include "platform/core/engine.h"
+#include "platform/core/player_notice.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/ui_system.h"
 #include "player/player.h"
@@ -108,6 +109,13 @@ void HudView::BuildHud() {
     levelUp_->style.align = Vec2(0.5f);
     levelUp_->style.color = Color{1, 0.85f, 0.3f, 1};
     levelUp_->visible = false;
+
+    // Messages about the game itself (a save that failed, a profile file kept aside).
+    notice_ = &AddText(*hud_, "notice", "", ui::theme::kSmallSize);
+    notice_->Place(Vec2(0.5f, 0), Vec2(900, 48), Vec2(0.5f, 0), Vec2(0, 12));
+    notice_->style.align = Vec2(0.5f);
+    notice_->style.color = Color{1, 0.8f, 0.3f, 1};
+    notice_->visible = false;
 
     // Key hints on desktops; touch screens have their buttons instead.
     const GameManager* gm = Core::gameManager.get();
@@ -265,6 +273,11 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
     redImage_->color.a = std::clamp(damage / 255, 0.0f, 1.0f);
     levelUp_->visible = levelUp;
     useHint_->visible = canUse;
+    std::string notices;
+    for (const std::string& text : PlayerNotices::Visible(engine_.time().unscaledTime))
+        notices += (notices.empty() ? "" : "\n") + text;
+    notice_->visible = !notices.empty();
+    notice_->Literal(notices);
     if (player) {
         health_->value = player->maxHealth > 0 ? player->health / player->maxHealth : 0;
         health_->fill = owner_.hpBar.fill;  // red at 20 or less

@@ -72,6 +72,7 @@ private:
     ui::Image* rolling_ = nullptr;
     ui::Label* useHint_ = nullptr;
     ui::Label* levelUp_ = nullptr;
+    ui::Label* notice_ = nullptr;
     ui::Panel* redImage_ = nullptr;
     ui::Panel* menu_ = nullptr;
     ui::PageStack* pages_ = nullptr;

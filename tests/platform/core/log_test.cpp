@@ -44,8 +44,11 @@ TEST(Log, CaptureStopsWhenDestroyedAndToleratesThreads) {
     EXPECT_TRUE(outer.Contains("after"));
 }
 
-TEST(Log, OpenFileFailsForUnwritablePath) {
-    EXPECT_FALSE(log::OpenFile("/proc/definitely/not/here/log.txt"));
+TEST(Log, OpenFileFailsForUnwritablePathSayingWhy) {
+    auto opened = log::OpenFile("/proc/definitely/not/here/log.txt");
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("/proc/definitely/not/here/log.txt: No such file or directory"), std::string::npos)
+        << opened.error();
 }
 
 }  // namespace

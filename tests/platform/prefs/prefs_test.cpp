@@ -1,6 +1,7 @@
 #include "platform/prefs/prefs.h"
 
 #include "platform/core/log.h"
+#include "platform/core/player_notice.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,11 @@ TEST_F(PrefStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         {"number", "42"},
         {"empty", ""},
         {"bad utf-8", "{\"k\": \"\xff\xfe\"}"},
+        // Valid JSON far beyond anything the game writes: too deep for the recursive writer,
+        // or too large to hold.
+        {"nested 100000 deep", "{\"k\": " + std::string(100000, '[') + std::string(100000, ']') + "}"},
+        {"nested 65 deep", "{\"k\": " + std::string(64, '[') + std::string(64, ']') + "}"},
+        {"over 64 MiB", "{\"k\": \"" + std::string(size_t(64) << 20, 'x') + "\"}"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,10 +191,12 @@ TEST_F(PrefStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         Write(File(), c.bytes);
 
         log::Capture capture;
+        PlayerNotices::Clear();
         PrefStore store(File());
         EXPECT_FALSE(store.HasKey("GameState"));
         EXPECT_FALSE(store.HasKey("k"));
-        EXPECT_TRUE(capture.Contains("cannot be read")) << capture.Text();
+        EXPECT_TRUE(capture.Contains("cannot be read")) << capture.Text().substr(0, 2000);
+        EXPECT_EQ(PlayerNotices::Posted().size(), 1u) << "the player is told";
 
         auto aside = FilesBesidePrefs();
         ASSERT_EQ(aside.size(), 1u);
@@ -202,6 +210,23 @@ TEST_F(PrefStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(PrefStore(File()).GetInt("RateUs"), 1);
         EXPECT_EQ(Read(aside[0]), c.bytes);
     }
+}
+
+TEST_F(PrefStoreTest, NestingUpToTheLimitReadsAndNothingOverTheSizeLimitIsWritten) {
+    const std::string deep = "{\"k\": " + std::string(63, '[') + std::string(63, ']') + ", \"RateUs\": 3}";
+    Write(File(), deep);
+    PrefStore store(File());
+    EXPECT_EQ(store.GetInt("RateUs"), 3);
+    EXPECT_TRUE(FilesBesidePrefs().empty());
+
+    store.SetString("GameState", std::string(size_t(64) << 20, 'x'));
+    log::Capture capture;
+    auto flushed = store.Flush();
+    ASSERT_FALSE(flushed);
+    EXPECT_TRUE(capture.Contains("limit")) << capture.Text().substr(0, 500);
+    EXPECT_EQ(Read(File()), deep) << "the old file stays";
+    store.DeleteKey("GameState");
+    EXPECT_TRUE(store.Flush());
 }
 
 TEST_F(PrefStoreTest, SecondUnreadableFileInTheSameSecondKeepsTheFirstCopy) {
