@@ -47,7 +47,7 @@ void HealthBar::Update(float dt) {
     }
 }
 
-std::string HealthBar::DamageText() const { return damage > 0 ? "-" + std::to_string(damage) : ""; }
+std::string HealthBar::DamageText() const { return damage > 0 ? std::string("-").append(std::to_string(damage)) : ""; }
 
 HealthBar& OtherHealthBar::UpdateBar(std::string name, HealthRef holder, float height, Color color) {
     enemyBar.SetHealthBar(std::move(name), holder, height, color);

@@ -76,7 +76,7 @@ void ReadBase(FieldReader& r, Item& item) {
     r.ReadNonNegative("Probability", item.Probability);
     std::vector<float> outline;
     r.Read("colorOutline", outline);
-    if (outline.size() == 4) item.colorOutline = Color(outline[0], outline[1], outline[2], outline[3]);
+    if (outline.size() == 4) item.colorOutline = Color{outline[0], outline[1], outline[2], outline[3]};
     r.ReadNonNegative("Price", item.Price);
     r.Read("UseShop", item.UseShop);
     r.Read("Sprite", item.Sprite);

@@ -76,17 +76,31 @@ TEST_F(SavedDataProgram, HostilePrefsAreKeptAsideTheirPlayerToldAndANewGameStart
 }
 
 TEST_F(SavedDataProgram, ContentTheGameCannotLoadStopsItWithTheReason) {
-    const fs::path copy = profile / "content";
-    fs::create_directories(profile);
-    fs::copy(HD_CONTENT_DIR, copy, fs::copy_options::recursive);
-    std::string items = ReadFile(copy / "Catalogue" / "Items.json");
-    items.replace(items.find("\"Price\": 4,"), 11, "\"Price\": 1e400,");
-    std::ofstream(copy / "Catalogue" / "Items.json") << items;
-    ProgramRun run = Run("--headless --frames 30 --content " + copy.string());
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("cannot start"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Items.json"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("1e400"), std::string::npos) << run.output;
+    const struct {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* mention;
+    } cases[] = {
+        {"Catalogue/Items.json", "\"Price\": 4,", "\"Price\": 1e400,", "1e400"},
+        {"Enemy/Zombie.json", "{", "{ \"broken\" ", "Zombie.json"},
+        {"Shelter/Floors/Shelter2.json", "{", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", "Shelter2.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path copy = profile / "content";
+        fs::remove_all(profile);
+        fs::create_directories(profile);
+        fs::copy(HD_CONTENT_DIR, copy, fs::copy_options::recursive);
+        std::string text = ReadFile(copy / c.file);
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        std::ofstream(copy / c.file) << text;
+        ProgramRun run = Run("--headless --frames 30 --content " + copy.string());
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find("cannot start"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.mention), std::string::npos) << run.output;
+    }
 }
 
 TEST_F(SavedDataProgram, ANewGameOnAChosenLevelContinuesOnThePlainRunAfter) {

@@ -55,11 +55,14 @@ void RegisterTypesOnce() {
     Player::RegisterAnimationEvents();
 }
 
+// What the catalogues could not read at start-up; the game refuses to start on it.
+std::string catalogueErrors;
+
 void CreateCatalogues(Engine& engine) {
     GameObject& object = engine.CreateObject("InventoryScript");
     engine.DontDestroyOnLoad(object);
     auto& catalogue = object.AddComponent<InventoryScript>();
-    if (auto loaded = catalogue.Load(); !loaded) log::Error("The item catalogue cannot be read:\n{}", loaded.error());
+    if (auto loaded = catalogue.Load(); !loaded) catalogueErrors += "\nThe item catalogue cannot be read:\n" + loaded.error();
     Core::inventory = &catalogue;
     // The room-object catalogue is part of the shelter content, read once for the whole run.
     if (auto shelterContent = shelter::DefaultShelterContent()) Core::assetObjectsRoom = &(*shelterContent)->catalogue;
@@ -67,16 +70,17 @@ void CreateCatalogues(Engine& engine) {
     GameObject& enemiesObject = engine.CreateObject("AssetBundleEnemy");
     engine.DontDestroyOnLoad(enemiesObject);
     auto& enemies = enemiesObject.AddComponent<AssetBundleEnemy>();
-    if (auto loaded = enemies.Load(); !loaded) log::Error("The enemy catalogue cannot be read:\n{}", loaded.error());
+    if (auto loaded = enemies.Load(); !loaded) catalogueErrors += "\nThe enemy catalogue cannot be read:\n" + loaded.error();
     Core::enemies = &enemies;
 }
 
-void RegisterLevels(Engine& engine) {
-    if (auto shelters = RegisterShelterLevels(engine); !shelters) log::Error("{}", shelters.error());
-    if (auto world = RegisterWorldLevel(engine); !world) log::Error("{}", world.error());
+Result<void> RegisterLevels(Engine& engine) {
+    if (auto shelters = RegisterShelterLevels(engine); !shelters) return Error{shelters.error()};
+    if (auto world = RegisterWorldLevel(engine); !world) return Error{world.error()};
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
     engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<Store>(); });
+    return Ok();
 }
 
 }  // namespace
@@ -116,7 +120,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
                                          : CreateDesktopControls(engine);
     engine.DontDestroyOnLoad(controls);
 
-    RegisterLevels(engine);
+    // Content the game could not load would fail later, in the middle of play.
+    if (auto levels = RegisterLevels(engine); !levels) return Error{"its content cannot be loaded:\n" + levels.error()};
     if (!options.level.empty() && !engine.scenes().IsRegistered(options.level))
         return Error{"there is no level \"" + options.level + "\" (see --help)"};
     hd::GameOptions game;
@@ -134,7 +139,9 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;
+    catalogueErrors.clear();
     core::InstallGame(engine, game);
+    if (!catalogueErrors.empty()) return Error{"its content cannot be loaded:" + catalogueErrors};
     // The game manager has applied the stored settings by now; flags of this run go over them.
     if (!options.language.empty()) {
         const auto& names = LocalizationManager::Languages();

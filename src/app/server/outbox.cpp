@@ -166,13 +166,12 @@ std::vector<proto::RoomList> RoomServer::RoomListPages() const {
     for (const auto& [id, room] : rooms_) {
         if (!(room.flags & proto::kRoomVisible)) continue;
         proto::RoomEntry entry = room.Listing();
-        net::wire::Encoder size;
-        size(entry);
-        if (used + size.bytes.size() > limit && !pages.back().rooms.empty()) {
+        size_t size = EncodedSize(entry);
+        if (used + size > limit && !pages.back().rooms.empty()) {
             pages.emplace_back();
             used = 0;
         }
-        used += size.bytes.size();
+        used += size;
         pages.back().rooms.push_back(std::move(entry));
     }
     for (size_t i = 0; i < pages.size(); ++i) {

@@ -72,4 +72,9 @@ size_t EncodedSize(const net::Properties& properties) {
     return out.bytes.size();
 }
 
+size_t EncodedSize(const net::proto::RoomEntry& entry) {
+    // id u32, name (u16 length + bytes), hasPassword, playerCount, maxPlayers, flags, properties
+    return 4 + 2 + entry.name.size() + 4 + EncodedSize(entry.lobbyProperties);
+}
+
 }  // namespace hd::server

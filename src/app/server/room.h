@@ -85,7 +85,8 @@ struct Room {
     net::proto::RoomEntry Listing() const;
 };
 
-/// Bytes the properties take on the wire.
+/// Bytes the properties, or a room's listing, take on the wire.
 size_t EncodedSize(const net::Properties& properties);
+size_t EncodedSize(const net::proto::RoomEntry& entry);
 
 }  // namespace hd::server

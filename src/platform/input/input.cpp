@@ -10,6 +10,8 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;  // clang 14 does not deduce aggregates by itself
 
 float KeyAxis(const Input& input, const AxisBinding& axis) {
     const auto anyHeld = [&](const std::vector<Key>& keys) {

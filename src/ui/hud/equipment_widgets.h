@@ -19,7 +19,7 @@ public:
 
     void SetQuickSlot(const FastItem& item);
     /// "x3".
-    std::string CountText() const { return "x" + std::to_string(curentCount); }
+    std::string CountText() const { return std::string("x").append(std::to_string(curentCount)); }
     /// Frame step: the count follows the shown record.
     void Update();
     /// Uses one unit: the thrift ability may keep it; the last one leaves the slot and the list.

@@ -185,6 +185,16 @@ TEST(Room, ActorNumbersComeBackUnlessTheirIdsStillHoldObjects) {
     EXPECT_EQ(full.FreeActor(), 0);
 }
 
+TEST(Room, ListingSizeIsWhatTheRoomListCarries) {
+    Room room;
+    room.listedName = R"({"name":"Cellar","password":""})";
+    room.properties = {{"Map", 3}, {"Rooms", net::Bytes(40, 1)}, {"Seed", std::string("abc")}};
+    room.lobbyKeys = {"Map", "Seed"};
+    net::proto::RoomEntry entry = room.Listing();
+    // Header: version, type, page, pages and the entry count.
+    EXPECT_EQ(EncodedSize(entry) + 8, net::proto::Encode(net::proto::RoomList{0, 1, {entry}}).size());
+}
+
 TEST(Room, ObjectsLeaveTheBufferWithTheirOwnerOrTheirLevel) {
     Room room;
     room.masterActor = 1;

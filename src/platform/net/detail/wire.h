@@ -54,9 +54,9 @@ private:
     template <typename T>
     void Put(T v) {
         static_assert(std::endian::native == std::endian::little, "wire format is little-endian");
-        uint8_t raw[sizeof(T)];
-        std::memcpy(raw, &v, sizeof(T));
-        bytes.insert(bytes.end(), raw, raw + sizeof(T));
+        const size_t at = bytes.size();
+        bytes.resize(at + sizeof(T));
+        std::memcpy(bytes.data() + at, &v, sizeof(T));
     }
 };
 
