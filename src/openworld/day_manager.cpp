@@ -1,5 +1,6 @@
 #include "openworld/day_manager.h"
 
+#include "core/core.h"
 #include "platform/prefs/prefs.h"
 
 #include <algorithm>
@@ -63,8 +64,9 @@ void DayManager::NextType() {
 }
 
 void DayManager::Update() {
-    // A zero or negative duration would never end a phase; it holds the light still instead.
-    if (DayDuaration > 0) TimeOfDay += engine().time().deltaTime / DayDuaration;
+    // The sky holds still behind the loading display. A zero or negative duration would never
+    // end a phase; it holds the light still too.
+    if (DayDuaration > 0 && !Core::loading) TimeOfDay += engine().time().deltaTime / DayDuaration;
     if (TimeOfDay >= 1) {
         TimeOfDay = 0;
         NextType();

@@ -40,7 +40,7 @@ public:
     float moonIntensity = 0.25f;
     float moonShadowIntensity = 0.4f;
     Color moonColor{0.55f, 0.62f, 0.85f, 1};
-    EnviromentLight EnviromentLightMoon;
+    EnviromentLight EnviromentLightMoon{{0.1f, 0.12f, 0.2f, 1}, {0.07f, 0.08f, 0.12f, 1}, {0.04f, 0.04f, 0.05f, 1}};
     float rotY = 0;
     /// The level's ambient colours (the renderer's settings); null headless or in tests.
     RenderSettings* renderSettings = nullptr;

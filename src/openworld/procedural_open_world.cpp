@@ -190,6 +190,7 @@ void ProceduralOpenWorld::FinishLoading() {
     Core::loading = false;
     if (GameObject* camera = SceneCamera.get()) engine().Destroy(*camera);
     ready_ = true;
+    log::Info("The open world is ready (frame {})", engine().time().frameCount);
     EventManager::OnSpawnPlayer();
 }
 
@@ -315,6 +316,7 @@ void ProceduralOpenWorld::CreateFixedObjects() {
     trigger.SetIsTrigger(true);
     trigger.navigationInput = false;
     door.AddComponent<ShelterEntrance>().Setup(*this, content->shelterLevel);
+    services().CreateCar(content->spawnCenter + content->carOffset, gameObject());
 }
 
 Routine ProceduralOpenWorld::CreateMonuments() {

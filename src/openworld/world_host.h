@@ -52,6 +52,8 @@ public:
                                    GameObject& /*parent*/) {
         return nullptr;
     }
+    /// Creates the car at `position` under `parent` (outside every chunk).
+    virtual void CreateCar(Vec3 /*position*/, GameObject& /*parent*/) {}
     /// Moves the player into the shelter level `level` (the entrance was used).
     virtual void EnterShelter(const std::string& /*level*/) {}
 };

@@ -21,7 +21,8 @@ using hd::test::ProgramRun;
 using hd::test::ReadFile;
 
 ProgramRun RunGame(const std::string& args, const std::string& environment = "") {
-    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment);
+    // The open world's runs load a whole world under the sanitizers: slow machines get time.
+    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment, 180);
 }
 
 class GameProgram : public ::testing::Test {
@@ -180,7 +181,52 @@ TEST_F(GameProgram, RoamBotCrossesTenChunksOfTheOpenWorld) {
         // Chunk streaming: chunks left behind go, new ones come into the square around the player.
         EXPECT_NE(log.find(" active\n"), std::string::npos) << "seed " << seed;
         EXPECT_NE(log.find("Navigation of the open world built in"), std::string::npos) << "seed " << seed;
+        EXPECT_NE(log.find("Bot: opened the map"), std::string::npos) << "seed " << seed;
     }
+}
+
+}  // namespace
+
+namespace {
+
+/// Mean brightness (0..255) of a PNG's pixels, or -1 when it cannot be read.
+double MeanBrightness(const fs::path& file, int* width = nullptr) {
+    const std::string png = ReadFile(file);
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), int(png.size()), &w, &h, &channels, 3);
+    if (!pixels) return -1;
+    double sum = 0;
+    for (int i = 0; i < w * h * 3; ++i) sum += pixels[i];
+    stbi_image_free(pixels);
+    if (width) *width = w;
+    return sum / (w * h * 3.0);
+}
+
+TEST_F(GameProgram, TheOpenWorldByDayIsBrighterThanByNightAndTheMapShowsItsFog) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test command provides one)";
+    // Loading the world takes about 500 frames; the map bot walks 4 s more before opening it.
+    struct Shot { const char* name; int dayType; const char* extra; double brightness = 0; };
+    Shot shots[] = {{"day", 0, " --frames 600"}, {"night", 1, " --frames 600"}, {"map", 0, " --frames 900 --bot map"}};
+    for (Shot& shot : shots) {
+        fs::remove_all(profile);
+        fs::create_directories(profile);
+        // The phase comes from the preferences the game reads but never writes.
+        std::ofstream(profile / "prefs.json") << "{\"TimeOfDay\": 0.5, \"DayType\": " << shot.dayType << "}";
+        const fs::path file = profile / (std::string(shot.name) + ".png");
+        ProgramRun run = RunGame(std::string("--level OpenWorld --seed 4 --width 640 --height 360") + shot.extra +
+                                     " --screenshot " + file.string() + " --profile " + profile.string(),
+                                 "ASAN_OPTIONS=detect_leaks=0");
+        ASSERT_EQ(run.exitCode, 0) << shot.name << "\n" << run.output;
+        shot.brightness = MeanBrightness(file);
+        ASSERT_GE(shot.brightness, 0) << shot.name;
+        if (std::string(shot.name) == "map") {
+            EXPECT_NE(ReadFile(profile / "log.txt").find("Bot: opened the map"), std::string::npos);
+        }
+    }
+    EXPECT_GT(shots[0].brightness, shots[1].brightness * 1.5) << "day " << shots[0].brightness << ", night " << shots[1].brightness;
+    // The open map is mostly fog over the lit world behind it.
+    EXPECT_LT(shots[2].brightness, shots[0].brightness * 0.7) << "map " << shots[2].brightness;
 }
 
 }  // namespace

@@ -187,6 +187,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         GameObject& bot = engine.CreateObject("RoamBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<RoamBot>();
+    } else if (options.bot == "map") {
+        GameObject& bot = engine.CreateObject("MapBot");
+        engine.DontDestroyOnLoad(bot);
+        bot.AddComponent<MapBot>();
     }
     return *renderer;
 }

@@ -54,8 +54,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--bot") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "walk" && *text != "roam" && *text != "fight")
-                return Error{"--bot knows \"walk\", \"roam\" and \"fight\", not \"" + *text + "\""};
+            if (*text != "walk" && *text != "roam" && *text != "map" && *text != "fight")
+                return Error{"--bot knows \"walk\", \"roam\", \"map\" and \"fight\", not \"" + *text + "\""};
             options.bot = *text;
             if (*text == "fight") options.training = true;
         } else if (flag == "--clock-url") {
@@ -156,7 +156,9 @@ const char* UsageText() {
            "  --bot walk        walk the player through every room it can reach, then quit\n"
            "                    (exit 1 when stuck for 20 s of game time)\n"
            "  --bot roam        roam the open world across ten chunks, then quit (exit 1 when stuck\n"
-           "                    for 20 s of game time)\n"
+           "                    for 20 s of game time), open the map\n"
+           "  --bot map         walk a few seconds in the open world, then open the map and keep it\n"
+           "                    open (for --screenshot)\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
            "                    (default $HOLLOWDEEP_CLOCK_URL, else http://www.google.com/;\n"

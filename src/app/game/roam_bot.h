@@ -14,8 +14,27 @@ public:
 
     void Start() override { StartRoutine(Roam()); }
 
+protected:
+    /// Presses the map control and checks that a screen opened.
+    Routine OpenMap();
+    /// Walks to the car, drives it a while and gets out.
+    Routine Drive();
+    /// Places a wall from a build item it is given and checks the structure stays.
+    Routine BuildWall();
+
 private:
     Routine Roam();
+};
+
+/// `--bot map`: walks a few seconds from the spawn, then opens the world map and leaves it open
+/// (with --screenshot and --frames, a picture of the map with its fog partly cleared).
+class MapBot : public RoamBot {
+public:
+    static constexpr int kWalkSeconds = 4;
+    void Start() override { StartRoutine(Show()); }
+
+private:
+    Routine Show();
 };
 
 }  // namespace hd::app

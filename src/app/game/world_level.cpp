@@ -1,13 +1,17 @@
 #include "app/game/world_level.h"
 
+#include "app/game/world_building.h"
+
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/loading_overlay.h"
 #include "openworld/day_manager.h"
 #include "openworld/procedural_open_world.h"
+#include "openworld/world_map.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
+#include "player/car_controller.h"
 
 namespace hd::app {
 namespace {
@@ -51,6 +55,10 @@ public:
     GameObject* CreateEnemy(const std::string& name, Vec3 position, Quat rotation, GameObject& parent) override {
         return &CreateEnemyStandIn(parent.engine(), name, position, rotation, parent);
     }
+    void CreateCar(Vec3 position, GameObject& parent) override {
+        GameObject& car = hd::CreateCar(parent.engine(), position, Quat(1, 0, 0, 0));
+        car.transform().SetParent(&parent.transform(), true);
+    }
     void EnterShelter(const std::string& level) override {
         if (GameManager* gm = Core::gameManager.get()) gm->MoveToScene(level);
     }
@@ -85,6 +93,8 @@ Result<void> RegisterWorldLevel(Engine& engine) {
         day.prefs = &Prefs();
         if (Renderer* renderer = e.FindSystem<Renderer>()) day.renderSettings = &renderer->settings;
         world.dayManager = &day;
+        object.AddComponent<MiniMapWorld>();
+        AddWorldBuilding(object);
     });
     return Ok();
 }

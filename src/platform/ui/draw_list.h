@@ -4,15 +4,20 @@
 #include "platform/core/math.h"
 #include "platform/ui/widget.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace hd {
+class Texture;
+}
 
 namespace hd::ui {
 
 enum class FillMode { None, Horizontal, Vertical, Radial };
 
 struct DrawCmd {
-    enum class Type { Rect, Frame, Text, Image, Circle, Arc };
+    enum class Type { Rect, Frame, Text, Image, Circle, Arc, Picture };
     Type type = Type::Rect;
     Rect rect;
     Color color{1, 1, 1, 1};
@@ -22,6 +27,8 @@ struct DrawCmd {
     FillMode fill = FillMode::None;
     float amount = 1;     ///< filled share of an image or the arc, 0..1
     Rect clip;            ///< text is cut to this rectangle
+    std::shared_ptr<Texture> texture;  ///< a picture's own texture
+    Rect uv{Vec2(0), Vec2(1)};         ///< part of the texture a picture shows, top-left origin
 };
 
 class DrawList {
@@ -33,6 +40,8 @@ public:
     void Frame(const Rect& r, Color c, float thickness = 1) { Push(Make(DrawCmd::Type::Frame, r, c, thickness)); }
     void Text(Vec2 topLeft, float size, Color c, std::string line, const Rect& clip);
     void Image(const Rect& r, std::string sprite, Color tint, FillMode fill = FillMode::None, float amount = 1);
+    /// A texture of its own (written pixel by pixel, say), `uv` of it stretched over `r`.
+    void Picture(const Rect& r, std::shared_ptr<Texture> texture, const Rect& uv, Color tint);
     /// A filled circle in `r`'s centre with `r`'s half width as radius.
     void Circle(const Rect& r, Color c) { Push(Make(DrawCmd::Type::Circle, r, c, 0)); }
     /// A ring from the top, clockwise, over `amount` of the full turn.

@@ -92,6 +92,13 @@ void UiSystem::Paint() {
                 }
                 break;
             }
+            case DrawCmd::Type::Picture: {
+                if (!c.texture || !renderer) break;
+                // The texture's rows are stored bottom first.
+                dl->AddImage(renderer->UiTexture(c.texture), P(c.rect.min), P(c.rect.max), ImVec2(c.uv.min.x, 1 - c.uv.min.y),
+                             ImVec2(c.uv.max.x, 1 - c.uv.max.y), col);
+                break;
+            }
             case DrawCmd::Type::Circle:
                 dl->AddCircleFilled(P(c.rect.center()), c.rect.size().x * 0.5f * k, col);
                 break;

@@ -22,6 +22,13 @@ void DrawList::Image(const Rect& r, std::string sprite, Color tint, FillMode fil
     Push(std::move(cmd));
 }
 
+void DrawList::Picture(const Rect& r, std::shared_ptr<Texture> texture, const Rect& uv, Color tint) {
+    DrawCmd cmd = Make(DrawCmd::Type::Picture, r, tint, 0);
+    cmd.texture = std::move(texture);
+    cmd.uv = uv;
+    Push(std::move(cmd));
+}
+
 void DrawList::Arc(const Rect& r, Color c, float thickness, float amount) {
     DrawCmd cmd = Make(DrawCmd::Type::Arc, r, c, thickness);
     cmd.amount = std::clamp(amount, 0.0f, 1.0f);

@@ -68,6 +68,11 @@ void Image::Draw(DrawList& out, const Context& ctx) const {
     DrawChildren(out, ctx);
 }
 
+void Picture::Draw(DrawList& out, const Context& ctx) const {
+    if (texture) out.Picture(rect_, texture, uv, tint);
+    DrawChildren(out, ctx);
+}
+
 void Image::DumpFields(std::string& out, const Context&) const {
     out += fmt::format(" sprite=\"{}\"", sprite);
     if (fill != FillMode::None) out += fmt::format(" fill={:.2f}", amount);

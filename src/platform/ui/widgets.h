@@ -7,6 +7,7 @@
 #include "platform/ui/widget.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,17 @@ public:
     const char* Kind() const override { return "Image"; }
     void Draw(DrawList& out, const Context& ctx) const override;
     void DumpFields(std::string& out, const Context& ctx) const override;
+};
+
+/// A texture of its own (a map drawn pixel by pixel), the `uv` part of it shown, tinted.
+class Picture : public Widget {
+public:
+    explicit Picture(std::string name = {}) : Widget(std::move(name)) {}
+    std::shared_ptr<Texture> texture;
+    Rect uv{Vec2(0), Vec2(1)};
+    Color tint{1, 1, 1, 1};
+    const char* Kind() const override { return "Picture"; }
+    void Draw(DrawList& out, const Context& ctx) const override;
 };
 
 /// A pressable button with an optional label child and icon. `onClick` runs on release over the

@@ -1,0 +1,84 @@
+// The map pictures: terrain colours by kind, fog from the record, the cleared square clipped at
+// both edges, and a fog record of the wrong length never indexed.
+#include "openworld/world_map.h"
+
+#include <gtest/gtest.h>
+
+namespace hd {
+namespace {
+
+struct Fixture {
+    MapGrid grid{40};
+    std::vector<ChunkKind> kinds{2};
+    std::vector<Chunk> chunks{2};
+    WorldMapPictures pictures;
+
+    Fixture() {
+        kinds[0].colorOnMap = {1, 0, 0, 1};
+        kinds[1].colorOnMap = {0, 0, 1, 1};
+        for (int x = 0; x < 40; ++x)
+            for (int z = 0; z < 40; ++z) {
+                MapCell& cell = grid.At(x, z);
+                cell.cellType = x < 20 ? 0 : 1;
+                cell.chunk = &chunks[size_t(cell.cellType)];
+            }
+        pictures.sizeFog = 10;
+    }
+    int Cleared(const std::vector<int>& fog) const {
+        int n = 0;
+        for (int v : fog) n += v == 1;
+        return n;
+    }
+};
+
+TEST(WorldMapPictures, TerrainTakesTheKindsColoursAndFogTheRecord) {
+    Fixture f;
+    std::vector<int> fog;  // a new record: all fogged
+    f.pictures.DrawSprite(f.grid, f.kinds, fog);
+    ASSERT_EQ(fog.size(), 1600u);
+    EXPECT_EQ(f.Cleared(fog), 0);
+    EXPECT_EQ(f.pictures.terrain->GetPixel(5, 7), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(f.pictures.terrain->GetPixel(25, 7), (Color{0, 0, 1, 1}));
+    EXPECT_NEAR(f.pictures.fog->GetPixel(5, 7).r, f.pictures.colorFog.r, 0.01f);
+    EXPECT_EQ(f.pictures.fog->GetPixel(5, 7).a, 1);
+    fog[size_t(3 * 40 + 4)] = 1;
+    f.pictures.DrawSprite(f.grid, f.kinds, fog);
+    EXPECT_EQ(f.pictures.fog->GetPixel(3, 4).a, 0);
+}
+
+TEST(WorldMapPictures, TheClearedSquareIsClippedAtBothEdges) {
+    struct Case { Vec3 at; int cleared; int x0, z0; };
+    const Case cases[] = {
+        {{20, 0, 20}, 100, 15, 15},
+        {{1, 0, 1}, 100, 0, 0},      // the lower edge still clears sizeFog squares
+        {{39.5f, 0, 20}, 60, 34, 15},  // the upper edge is cut
+        {{-30, 0, 20}, 100, 0, 15},
+        {{90, 0, 20}, 0, -1, -1},
+        {{NAN, 0, 20}, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        std::vector<int> fog;
+        f.pictures.DrawSprite(f.grid, f.kinds, fog);
+        f.pictures.UpdateFog(c.at, fog);
+        EXPECT_EQ(f.Cleared(fog), c.cleared) << c.at.x;
+        if (c.x0 >= 0) {
+            EXPECT_EQ(fog[size_t(c.x0 * 40 + c.z0)], 1) << c.at.x;
+            EXPECT_EQ(f.pictures.fog->GetPixel(c.x0, c.z0).a, 0) << c.at.x;
+        }
+    }
+}
+
+TEST(WorldMapPictures, AFogRecordOfTheWrongLengthStartsFoggedAndIsNeverOverrun) {
+    Fixture f;
+    std::vector<int> fog(17, 1);
+    f.pictures.DrawSprite(f.grid, f.kinds, fog);
+    EXPECT_EQ(fog.size(), 1600u);
+    EXPECT_EQ(f.Cleared(fog), 0);
+    std::vector<int> shorter(5, 0);
+    f.pictures.UpdateFog({20, 0, 20}, shorter);  // not this world's record: left alone
+    EXPECT_EQ(shorter, std::vector<int>(5, 0));
+}
+
+}  // namespace
+}  // namespace hd
