@@ -1,5 +1,6 @@
 #include "enemies/enemy.h"
 
+#include "combat/health_bars.h"
 #include "combat/hit_box.h"
 #include "combat/loot_bag.h"
 #include "core/core.h"
@@ -101,16 +102,17 @@ bool AttackSetting::onAttacked() const {
 
 void AttackSetting::DropWeapon(Enemy& owner) {
     if (!dropWeapon || !SimulatesLevel()) return;
-    InventoryScript* catalogue = Core::inventory.get();
+    const InventoryScript& catalogue = Catalogue();
     for (size_t k = 0; k < weaponsGO.size() && k < weapons.size(); ++k) {
         IEnemyWeapon* w = weapons[k];
         if (!w || w->idWeapon() == -1) return;
         GameObject* o = weaponsGO[k].get();
         if (!o || !o->activeSelf()) continue;  // only the firearm the raider carries
         o->SetActive(false);
-        if (!catalogue) continue;
-        FastItem item = catalogue->GetFastItem(w->idWeapon(), owner.engine().random());
-        if (const Item* kind = catalogue->Find(w->idWeapon()))
+        const Item* kind = catalogue.Find(w->idWeapon());
+        if (!kind) continue;
+        FastItem item = catalogue.GetFastItem(w->idWeapon(), owner.engine().random());
+        if (kind)
             item.status = float(int(kind->StatusCount.max / 100.0f * float(owner.engine().random().Range(5, 15))));
         InstantiateWorldItem(item, o->transform().position(), o->transform().rotation());
     }
@@ -177,12 +179,10 @@ void Enemy::MakeBody() {
     if (!inventory) inventory = &gameObject().AddComponent<ObjectInventory>();
     inventory->nameShow = nameShow.empty() ? gameObject().name() : nameShow;
     if (!lootTable.empty() && inventory->itemConfig.empty()) {
-        if (InventoryScript* catalogue = Core::inventory.get()) {
-            if (auto table = LootTable::Load(lootTable, *catalogue))
-                inventory->itemConfig = table->items;
-            else
-                log::Error("{}: {}", gameObject().name(), table.error());
-        }
+        if (auto table = LootTable::Load(lootTable, Catalogue()))
+            inventory->itemConfig = table->items;
+        else
+            log::Error("{}: {}", gameObject().name(), table.error());
     }
     // A living enemy cannot be searched.
     inventory->visible = false;
@@ -410,12 +410,15 @@ bool Enemy::SphereForward(float dist) {
 // --- bars ------------------------------------------------------------------------------
 
 void Enemy::ShowBar() {
-    if (EnemyBars* bars = EnemyBars::current)
-        bars->UpdateBar(inventory ? inventory->nameShow : gameObject().name(), *this, agent ? agent->height : 2);
+    if (OtherHealthBar* bars = CurrentHealthBars())
+        hpBar = &bars->UpdateBar(inventory ? inventory->nameShow : gameObject().name(), HealthRef(this),
+                                 agent ? agent->height : 2, kBarRed);
 }
 
 void Enemy::CloseBar() {
-    if (EnemyBars* bars = EnemyBars::current) bars->CloseBar(*this);
+    // The shared bar closes only while it still shows this enemy.
+    if (OtherHealthBar* bars = CurrentHealthBars(); bars && hpBar) bars->CloseBar(*hpBar, this);
+    hpBar = nullptr;
 }
 
 void Enemy::ShowTargetBar(bool show) {
@@ -505,7 +508,7 @@ void Enemy::_DamageMessage(float damage) {
 }
 
 void Enemy::_showDamage(int damage) {
-    if (EnemyBars* bars = EnemyBars::current) bars->ShowDamage(*this, damage);
+    if (hpBar && CurrentHealthBars()) hpBar->ShowDamage(damage);
 }
 
 void Enemy::Killed(int /*score*/) {

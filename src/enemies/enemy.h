@@ -21,6 +21,7 @@ namespace hd {
 class Animator;
 class Collider;
 class Enemy;
+class HealthBar;
 class NavMeshAgent;
 class ObjectInventory;
 class Outline;
@@ -80,17 +81,6 @@ struct ParticleSettingAttack {
     bool MayAttack(float magn) const { return magn >= distanceAttack.min && magn <= distanceAttack.max; }
 };
 
-/// The HUD's list of enemy bars, as enemies use it.
-class EnemyBars {
-public:
-    virtual ~EnemyBars() = default;
-    virtual void UpdateBar(const std::string& name, Enemy& holder, float height) = 0;
-    /// Closes the bar of `holder` only; another enemy's bar stays.
-    virtual void CloseBar(Enemy& holder) = 0;
-    virtual void ShowDamage(Enemy& holder, int damage) = 0;
-    static inline EnemyBars* current = nullptr;
-};
-
 class Enemy : public Component, public IDamage, public IHealth, public ILivingTarget, public shelter::RoomEnemy {
 public:
     /// Layer a body moves to at death; rays ignore it.
@@ -99,6 +89,8 @@ public:
 
     std::vector<std::function<void(GameObject&)>> Remove;
     Ref<GameObject> _target;
+    /// Its bar in the HUD's list of bars, while shown.
+    HealthBar* hpBar = nullptr;
     Ref<Collider> colliderBlockPlayer;
     float radiusFindTarget = 10;
     float radiusExitTarget = 15;

@@ -90,7 +90,6 @@ std::vector<std::string> CheckEnemyContent() {
     engine.AddSystem<PhysicsWorld>(engine);
     auto& catalogue = engine.CreateObject("InventoryScript").AddComponent<InventoryScript>();
     if (auto loaded = catalogue.Load(); !loaded) return {loaded.error()};
-    Core::inventory = &catalogue;
     auto& enemies = engine.CreateObject("AssetBundleEnemy").AddComponent<AssetBundleEnemy>();
     if (auto loaded = enemies.Load(); !loaded) {
         errors.push_back(loaded.error());
@@ -111,7 +110,6 @@ std::vector<std::string> CheckEnemyContent() {
                     errors.push_back(fmt::format("Floors/{}: no enemy template \"{}\"", floorName, n));
         }
     }
-    Core::inventory = nullptr;
     return errors;
 }
 

@@ -5,6 +5,7 @@
 #include "enemies/enemy_weapons.h"
 #include "enemies/primitive_part.h"
 #include "enemies/raiders.h"
+#include "enemies/spawn_enemy.h"
 #include "platform/physics/colliders.h"
 #include "platform/animation/animation.h"
 #include "platform/template/template.h"
@@ -79,6 +80,7 @@ void RegisterEnemyTypes(Registry& registry) {
     RegisterRaiders(registry);
     RegisterBosses(registry);
     RegisterHookWeapon(registry);
+    SpawnEnemy::Register(registry);
     PrimitivePart::Register(registry);
 
     AnimationEventMethods::Register<Enemy>("StartAnimationAttack", &Enemy::StartAnimationAttack);

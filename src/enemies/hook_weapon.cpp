@@ -43,7 +43,6 @@ Routine HookWeapon::Flight() {
     while (hand && glm::distance(transform().position(), hand->transform().position()) > kArrived) {
         const float t = std::min(1.0f, engine().time().deltaTime * speedMove);
         transform().SetPosition(glm::mix(transform().position(), hand->transform().position(), t));
-        Pull();
         co_await Wait::Frame();
     }
     Home();
@@ -60,17 +59,9 @@ void HookWeapon::Home() {
     Release();
 }
 
-void HookWeapon::Pull() {
-    Player* p = player.get();
-    if (!p || p->die) return;
-    const Vec3 at = transform().position();
-    const Vec3 from = p->transform().position();
-    const float t = std::min(1.0f, engine().time().deltaTime * speedMove);
-    p->SetPosintin(glm::mix(from, Vec3(at.x, from.y, at.z), t));
-}
-
 void HookWeapon::Release() {
     hooked = false;
+    if (Player* p = player.get()) p->StopHooking();
     player = nullptr;
 }
 
@@ -81,6 +72,7 @@ void HookWeapon::OnTriggerEnter(Collider& other) {
     if (!p || p->die) return;
     player = p;
     hooked = true;
+    p->StartHook(gameObject(), speedMove);
     if (IDamage* victim = DamageReceiverOf(p->gameObject()).get())
         victim->DamageMessage(damage.GetCount(engine().random()), owner, false);
 }

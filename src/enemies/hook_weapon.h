@@ -40,8 +40,6 @@ public:
 private:
     Routine Flight();
     void Home();
-    /// Draws the caught player toward the hook on its way home.
-    void Pull();
     void Release();
     bool onAttack_ = false;
     RoutineHandle flight_;

@@ -189,6 +189,37 @@ TEST_F(GameProgram, RoamBotCrossesTenChunksOfTheOpenWorld) {
 
 namespace {
 
+TEST_F(GameProgram, TheClearBotPicturesTheFirstLockedRoomWithItsZombies) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test command provides one)";
+    const fs::path shot = profile / "locked.png";
+    fs::create_directories(profile);
+    ProgramRun run = RunGame("--level Shelter1 --seed 1 --bot clear --width 640 --height 360 --screenshot " +
+                                 shot.string() + " --profile " + profile.string(),
+                             "ASAN_OPTIONS=detect_leaks=0");
+    const std::string log = ReadFile(profile / "log.txt");
+    ASSERT_NE(log.find("screenshot of the first locked room"), std::string::npos) << log;
+    const std::string png = ReadFile(shot);
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), int(png.size()),
+                                                  &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << "not a readable PNG";
+    // Zombie skin is the only green in a shelter: floors and walls are grey, furniture brown.
+    // The HUD's top-left corner (its green ring) is left out.
+    int green = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (x < width / 8 && y < height / 4) continue;
+            const unsigned char* p = pixels + 3 * (y * width + x);
+            green += p[1] > p[0] + 12 && p[1] > p[2] + 12;
+        }
+    stbi_image_free(pixels);
+    EXPECT_GT(green, 80) << "no zombie in the picture of the locked room";
+}
+
+}  // namespace
+
+namespace {
+
 /// Mean brightness (0..255) of a PNG's pixels, or -1 when it cannot be read.
 double MeanBrightness(const fs::path& file, int* width = nullptr) {
     const std::string png = ReadFile(file);

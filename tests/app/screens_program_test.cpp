@@ -87,7 +87,7 @@ TEST(GameScreens, EveryScreenIsDrawnAndItsTextsFit) {
         fs::create_directories(dir);
         const fs::path shot = dir / "shot.png", dump = dir / "layout.txt";
         const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 60 ") + HD_GAME_PROGRAM +
-                                    " --level Shelter1 --frames 100 --clock-url http://127.0.0.1:9/ --open-screen " +
+                                    " --level Shelter1 --frames 100 --clock-url off --open-screen " +
                                     c.screen + " " + c.extra + " --screenshot " + shot.string() + " --ui-dump-layout " +
                                     dump.string() + " --profile " + (dir / "profile").string() + " >" +
                                     (dir / "out.txt").string() + " 2>&1";

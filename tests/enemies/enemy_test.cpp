@@ -1,5 +1,6 @@
 // The base behaviour every enemy shares: perception, leash, health, damage and death.
 #include "enemy_fixture.h"
+#include "enemies/spawn_enemy.h"
 #include "items/container.h"
 #include "platform/core/log.h"
 #include "shelter/procedural_room.h"
@@ -191,6 +192,51 @@ TEST_F(EnemyBase, ADeadBodyBecomesABagOrGoesWhenEmpty) {
     EXPECT_TRUE(engine.FindComponents<Enemy>().empty());
     ASSERT_EQ(engine.FindComponents<ObjectInventory>().size(), 1u) << "a bag holds what the body held";
     EXPECT_EQ(engine.FindComponents<ObjectInventory>().front()->items.size(), 1u);
+}
+
+}  // namespace
+}  // namespace hd
+
+namespace hd {
+namespace {
+
+TEST_F(EnemyBase, ASpawnerFillsItsSquareAndRefusesWhatItCannotFill) {
+    auto zombie = Template::Load("Enemy/Zombie");
+    ASSERT_TRUE(zombie);
+    struct Case {
+        const char* what;
+        int count;
+        bool withTemplate;
+        bool withPoint;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"three around one point", 3, true, true, 3},
+        {"a count of 0", 0, true, true, 0},
+        {"no templates", 2, false, true, 0},
+        {"no spawn points", 2, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        GameObject& point = engine.CreateObject("Point");
+        point.transform().SetPosition({20, 0, 20});
+        GameObject& o = engine.CreateObject("Spawner");
+        o.SetActive(false);
+        auto& spawner = o.AddComponent<SpawnEnemy>();
+        spawner.countEnemy = c.count;
+        if (c.withTemplate) spawner.enemyes = {*zombie};
+        if (c.withPoint) spawner.PointSpawnEnemy = {&point};
+        o.SetActive(true);
+        Frames(1);
+        const auto made = o.GetComponentsInChildren<Enemy>();
+        EXPECT_EQ(made.size(), c.expected) << c.what;
+        for (Enemy* e : made) {
+            const Vec3 d = e->SpawnPosition - point.transform().position();
+            EXPECT_TRUE(d.x >= -4.5f && d.x <= 3.5f && d.z >= -4.5f && d.z <= 3.5f) << c.what;
+        }
+        engine.Destroy(o);
+        engine.Destroy(point);
+        Frames(1);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/game/game_app.h"
 
+#include "app/game/clear_bot.h"
 #include "app/game/game_setup.h"
 #include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
@@ -117,7 +118,7 @@ int RunGame(const GameOptions& options) {
         engine.Frame();
         ++frames;
     }
-    int status = WalkBot::exitCode | RoamBot::exitCode | FightBot::exitCode;
+    int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode | FightBot::exitCode;
     if (!options.uiDumpLayout.empty()) {
         std::ofstream out(options.uiDumpLayout);
         out << ui::UiSystem::Of(engine).ui().DumpLayout();
@@ -126,7 +127,7 @@ int RunGame(const GameOptions& options) {
             status = 1;
         }
     }
-    if (!options.screenshot.empty()) {
+    if (!options.screenshot.empty() && !ClearBot::screenshotTaken) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());
         } else {

@@ -4,6 +4,7 @@
 #include "app/game/roam_bot.h"
 #include "app/game/training.h"
 #include "app/game/screen_opener.h"
+#include "app/game/clear_bot.h"
 #include "app/game/shelter_levels.h"
 #include "app/game/world_level.h"
 #include "app/game/walk_bot.h"
@@ -136,7 +137,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         game.startLevel = floor;
         game.Scenes = {floor};
     }
-    game.gameSetting.plarform = options.touch ? Plarform::Mobile : Plarform::PC;
+    // The clear bot aims as on a phone: at the nearest target, not at the mouse pointer.
+    game.gameSetting.plarform = options.touch || options.bot == "clear" ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;
     catalogueErrors.clear();
@@ -183,6 +185,12 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<WalkBot>();
+    } else if (options.bot == "clear") {
+        GameObject& bot = engine.CreateObject("ClearBot");
+        engine.DontDestroyOnLoad(bot);
+        auto& clear = bot.AddComponent<ClearBot>();
+        clear.screenshot = options.screenshot;
+        clear.renderer = *renderer;
     } else if (options.bot == "roam") {
         GameObject& bot = engine.CreateObject("RoamBot");
         engine.DontDestroyOnLoad(bot);

@@ -54,8 +54,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--bot") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "walk" && *text != "roam" && *text != "map" && *text != "fight")
-                return Error{"--bot knows \"walk\", \"roam\", \"map\" and \"fight\", not \"" + *text + "\""};
+            if (*text != "walk" && *text != "roam" && *text != "map" && *text != "clear" && *text != "fight")
+                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"clear\" and \"fight\", not \"" + *text + "\""};
             options.bot = *text;
             if (*text == "fight") options.training = true;
         } else if (flag == "--clock-url") {
@@ -147,7 +147,7 @@ const char* UsageText() {
            "  --fullscreen      fill the screen\n"
            "  --touch           touch controls: on-screen sticks and buttons\n"
            "  --level NAME      start in this level: OpenWorld (the open world, where new games start),\n"
-           "                    Shelter1, Shelter2, Shelter3 (shelter floors)\n"
+           "                    Shelter1 .. Shelter5 (shelter floors; 3, 4 and 5 end with a boss)\n"
            "  --training        a training ground in the start room of a shelter floor (Shelter1, or the\n"
            "                    --level given): a dummy, a steam vent, a knife, a pistol and bandages\n"
            "  --bot fight       on the training ground: pick up and equip the weapons, shoot and knife the\n"
@@ -155,6 +155,9 @@ const char* UsageText() {
            "                    (exit 1 when a step stalls for 30 s of game time)\n"
            "  --bot walk        walk the player through every room it can reach, then quit\n"
            "                    (exit 1 when stuck for 20 s of game time)\n"
+           "  --bot clear       fight through every room of the shelter floor and its boss, then quit\n"
+           "                    (exit 1 on death or 20 s without moving or hitting; with --screenshot,\n"
+           "                    the picture is taken when a room first locks)\n"
            "  --bot roam        roam the open world across ten chunks, then quit (exit 1 when stuck\n"
            "                    for 20 s of game time), open the map\n"
            "  --bot map         walk a few seconds in the open world, then open the map and keep it\n"

@@ -83,6 +83,10 @@ void NavigationSystem::RejoinAgents() {
     }
 }
 
+dtCrowd* NavigationSystem::crowdForMeasuring() const {
+    return world_ ? world_->crowd.get() : nullptr;
+}
+
 void NavigationSystem::Animate(float dt) {
     dtCrowd* crowd = world_->crowd.get();
     if (!crowd || dt <= 0) return;

@@ -74,6 +74,9 @@ struct NavPath {
 };
 
 class NavMeshAgent;
+}  // namespace hd
+class dtCrowd;
+namespace hd {
 namespace detail {
 struct NavWorld;
 }
@@ -130,6 +133,8 @@ public:
     std::optional<NavHit> SamplePosition(Vec3 point, float maxDistance) const;
     /// Path between the points nearest to `from` and `to` on the mesh.
     NavPath CalculatePath(Vec3 from, Vec3 to) const;
+    /// The Detour crowd behind the agents (null without a mesh), for measuring the glue around it.
+    dtCrowd* crowdForMeasuring() const;
 
 private:
     friend class NavMeshAgent;

@@ -36,6 +36,7 @@ void GameUI::Awake() {
         dropSubscription_ = inventory->SubscribeDropItem([this](const FastItem& item) { quickSlot.DropItem(item); });
     }
     combatView_ = std::make_unique<CombatView>(engine(), *this);
+    view_->BeginStartPanels(Core::tutorial.get() != nullptr);
 }
 
 void GameUI::OnDestroy() {
@@ -49,7 +50,7 @@ void GameUI::OnDestroy() {
 }
 
 void GameUI::SetStatusHUD() {
-    pause = statusHUD != StatusHUD::hud;
+    pause = statusHUD != StatusHUD::hud || (view_ && view_->StartPanelShown());
     if (view_) view_->ShowStatus(statusHUD, dead);
 }
 
@@ -132,9 +133,13 @@ void GameUI::ShowLevelUp(int level) {
 
 void GameUI::Controls(const Presses& pressed) {
     ui::UiSystem* ui = ui::UiSystem::Find(engine());
-    // A modal prompt or an open list answers "Cancel" before any screen closes.
-    if (pressed.cancel && statusHUD != StatusHUD::hud && ui && ui->ui().Cancel()) return;
-    if (pressed.use && statusHUD != StatusHUD::hud && ui) ui->ui().Activate();
+    // A modal prompt, an open list or a deeper page answers "Cancel" before any screen closes;
+    // "Use" goes to the focused widget while a screen or panel holds the focus.
+    if (pressed.cancel && ui && ui->ui().Cancel()) return;
+    if (pressed.use && ui && ui->ui().ActiveScope()) {
+        ui->ui().Activate();
+        return;
+    }
     if (dead || statusHUD == StatusHUD::oops) return;  // the death screens keep their own controls
     if (pressed.use && useItem && statusHUD == StatusHUD::hud) {
         useItem->Use();

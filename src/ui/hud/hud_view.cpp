@@ -2,6 +2,7 @@
 
 #include "ui/hud/inventory_view.h"
 #include "ui/hud/key_page.h"
+#include "ui/hud/start_panels.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -58,6 +59,7 @@ HudView::HudView(Engine& engine, GameUI& owner) : engine_(engine), owner_(owner)
     BuildMenu();
     BuildSettings();
     BuildPanels();
+    startPanels_ = std::make_unique<StartPanels>(engine_, owner_, *layer_);
     SetInventoryScreens(this);
 }
 
@@ -131,17 +133,19 @@ void HudView::BuildMenu() {
     menu_ = &AddScreen(*layer_, "inventory", "Menu.Title", [this] { owner_.CloseInventory(); });
     ui::ToggleGroup& tabs = menu_->Add<ui::ToggleGroup>("tabs");
     tabs.Stretch(Vec2(0), Vec2(1, 0), Vec2(20, 60), Vec2(-20, 100));
-    tabs.options = {"Menu.Inventory", "Menu.Equipment", "Menu.Abilities", "Craft.Crafting", "Menu.Shop"};
+    tabs.options = {"Menu.Inventory", "Menu.Equipment", "Menu.Abilities", "Craft.Crafting", "Menu.Shop", "Menu.Mail"};
     pages_ = &menu_->Add<ui::PageStack>("pages");
     pages_->Stretch(Vec2(0), Vec2(1), Vec2(20, 110), Vec2(-20, -20));
     tabs.onChange = [this](int i) {
-        static const char* kPages[] = {"inventory", "equipment", "abilities", "crafting", "shop"};
-        pages_->Show(kPages[std::clamp(i, 0, 4)]);
+        static const char* kPages[] = {"inventory", "equipment", "abilities", "crafting", "shop", "mail"};
+        pages_->Show(kPages[std::clamp(i, 0, 5)]);
+        if (i == 5) mailPage_->Open();
     };
 
     inventoryView_ = std::make_unique<InventoryView>(engine_, pages_->Add<ui::Widget>("inventory"));
     for (const char* page : {"equipment", "abilities", "crafting"}) AddText(pages_->Add<ui::Widget>(page), "empty", "Menu.Soon");
     BuildShop(pages_->Add<ui::Widget>("shop"));
+    mailPage_ = std::make_unique<MailPage>(engine_, pages_->Add<ui::Widget>("mail"));
     pages_->Show("inventory");
 }
 
@@ -236,6 +240,10 @@ void HudView::OpenMenu() {
 }
 
 void HudView::CloseMenu() { inventoryView_->Close(); }
+
+void HudView::BeginStartPanels(bool tutorial) { startPanels_->Begin(tutorial); }
+
+bool HudView::StartPanelShown() const { return startPanels_ && startPanels_->anyShown(); }
 
 void HudView::ShowContainer(std::shared_ptr<OtherCombineInventory> group) {
     owner_.ShowInventory();

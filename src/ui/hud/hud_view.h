@@ -30,6 +30,8 @@ class Slider;
 
 class InventoryView;
 class KeyPage;
+class StartPanels;
+class MailPage;
 
 class HudView final : public InventoryScreens {
 public:
@@ -43,6 +45,9 @@ public:
     void OpenSettings();
     void ShowLevelUp(int level);
     void CloseMenu();
+    /// The name prompt, daily gift or rating prompt of the HUD's start.
+    void BeginStartPanels(bool tutorial);
+    bool StartPanelShown() const;
 
     // What containers, traders and the workbench open.
     void ShowContainer(std::shared_ptr<OtherCombineInventory> group) override;
@@ -80,6 +85,8 @@ private:
     ui::Panel* settings_ = nullptr;
     ui::PageStack* settingPages_ = nullptr;
     std::unique_ptr<KeyPage> keyPage_;
+    std::unique_ptr<StartPanels> startPanels_;
+    std::unique_ptr<MailPage> mailPage_;
     ui::Dropdown* language_ = nullptr;
     ui::ToggleGroup* quality_ = nullptr;
     ui::Slider* music_ = nullptr;

@@ -1,0 +1,218 @@
+#include "app/game/clear_bot.h"
+
+#include "app/game/bot_paths.h"
+#include "app/game/bot_steering.h"
+#include "app/game/shelter_levels.h"
+#include "core/core.h"
+#include "core/player_information_static.h"
+#include "enemies/enemy.h"
+#include "items/catalogue.h"
+#include "items/inventory.h"
+#include "platform/core/log.h"
+#include "platform/render/renderer.h"
+#include "player/player.h"
+#include "shelter/shelter.h"
+#include "ui/controls/controls.h"
+
+#include <algorithm>
+#include <map>
+
+namespace hd::app {
+namespace {
+
+using shelter::ProceduralGenerate;
+using shelter::ProceduralRoom;
+
+constexpr const char* kFirearm = "Item.AssaultRifle";
+constexpr const char* kArmour = "Item.TacticalVest";
+constexpr const char* kBandage = "Item.Bandage";
+
+std::string TemplateName(const GameObject& o) {
+    std::string name = o.name();
+    constexpr std::string_view kClone = "(Clone)";
+    if (name.ends_with(kClone)) name.resize(name.size() - kClone.size());
+    return name;
+}
+
+/// Puts the loadout into the player's inventory and equipment; false (logged) when it cannot.
+bool Equip(Player& player) {
+    PlayerInventory* inventory = Core::pis ? Core::pis->gameObject().GetComponent<PlayerInventory>() : nullptr;
+    const InventoryScript* catalogue = &Catalogue();
+    if (!inventory) {
+        log::Error("Bot: no inventory to equip");
+        return false;
+    }
+    Random& random = player.engine().random();
+    const auto give = [&](const char* name, int position, int count) {
+        const Item* kind = catalogue->FindByName(name);
+        if (!kind) {
+            log::Error("Bot: no item \"{}\" in the catalogue", name);
+            return;
+        }
+        FastItem item = kind->GetFastItem(random);
+        item.count = count;
+        item.status = 100;
+        inventory->AddItem(item, false);
+        if (position >= 0) inventory->Set(position, item);
+    };
+    give(kFirearm, 0, 1);
+    if (const Item* armour = catalogue->FindByName(kArmour)) {
+        if (auto* clothes = dynamic_cast<const Clothes*>(armour)) give(kArmour, int(clothes->TypeClothes) + 2, 1);
+    }
+    give(kBandage, 7, 5);
+    inventory->UpdateEquipment();
+    return true;
+}
+
+}  // namespace
+
+Routine ClearBot::Clear() {
+    co_await Wait::Until([] {
+        auto* g = CurrentShelterFloor();
+        return g && g->ready() && dynamic_cast<Player*>(Core::player.get()) != nullptr;
+    });
+    ProceduralGenerate* floor = CurrentShelterFloor();
+    const float tile = floor->settings->offsetTile;
+    NavigationSystem& navigation = NavigationSystem::Of(engine());
+    if (auto* p = dynamic_cast<Player*>(Core::player.get())) Equip(*p);
+    std::vector<ProceduralRoom*> left = JoinedRooms(*floor);
+    log::Info("Bot: {} of the floor's {} rooms are joined to the start", left.size(), floor->rooms.size());
+
+    std::map<Enemy*, Ref<Enemy>> seen;  // every enemy met, to log its death once
+    std::map<Enemy*, float> lastHealth;
+    int kills = 0;
+    float lastProgress = float(engine().time().time);
+    Vec3 anchor = Core::player ? Core::player->transform().position() : Vec3(0);
+    PathSteering steering;
+    ProceduralRoom* target = nullptr;
+    const auto fail = [&](std::string why) {
+        PathSteering::Release();
+        JoystickManager::SetAxis("Attack", false);
+        log::Error("Bot: {}", why);
+        exitCode = 1;
+        engine().RequestQuit();
+    };
+    for (;;) {
+        auto* player = dynamic_cast<Player*>(Core::player.get());
+        if (!player) co_return fail("the player is gone");
+        if (player->die) co_return fail("the player died");
+        const Vec3 p = player->transform().position();
+        const float now = float(engine().time().time);
+
+        // Progress: movement, or damage dealt to any enemy met.
+        if (glm::distance(p, anchor) > 1.0f) {
+            anchor = p;
+            lastProgress = now;
+        }
+        std::vector<Enemy*> living;
+        for (Enemy* e : engine().FindComponents<Enemy>()) {
+            seen.try_emplace(e, Ref<Enemy>(e));
+            auto [it, fresh] = lastHealth.try_emplace(e, e->health);
+            if (!fresh && e->health < it->second) lastProgress = now;
+            it->second = e->health;
+            if (!e->die) living.push_back(e);
+        }
+        for (auto it = seen.begin(); it != seen.end();) {
+            Enemy* e = it->second.get();
+            if (e && !e->die) {
+                ++it;
+                continue;
+            }
+            if (e) {
+                ++kills;
+                log::Info("Bot: killed {} in {}", TemplateName(e->gameObject()),
+                          e->curentRoom ? e->curentRoom->gameObject().name() : std::string("no room"));
+            }
+            lastHealth.erase(it->first);
+            it = seen.erase(it);
+        }
+        if (now - lastProgress > kStuckSeconds)
+            co_return fail(fmt::format("no progress for {} s at ({:.1f}, {:.1f}, {:.1f}); {} enemies alive, {} targets, "
+                                       "aiming at {}, state {}",
+                                       kStuckSeconds, p.x, p.y, p.z, living.size(), player->targets.size(),
+                                       player->targetNPS ? player->targetNPS->name() : std::string("nothing"),
+                                       int(player->PlayerStates())));
+
+        // A room that locks for the first time is the picture of the fight.
+        if (!screenshot.empty() && !screenshotTaken && renderer && player->curentRoom &&
+            std::any_of(player->curentRoom->proceduralDoors.begin(), player->curentRoom->proceduralDoors.end(),
+                        [](shelter::ProceduralDoor* d) { return d->curentStatus == shelter::StatusDoor::close; })) {
+            co_await Wait::Seconds(0.3f);  // the doors and enemies are drawn
+            if (auto saved = renderer->SaveScreenshot(screenshot); saved) {
+                screenshotTaken = true;
+                log::Info("Bot: screenshot of the first locked room written to {}", screenshot.string());
+            } else {
+                log::Error("{}", saved.error());
+            }
+        }
+
+        // Fight the nearest enemy in reach; walk toward one of the room we are in otherwise.
+        Enemy* nearest = nullptr;
+        float best = kFightRange;
+        for (Enemy* e : living) {
+            const float d = Flat(e->transform().position(), p);
+            const bool here = e->curentRoom && e->curentRoom == player->curentRoom;
+            if ((here || d < best) && (!nearest || d < best)) {
+                nearest = e;
+                best = d;
+            }
+        }
+        if (nearest && (best < kFightRange || nearest->curentRoom == player->curentRoom)) {
+            const bool close = best < 6;
+            JoystickManager::SetAxis("Attack", close || nearest->curentRoom == player->curentRoom);
+            if (best > 5) {
+                if (auto path = navigation.CalculatePath(p, nearest->transform().position());
+                    path.status == NavPathStatus::Complete)
+                    steering.Follow(std::move(path));
+                steering.Step(*player);
+            } else {
+                PathSteering::Release();
+            }
+            co_await Wait::FixedStep();
+            continue;
+        }
+        JoystickManager::SetAxis("Attack", false);
+
+        // Rooms left to enter.
+        std::erase_if(left, [&](ProceduralRoom* room) {
+            if (!InsideRoom(*room, tile, p)) return false;
+            log::Info("Bot: entered {}", room->gameObject().name());
+            return true;
+        });
+        if (left.empty() && living.empty()) break;
+        if (left.empty()) {
+            // Enemies left somewhere (reinforcements, wanderers): go to the nearest.
+            Enemy* far = *std::min_element(living.begin(), living.end(), [&](Enemy* a, Enemy* b) {
+                return Flat(a->transform().position(), p) < Flat(b->transform().position(), p);
+            });
+            if (auto path = navigation.CalculatePath(p, far->transform().position()); path.status == NavPathStatus::Complete)
+                steering.Follow(std::move(path));
+            steering.Step(*player);
+            co_await Wait::FixedStep();
+            continue;
+        }
+        if (!target || std::find(left.begin(), left.end(), target) == left.end() || !steering.Step(*player)) {
+            target = nullptr;
+            std::sort(left.begin(), left.end(), [&](ProceduralRoom* a, ProceduralRoom* b) {
+                return glm::distance(a->center * tile, p) < glm::distance(b->center * tile, p);
+            });
+            for (ProceduralRoom* room : left)
+                if (auto path = PathIntoRoom(navigation, *room, tile, p)) {
+                    target = room;
+                    steering.Follow(std::move(*path));
+                    break;
+                }
+            if (!target) {
+                std::string names;
+                for (const ProceduralRoom* r : left) names += (names.empty() ? "" : ", ") + r->gameObject().name();
+                co_return fail("no path into " + names);
+            }
+        }
+        co_await Wait::FixedStep();
+    }
+    PathSteering::Release();
+    log::Info("Bot: the floor is clear: {} kills", kills);
+    engine().RequestQuit();
+}
+
+}  // namespace hd::app
