@@ -5,6 +5,7 @@
 #include "fuzz_target.h"
 #include "persistence/json_controller.h"
 #include "platform/core/log.h"
+#include "platform/core/player_notice.h"
 #include "platform/prefs/prefs.h"
 
 #include <unistd.h>
@@ -42,5 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove(entry.path(), ec);
+    PlayerNotices::Clear();  // one input's notices are not the next one's
     return 0;
 }
