@@ -2,6 +2,7 @@
 
 #include "app/game/clear_bot.h"
 #include "app/game/game_setup.h"
+#include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
@@ -117,7 +118,7 @@ int RunGame(const GameOptions& options) {
         engine.Frame();
         ++frames;
     }
-    int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode;
+    int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode | FightBot::exitCode;
     if (!options.uiDumpLayout.empty()) {
         std::ofstream out(options.uiDumpLayout);
         out << ui::UiSystem::Of(engine).ui().DumpLayout();
