@@ -5,6 +5,7 @@
 //
 //   bench_game                 every floor, three seeds each
 //   bench_game Shelter3 2      one floor and seed
+#include "../side_by_side.h"
 #include "app/game/game_setup.h"
 #include "app/game/shelter_levels.h"
 #include "core/core.h"
@@ -34,11 +35,6 @@ double ThreadMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 constexpr int kMeasuredFrames = 600;
@@ -103,7 +99,7 @@ int RunOne(const std::string& floor, uint64_t seed) {
             double total = 0;
             for (double ms : load) total += ms;
             std::printf("%s %llu %.2f %.2f %zu %.2f %.3f %.3f\n", floor.c_str(), (unsigned long long)seed, total,
-                        *std::max_element(load.begin(), load.end()), load.size(), wall, Median(frames),
+                        *std::max_element(load.begin(), load.end()), load.size(), wall, hd::bench::Median(frames),
                         *std::max_element(frames.begin(), frames.end()));
         }
         engine.Quit();

@@ -121,12 +121,20 @@ void BM_CallRoundTrip_BareRelay(benchmark::State& state) {
 }
 BENCHMARK(BM_CallRoundTrip_BareRelay)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 
-// Rooms of four raw clients, each writing one object's stream at 20 per second.
+/// Server limits opened wide: every client of a benchmark comes from 127.0.0.1.
+std::vector<std::string> OpenLimits() {
+    return {"--max-peers", "4095", "--max-peers-per-address", "4095", "--max-rooms", "10000",
+            "--max-rooms-per-address", "10000", "--room-creations-per-minute", "100000",
+            "--messages-per-second", "1000000", "--message-burst", "1000000"};
+}
+
+// Rooms of four raw clients, each writing one object's stream at 20 per second, or (rate 0)
+// as fast as the clients can send: the relay's maximum throughput.
 void BM_StreamRelay(benchmark::State& state) {
     const int rooms = int(state.range(0));
     constexpr int kPerRoom = 4;
-    constexpr double kSendRate = 20;
-    ServerProcess server({"--max-peers", "4095", "--max-peers-per-address", "4095", "--max-rooms", "10000"});
+    const double kSendRate = double(state.range(1));
+    ServerProcess server(OpenLimits());
     std::vector<std::unique_ptr<testing::RawClient>> clients;
     std::vector<uint32_t> viewIds;
     for (int r = 0; r < rooms; ++r) {
@@ -156,11 +164,11 @@ void BM_StreamRelay(benchmark::State& state) {
         auto start = SteadyClock::now();
         auto nextSend = start;
         while (SteadyClock::now() - start < std::chrono::seconds(3)) {
-            if (SteadyClock::now() >= nextSend) {
+            if (kSendRate == 0 || SteadyClock::now() >= nextSend) {
                 for (size_t i = 0; i < clients.size(); ++i)
                     clients[i]->Send(proto::Streams{0, {{viewIds[i], {Vec3(1), Quat(1, 0, 0, 0), Vec3(0), Vec3(0), 1.0f}}}},
                                      false);
-                nextSend += std::chrono::microseconds(int64_t(1e6 / kSendRate));
+                if (kSendRate > 0) nextSend += std::chrono::microseconds(int64_t(1e6 / kSendRate));
             }
             for (auto& client : clients) {
                 client->Pump(0);
@@ -174,11 +182,42 @@ void BM_StreamRelay(benchmark::State& state) {
     }
     double share = cpu / seconds;
     state.counters["relayed_per_s"] = double(relayed) / seconds;
-    state.counters["expected_per_s"] = rooms * kPerRoom * kSendRate * (kPerRoom - 1);
+    if (kSendRate > 0) state.counters["expected_per_s"] = rooms * kPerRoom * kSendRate * (kPerRoom - 1);
     state.counters["server_core_share"] = share;
     state.counters["rooms_per_core"] = share > 0 ? rooms / share : 0;
 }
-BENCHMARK(BM_StreamRelay)->Arg(4)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamRelay)
+    ->Args({4, 20})
+    ->Args({32, 20})
+    ->Args({8, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Server memory per idle room: rooms of one client each that send nothing.
+void BM_IdleRoomMemory(benchmark::State& state) {
+    const int rooms = int(state.range(0));
+    ServerProcess server(OpenLimits());
+    std::vector<std::unique_ptr<testing::RawClient>> clients;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long before = server.ResidentKiB();
+    for (auto _ : state) {
+        for (int r = 0; r < rooms; ++r) {
+            auto client = std::make_unique<testing::RawClient>();
+            if (!client->Connect(server.port())) return state.SkipWithError("connect failed");
+            client->Send(proto::CreateRoom{RoomNameJson("Idle" + std::to_string(r), ""), 4, 3, {}, {}});
+            if (!client->WaitFor<proto::JoinedRoom>()) return state.SkipWithError("create failed");
+            clients.push_back(std::move(client));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (auto& client : clients) client->Pump(0);
+    }
+    const long after = server.ResidentKiB();
+    state.counters["server_KiB_before"] = double(before);
+    state.counters["server_KiB_after"] = double(after);
+    state.counters["KiB_per_idle_room"] = double(after - before) / rooms;
+}
+BENCHMARK(BM_IdleRoomMemory)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace hd::net::bench

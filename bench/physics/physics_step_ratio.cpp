@@ -1,20 +1,19 @@
 // One fixed step through the physics module against the same scene stepped by bare Bullet,
 // measured side by side and alternating in one run: 200 balls falling onto a floor of 1600
 // static boxes (awake), then the same balls once most have gone to sleep. Prints the ratios.
+#include "../side_by_side.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kBalls = 200;
 constexpr int kTiles = 40;
 constexpr float kStep = 0.02f;
@@ -97,13 +96,6 @@ struct BareScene {
     }
 };
 
-template <typename F>
-double Time(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 int main() {
@@ -115,16 +107,16 @@ int main() {
         ModuleScene module;
         BareScene bare;
         for (int i = 0; i < kAwakeSteps; ++i) {
-            moduleAwake += Time([&] { module.Step(); });
-            bareAwake += Time([&] { bare.Step(); });
+            moduleAwake += hd::bench::Micros([&] { module.Step(); });
+            bareAwake += hd::bench::Micros([&] { bare.Step(); });
         }
         for (int i = kAwakeSteps; i < kSettleSteps; ++i) {
             module.Step();
             bare.Step();
         }
         for (int i = 0; i < kAsleepSteps; ++i) {
-            moduleAsleep += Time([&] { module.Step(); });
-            bareAsleep += Time([&] { bare.Step(); });
+            moduleAsleep += hd::bench::Micros([&] { module.Step(); });
+            bareAsleep += hd::bench::Micros([&] { bare.Step(); });
         }
         moduleSleeping = module.Sleeping();
         bareSleeping = bare.Sleeping();

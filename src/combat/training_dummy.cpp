@@ -13,7 +13,13 @@
 
 namespace hd {
 
-void TrainingDummy::Awake() { ragdoll_ = gameObject().GetComponent<RagdollHelper>(); }
+void TrainingDummy::Awake() {
+    ragdoll_ = gameObject().GetComponent<RagdollHelper>();
+    if (ragdoll_)
+        for (auto& part : ragdoll_->rigidbodies)
+            restPose_.emplace_back(part ? part->transform().localPosition() : Vec3(0),
+                                   part ? part->transform().localRotation() : Quat(1, 0, 0, 0));
+}
 
 void TrainingDummy::ShowTargetBar(bool show) {
     OtherHealthBar* bars = CurrentHealthBars();
@@ -53,10 +59,12 @@ Routine TrainingDummy::StandAgain() {
     if (ragdoll_) {
         ragdoll_->SetActive(false);
         // The parts go back to their pose on the stand.
-        for (auto& part : ragdoll_->rigidbodies)
-            if (part) {
+        for (size_t i = 0; i < ragdoll_->rigidbodies.size() && i < restPose_.size(); ++i)
+            if (Rigidbody* part = ragdoll_->rigidbodies[i].get()) {
                 part->SetVelocity(Vec3(0));
                 part->SetAngularVelocity(Vec3(0));
+                part->transform().SetLocalPosition(restPose_[i].first);
+                part->transform().SetLocalRotation(restPose_[i].second);
             }
     }
     die = false;

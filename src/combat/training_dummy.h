@@ -4,6 +4,9 @@
 #include "combat/damage.h"
 #include "platform/core/routine.h"
 
+#include <utility>
+#include <vector>
+
 namespace hd {
 
 class RagdollHelper;
@@ -28,6 +31,7 @@ private:
     void Dead();
     Routine StandAgain();
     RagdollHelper* ragdoll_ = nullptr;
+    std::vector<std::pair<Vec3, Quat>> restPose_;  // each part's local pose on the stand
     bool barShown_ = false;
 };
 

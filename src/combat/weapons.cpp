@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "progression/abilities.h"
 
@@ -98,6 +99,7 @@ void Weapon::MinusStatus() {
 
 void Weapon::StartAnimationAttack() {
     onAttacked = true;
+    hitThisWindow_.clear();
     if (col) col->SetEnabled(true);
     AudioAttack();
 }
@@ -142,6 +144,18 @@ void MeleeWeapon::OnTriggerEnter(Collider& other) {
     Hit(other.gameObject());
 }
 
+void MeleeWeapon::FixedUpdate() {
+    // Resting bodies do not meet a moving kinematic blade in the physics step, so the blade
+    // also looks for what it overlaps while the window is open.
+    if (!onAttacked || !col || !player || player->IsRemoteCopy()) return;
+    PhysicsWorld* physics = PhysicsWorld::Of(engine());
+    if (!physics) return;
+    const Vec3 size = col->size() * transform().lossyScale();
+    const float radius = 0.5f * std::max({size.x, size.y, size.z});
+    for (Collider* c : physics->OverlapSphere(col->worldCenter(), radius, mask, QueryTriggers::Ignore))
+        if (c) Hit(c->gameObject());
+}
+
 void MeleeWeapon::OnCollisionEnter(const Collision& collision) {
     if (collision.gameObject) Hit(*collision.gameObject);
 }
@@ -152,6 +166,10 @@ void MeleeWeapon::Hit(GameObject& target) {
     if (&TopOf(target) == &TopOf(gameObject())) return;  // the owner's own body
     auto* receiver = target.GetComponent<IDamage>();
     if (!receiver) return;
+    // Each body part is struck once per swing.
+    Ref<GameObject> struck = &target;
+    if (std::find(hitThisWindow_.begin(), hitThisWindow_.end(), struck) != hitThisWindow_.end()) return;
+    hitThisWindow_.push_back(struck);
     const float damage =
         float(PlayerAbilities().damageMeleeeUpAbility.GetValue(setting.damage.GetCount(engine().random())));
     receiver->DamageMessage(damage, player->Attacker(), false);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace hd {
 
@@ -56,6 +57,7 @@ protected:
     void RunInput();
     FastItem item_;
     bool broken_ = false;
+    std::vector<Ref<GameObject>> hitThisWindow_;
 };
 
 class MeleeWeapon : public Weapon {
@@ -69,6 +71,7 @@ public:
     /// The blade is a trigger on a kinematic body: what it touches inside the window is hit.
     void OnTriggerEnter(Collider& other) override;
     void OnCollisionEnter(const Collision& collision) override;
+    void FixedUpdate() override;
 
 private:
     void Hit(GameObject& target);

@@ -69,9 +69,7 @@ const CipherSettings& AES::Settings() { return State().settings; }
 Result<std::string> AES::Encrypt(crypto::ByteView bytes, std::string_view password) {
     auto key = KeyFor(password);
     if (!key) return Error{key.error()};
-    crypto::Bytes padded(bytes.begin(), bytes.end());
-    padded.resize((padded.size() + kBlock - 1) / kBlock * kBlock, 0);
-    auto cipher = crypto::Aes128CbcEncrypt(key->key, crypto::AsBytes(key->iv), padded);
+    auto cipher = crypto::Aes128CbcEncryptZeroPadded(key->key, crypto::AsBytes(key->iv), bytes);
     if (!cipher) return Error{cipher.error()};
     return crypto::Base64Encode(*cipher);
 }

@@ -107,10 +107,13 @@ private:
 /// The record as compact JSON, the same bytes as `WriteJson(Json(record), false)`.
 template <typename T>
 std::string WriteCompactJson(const T& record) {
+    // Saves come back at about the size of the last one: room for that spares the regrowth.
+    static thread_local size_t lastSize = 4096;
     std::string out;
-    out.reserve(4096);
+    out.reserve(lastSize + lastSize / 8);
     CompactJsonWriter writer(out);
     writer.Value(record);
+    lastSize = out.size();
     return out;
 }
 

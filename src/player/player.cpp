@@ -219,6 +219,11 @@ void Player::Rotation(Vec3 vector, float factor) {
     if (controller) controller->SetRotation(turned);
 }
 
+void Player::SetRotationNow(Quat rotation) {
+    transform().SetRotation(rotation);
+    if (controller) controller->SetRotation(rotation);
+}
+
 void Player::SetPosintin(Vec3 position) {
     transform().SetPosition(position);
     if (controller) controller->SetPosition(position);

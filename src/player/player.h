@@ -136,6 +136,8 @@ public:
     void ControllerMove(Vec3 direction);
     void Rotation(Vec3 vector, float factor);
     void SetPosintin(Vec3 position);
+    /// Turns the character and its body at once (scripted play).
+    void SetRotationNow(Quat rotation);
     /// Starts a roll if the control was pressed, the gauge allows it and the last one is over.
     void Rolling();
     /// End of the roll animation (animation event).

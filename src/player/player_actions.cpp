@@ -42,14 +42,15 @@ GameObject* Player::FindTargetForAttack(Vec3 direction) {
     // take over every half second and the target would flicker).
     GameObject* rayHit = nullptr;
     if (auto* physics = PhysicsWorld::Of(engine()); physics && glm::length(direction) > 1e-6f) {
+        // The ray starts inside the character's capsule, which a ray from within does not meet;
+        // trigger volumes (rooms, the enemy finder) are skipped.
         const Vec3 origin = transform().position() + Vec3(0, 1, 0);
-        for (const RaycastHit& hit : physics->RaycastAll(origin, direction * distLookTarget, kUnlimitedDistance,
-                                                        layers::kDefaultRaycast, QueryTriggers::Ignore)) {
-            if (IsOwnCollider(hit.collider, transform())) continue;  // the ray starts inside the capsule
-            GameObject* object = &hit.collider->gameObject();
+        if (auto hit = physics->Raycast(origin, direction * distLookTarget, kUnlimitedDistance, layers::kDefaultRaycast,
+                                        QueryTriggers::Ignore);
+            hit && !IsOwnCollider(hit->collider, transform())) {
+            GameObject* object = &hit->collider->gameObject();
             if (auto* box = object->GetComponent<HitBox>(); box && box->root) object = box->root.get();
             if (ILivingTarget* t = LivingTargetOf(object); t && t->IsLivingTarget()) rayHit = object;
-            break;
         }
     }
     if (rayHit && rayHit != previous) {

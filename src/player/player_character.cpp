@@ -86,8 +86,11 @@ GameObject& AddHand(Engine& engine, GameObject& root) {
     const Vec3 s = arm->localScale();
     hand.transform().SetLocalScale({1 / s.x, 1 / s.y, 1 / s.z});
     hand.transform().SetLocalPosition({0, -0.5f, 0});
-    hand.transform().SetLocalRotation(math::EulerDegrees({90, 0, 0}));
-    return hand;
+    // The turn sits on a child: under the hand's uneven scale it would shear the model.
+    GameObject& grip = engine.CreateObject("Grip");
+    grip.transform().SetParent(&hand.transform(), false);
+    grip.transform().SetLocalRotation(math::EulerDegrees({90, 0, 0}));
+    return grip;
 }
 
 /// The enemy finder: a trigger around the player that lists enemy hit boxes in reach.

@@ -4,6 +4,7 @@
 #include "app/game/game_setup.h"
 #include "app/game/coop_bot.h"
 #include "app/game/online_start.h"
+#include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
@@ -130,7 +131,8 @@ int RunGame(const GameOptions& options) {
             std::this_thread::sleep_until(nextFrame);
         }
     }
-    int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode | CoopBot::exitCode | OnlineStart::exitCode;
+    int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode | FightBot::exitCode | CoopBot::exitCode |
+                 OnlineStart::exitCode;
     if (!options.uiDumpLayout.empty()) {
         std::ofstream out(options.uiDumpLayout);
         out << ui::UiSystem::Of(engine).ui().DumpLayout();

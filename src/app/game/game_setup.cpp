@@ -2,7 +2,9 @@
 
 #include "app/game/coop_bot.h"
 #include "app/game/online_start.h"
+#include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
+#include "app/game/training.h"
 #include "app/game/screen_opener.h"
 #include "app/game/clear_bot.h"
 #include "app/game/shelter_levels.h"
@@ -47,6 +49,8 @@ namespace hd::app {
 namespace {
 
 // The first level of a new game.
+// The floor the training ground is laid out on unless --level names another.
+constexpr const char* kTrainingFloor = "Shelter1";
 constexpr const char* kStartScene = "OpenWorld";
 
 void RegisterTypesOnce() {
@@ -189,6 +193,13 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     game.autosaveSeconds = options.autosaveSeconds;
     if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.Scenes = {kStartScene};
+    if (options.training) {
+        // The training ground is on a shelter floor whatever a new game starts in; a new life
+        // after giving up comes back to it.
+        const std::string floor = options.level.empty() ? std::string(kTrainingFloor) : options.level;
+        game.startLevel = floor;
+        game.Scenes = {floor};
+    }
     // The clear bot aims as on a phone: at the nearest target, not at the mouse pointer.
     game.gameSetting.plarform = options.touch || options.bot == "clear" ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateCatalogues;
@@ -220,7 +231,12 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         engine.DontDestroyOnLoad(opener);
         opener.AddComponent<ScreenOpener>().screen = options.openScreen;
     }
-    if (options.bot == "walk") {
+    if (options.training) AddTrainingGround(engine);
+    if (options.bot == "fight") {
+        GameObject& bot = engine.CreateObject("FightBot");
+        engine.DontDestroyOnLoad(bot);
+        bot.AddComponent<FightBot>().stopAtBar = !options.screenshot.empty();
+    } else if (options.bot == "walk") {
         GameObject& bot = engine.CreateObject("WalkBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<WalkBot>();

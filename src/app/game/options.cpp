@@ -40,6 +40,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             options.version = true;
         } else if (flag == "--fullscreen") {
             options.fullscreen = true;
+        } else if (flag == "--training") {
+            options.training = true;
         } else if (flag == "--touch") {
             options.touch = true;
         } else if (flag == "--width" || flag == "--height") {
@@ -52,9 +54,12 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--bot") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "walk" && *text != "roam" && *text != "map" && *text != "clear" && *text != "coop")
-                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"clear\" and \"coop\", not \"" + *text + "\""};
+            if (*text != "walk" && *text != "roam" && *text != "map" && *text != "clear" && *text != "fight" &&
+                *text != "coop")
+                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"clear\", \"fight\" and \"coop\", not \"" + *text +
+                             "\""};
             options.bot = *text;
+            if (*text == "fight") options.training = true;
         } else if (flag == "--clock-url") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -174,6 +179,11 @@ const char* UsageText() {
            "  --touch           touch controls: on-screen sticks and buttons\n"
            "  --level NAME      start in this level: OpenWorld (the open world, where new games start),\n"
            "                    Shelter1 .. Shelter5 (shelter floors; 3, 4 and 5 end with a boss)\n"
+           "  --training        a training ground in the start room of a shelter floor (Shelter1, or the\n"
+           "                    --level given): a dummy, a steam vent, a knife, a pistol and bandages\n"
+           "  --bot fight       on the training ground: pick up and equip the weapons, shoot and knife the\n"
+           "                    dummy, use a bandage, die in the vent, revive, die, give up and start anew\n"
+           "                    (exit 1 when a step stalls for 30 s of game time)\n"
            "  --bot walk        walk the player through every room it can reach, then quit\n"
            "                    (exit 1 when stuck for 20 s of game time)\n"
            "  --bot clear       fight through every room of the shelter floor and its boss, then quit\n"

@@ -23,6 +23,8 @@ struct GameOptions {
     bool touch = false;
     std::string level;  ///< start in this level instead of the saved one
     std::string bot;    ///< scripted play: "walk" visits every reachable room, "coop" plays a floor in a room
+    /// A training ground in the start room of a shelter floor (dummy, vent, weapons).
+    bool training = false;
     std::string clockUrl;  ///< web server whose "date" header gives the network time; "off" asks nobody
     int autosaveSeconds = 120;      ///< seconds of play between automatic saves; 0: off
     /// Online play: the room server, the nickname, and the room to create or join by name.

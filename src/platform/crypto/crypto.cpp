@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -15,11 +16,12 @@ constexpr size_t kMaxInput = size_t(std::numeric_limits<int>::max()) - kBlock;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-Result<Bytes> RunCipher(ByteView key, ByteView iv, ByteView data, bool encrypt) {
+/// `zeroPad`: the input's last partial block is filled up with zero bytes (encryption only).
+Result<Bytes> RunCipher(ByteView key, ByteView iv, ByteView data, bool encrypt, bool zeroPad = false) {
     if (key.size() != kBlock || iv.size() != kBlock)
         return Error{fmt::format("AES-128-CBC needs a 16-byte key and IV, got {} and {} bytes", key.size(),
                                  iv.size())};
-    if (data.size() % kBlock != 0)
+    if (!zeroPad && data.size() % kBlock != 0)
         return Error{fmt::format("AES-128-CBC input of {} bytes is not a whole number of 16-byte blocks",
                                  data.size())};
     if (data.size() > kMaxInput) return Error{fmt::format("AES-128-CBC input of {} bytes is too large", data.size())};
@@ -27,13 +29,17 @@ Result<Bytes> RunCipher(ByteView key, ByteView iv, ByteView data, bool encrypt) 
     if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1)
         return Error{"AES-128-CBC: cipher setup failed"};
     EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    Bytes out(data.size() + kBlock);
-    int written = 0;
-    int finalWritten = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data.data(), int(data.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), out.data() + written, &finalWritten) != 1)
+    const size_t whole = data.size() / kBlock * kBlock;
+    uint8_t last[kBlock] = {};
+    const size_t rest = data.size() - whole;
+    if (rest > 0) std::memcpy(last, data.data() + whole, rest);
+    Bytes out(whole + 2 * kBlock);
+    int written = 0, lastWritten = 0, finalWritten = 0;
+    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data.data(), int(whole)) != 1 ||
+        (rest > 0 && EVP_CipherUpdate(ctx.get(), out.data() + written, &lastWritten, last, int(kBlock)) != 1) ||
+        EVP_CipherFinal_ex(ctx.get(), out.data() + written + lastWritten, &finalWritten) != 1)
         return Error{"AES-128-CBC: cipher failed"};
-    out.resize(size_t(written + finalWritten));
+    out.resize(size_t(written + lastWritten + finalWritten));
     return out;
 }
 
@@ -55,6 +61,10 @@ Result<Bytes> Pbkdf2HmacSha1(std::string_view password, ByteView salt, int itera
 }
 
 Result<Bytes> Aes128CbcEncrypt(ByteView key, ByteView iv, ByteView data) { return RunCipher(key, iv, data, true); }
+
+Result<Bytes> Aes128CbcEncryptZeroPadded(ByteView key, ByteView iv, ByteView data) {
+    return RunCipher(key, iv, data, true, true);
+}
 
 Result<Bytes> Aes128CbcDecrypt(ByteView key, ByteView iv, ByteView data) { return RunCipher(key, iv, data, false); }
 

@@ -18,6 +18,9 @@ Result<Bytes> Pbkdf2HmacSha1(std::string_view password, ByteView salt, int itera
 
 /// AES-128-CBC without padding; `data` must be a whole number of 16-byte blocks, key and IV 16 bytes each.
 Result<Bytes> Aes128CbcEncrypt(ByteView key, ByteView iv, ByteView data);
+/// The same with any length of input: the last partial block is filled up with zero bytes
+/// (none is added to a whole block), without copying the input.
+Result<Bytes> Aes128CbcEncryptZeroPadded(ByteView key, ByteView iv, ByteView data);
 /// Inverse of Aes128CbcEncrypt; no padding is removed.
 Result<Bytes> Aes128CbcDecrypt(ByteView key, ByteView iv, ByteView data);
 

@@ -103,9 +103,9 @@ public:
     /// Set once the level's colliders are a source (UseCollidersForNavigation).
     bool usesColliders = false;
     /// Worker builds end at the start of the next frame, waiting for the worker if need be, so
-    /// a run on the virtual clock (headless) sees them done after the same number of frames
-    /// whatever the machine's speed. Off in windowed runs: builds take the frames they need.
-    bool finishBuildsNextFrame;
+    /// a run sees them done after the same number of frames whatever the machine's speed.
+    /// Off by default: builds take the frames they need.
+    bool finishBuildsNextFrame = false;
     /// World triangles of every active MeshRenderer marked `navigationInput` (only those under
     /// `root` when given), plus the sources. Main thread only.
     NavGeometry CollectGeometry(const Transform* root = nullptr) const;

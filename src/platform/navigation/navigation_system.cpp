@@ -48,8 +48,7 @@ std::vector<Vec3> detail::NavWorld::StraightPath(Vec3 start, Vec3 end, const dtP
 }
 
 NavigationSystem::NavigationSystem(Engine& engine)
-    : finishBuildsNextFrame(engine.headless()),
-      engine_(engine),
+    : engine_(engine),
       world_(std::make_unique<detail::NavWorld>()),
       self_(std::make_shared<NavigationSystem*>(this)) {}
 

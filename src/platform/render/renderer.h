@@ -33,7 +33,7 @@ struct RendererOptions {
     bool vsync = true;
     bool headless = false;  ///< the null backend: nothing drawn, no window
     std::string title = "Hollowdeep";
-    int shadowMapSize = 2048;  ///< texels per side at the highest quality level
+    int shadowMapSize = 1024;  ///< texels per side at the highest quality level
     int qualityLevel = 2;      ///< see Renderer::QualityLevelNames
 };
 

@@ -49,7 +49,7 @@ CombatView::CombatView(Engine& engine, GameUI& owner) : engine_(engine), owner_(
     layer_ = &ui::UiSystem::Of(engine).ui().root().Add<ui::Widget>("Combat");
 
     enemyBar_ = &layer_->Add<ui::ProgressBar>("enemyBar");
-    enemyBar_->Place(Vec2(0.5f, 0), Vec2(300, 24), Vec2(0.5f, 0), Vec2(0, 16));
+    enemyBar_->Place(Vec2(0.5f, 0), Vec2(300, 24), Vec2(0.5f, 0), Vec2(0, 72));
     enemyBar_->fill = kBarRed;
     enemyText_ = &Text(*enemyBar_, "value");
     enemyText_->style.align = Vec2(0.5f);

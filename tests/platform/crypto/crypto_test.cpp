@@ -78,6 +78,21 @@ TEST(Aes128Cbc, RefusesWrongSizesWithAReason) {
     EXPECT_TRUE(empty->empty());
 }
 
+TEST(Aes128Cbc, ZeroPaddedInputOfAnyLengthMatchesTheExplicitlyPaddedOne) {
+    const Bytes key(16, 0x2b), iv(16, 0x11);
+    for (size_t length : {0u, 1u, 15u, 16u, 17u, 33u, 1000u}) {
+        SCOPED_TRACE(length);
+        Bytes plain(length);
+        for (size_t i = 0; i < length; ++i) plain[i] = uint8_t(i * 7 + 3);
+        Bytes padded = plain;
+        padded.resize((length + 15) / 16 * 16, 0);
+        auto direct = Aes128CbcEncryptZeroPadded(key, iv, plain);
+        auto reference = Aes128CbcEncrypt(key, iv, padded);
+        ASSERT_TRUE(direct.ok() && reference.ok());
+        EXPECT_EQ(*direct, *reference);
+    }
+}
+
 TEST(Base64, MatchesPublishedVectorsBothWays) {
     using namespace std::string_literals;
     const std::pair<std::string, const char*> cases[] = {
