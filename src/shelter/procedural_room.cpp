@@ -174,6 +174,7 @@ void ProceduralRoom::GenerateEnemyinActive() {
     if (!generator->isMaster()) return;
     EnsureContent();
     ShelterHost& host = generator->services();
+    if (!host.MakesEnemies()) return;
     for (size_t k = 0; k < enemiesBuffer.size() && k < enemiesPosBuffer.size(); ++k) {
         const Quat rotation = math::EulerDegrees({0, float(generator->random.Range(0, 360)), 0});
         GameObject* enemy = nullptr;

@@ -89,6 +89,8 @@ public:
                                     GameObject& /*parent*/) {
         return nullptr;
     }
+    /// False where the run plays floors without enemies (the walk and co-op bots), offline or online.
+    virtual bool MakesEnemies() const { return true; }
 
 private:
     std::map<int, std::function<void()>> spawnHandlers_;

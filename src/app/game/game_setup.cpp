@@ -222,7 +222,9 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
         CreateWorldItem(engine, item, position, rotation);
     });
-    SetShelterEnemies(options.bot != "walk");
+    // The walk bot measures reach, not fights. The co-op bot plays without enemies until the
+    // enemies are shared objects of the room: today other peers could not see them.
+    SetShelterEnemies(options.bot != "walk" && options.bot != "coop");
     if (!options.openScreen.empty()) {
         const auto& names = ScreenNames();
         if (std::find(names.begin(), names.end(), options.openScreen) == names.end())

@@ -120,6 +120,7 @@ public:
         if (!makeEnemies) return nullptr;
         return enemies::CreateEnemy(parent.engine(), name, position, rotation, &parent);
     }
+    bool MakesEnemies() const override { return makeEnemies; }
     bool AddRoomToMap(shelter::ProceduralRoom&) override { return Core::hud.get() != nullptr; }
     void ShowLoadingProgress(float fraction) override { LoadingOnScene::ShowProgress(fraction); }
     std::shared_ptr<NavMeshBuildOperation> StartNavigation(GameObject& generator) override {
