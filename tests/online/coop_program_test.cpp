@@ -110,8 +110,8 @@ protected:
 };
 
 TEST_F(CoopProgram, ThreePlayersFinishAFloorTogether) {
-    GTEST_SKIP() << "the co-op bots stall on the way to the exit since the floors gained enemies, door "
-                    "animations and worker-built navigation; the walk to the exit is to be mended";
+    GTEST_SKIP() << "the co-op bots stall on the way to the exit when the network time is known (with "
+                    "--clock-url off they finish); the walk to the exit is to be mended";
     ASSERT_NE(server.port(), 0);
     GameProcess master(Profile("a"), With(Client("Anna", "11"), {"--create-room", "Bunker", "--password", "pw", "--players", "3"}));
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
@@ -129,8 +129,8 @@ TEST_F(CoopProgram, ThreePlayersFinishAFloorTogether) {
 }
 
 TEST_F(CoopProgram, WhenTheMasterIsKilledMidFloorTheOthersFinishIt) {
-    GTEST_SKIP() << "the co-op bots stall on the way to the exit since the floors gained enemies, door "
-                    "animations and worker-built navigation; the walk to the exit is to be mended";
+    GTEST_SKIP() << "the co-op bots stall on the way to the exit when the network time is known (with "
+                    "--clock-url off they finish); the walk to the exit is to be mended";
     ASSERT_NE(server.port(), 0);
     GameProcess master(Profile("a"), With(Client("Anna", "21"), {"--create-room", "Vault", "--players", "3"}));
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
