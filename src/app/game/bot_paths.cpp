@@ -1,6 +1,8 @@
 #include "app/game/bot_paths.h"
 
 #include "app/game/bot_steering.h"
+#include "app/game/shelter_levels.h"
+#include "core/core.h"
 #include "player/player.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
@@ -9,6 +11,11 @@
 #include <deque>
 
 namespace hd::app {
+
+bool ShelterFloorWithPlayer() {
+    auto* floor = CurrentShelterFloor();
+    return floor && floor->ready() && dynamic_cast<Player*>(Core::player.get()) != nullptr;
+}
 
 using shelter::Point;
 using shelter::ProceduralGenerate;

@@ -17,6 +17,9 @@ class ProceduralRoom;
 
 namespace hd::app {
 
+/// True once the current shelter floor is built and the local player stands on it.
+bool ShelterFloorWithPlayer();
+
 /// Rooms whose tiles the floor's room and corridor tiles join to the start room's, start first.
 std::vector<shelter::ProceduralRoom*> JoinedRooms(const shelter::ProceduralGenerate& floor);
 

@@ -67,10 +67,7 @@ bool Equip(Player& player) {
 }  // namespace
 
 Routine ClearBot::Clear() {
-    co_await Wait::Until([] {
-        auto* g = CurrentShelterFloor();
-        return g && g->ready() && dynamic_cast<Player*>(Core::player.get()) != nullptr;
-    });
+    co_await Wait::Until(ShelterFloorWithPlayer);
     ProceduralGenerate* floor = CurrentShelterFloor();
     const float tile = floor->settings->offsetTile;
     NavigationSystem& navigation = NavigationSystem::Of(engine());

@@ -27,10 +27,7 @@ std::string Names(const std::vector<ProceduralRoom*>& rooms) {
 }  // namespace
 
 Routine WalkBot::Walk() {
-    co_await Wait::Until([] {
-        auto* g = CurrentShelterFloor();
-        return g && g->ready() && dynamic_cast<Player*>(Core::player.get()) != nullptr;
-    });
+    co_await Wait::Until(ShelterFloorWithPlayer);
     ProceduralGenerate* floor = CurrentShelterFloor();
     const float tile = floor->settings->offsetTile;
     NavigationSystem& navigation = NavigationSystem::Of(engine());
