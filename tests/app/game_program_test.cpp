@@ -1,4 +1,6 @@
 // Runs the real game program as a user would.
+#include "picture_colours.h"
+
 #include <gtest/gtest.h>
 
 #include "support/game_program.h"
@@ -134,15 +136,8 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 360);
     // Lit geometry of several colours: floor, walls, the character, the HUD bars.
-    std::map<int, int> colours;
-    for (int i = 0; i < width * height; ++i) {
-        const unsigned char* p = pixels + 3 * i;
-        ++colours[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
-    }
+    const int common = hd::test::CommonColours(pixels, width, height);
     stbi_image_free(pixels);
-    int common = 0;
-    for (const auto& [colour, count] : colours)
-        if (count > width * height / 500) ++common;
     EXPECT_GE(common, 6) << "too few colours: a blank or single-colour picture";
 }
 

@@ -1,6 +1,8 @@
 // Screens of the real program under a display: each opened by --open-screen, in desktop and
 // touch layouts, UI scales 1 and 2, English and German. No picture is blank and, in the layout
 // dump of the same frame, every text lies inside the widget that holds it.
+#include "picture_colours.h"
+
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
@@ -55,15 +57,8 @@ int CommonColours(const fs::path& png) {
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(png.string().c_str(), &width, &height, &channels, 3);
     if (!pixels) return 0;
-    std::map<int, int> colours;
-    for (int i = 0; i < width * height; ++i) {
-        const unsigned char* p = pixels + 3 * i;
-        ++colours[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
-    }
+    const int common = hd::test::CommonColours(pixels, width, height);
     stbi_image_free(pixels);
-    int common = 0;
-    for (const auto& [colour, count] : colours)
-        if (count > width * height / 500) ++common;
     return common;
 }
 
