@@ -123,7 +123,7 @@ void Player::Move(float dt) {
         return;
     }
     SetSpeed();
-    controlRolling = JoystickManager::GetPressDown("Rolling");
+    controlRolling = JoystickManager::GetPressThisStep("Rolling");
     move = JoystickManager::GetAxis("Move");
     RunState(move.x, move.y, dt);
 }
