@@ -5,6 +5,7 @@
 #include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
 #include "app/game/training.h"
+#include "app/game/tutorial_level.h"
 #include "app/game/screen_opener.h"
 #include "app/game/clear_bot.h"
 #include "app/game/shelter_levels.h"
@@ -44,6 +45,7 @@
 #include "ui/hud/key_rebinding.h"
 #include "ui/intro/store.h"
 #include "ui/hud/loading_view.h"
+#include "tutorial/tutorial_types.h"
 
 namespace hd::app {
 namespace {
@@ -60,6 +62,7 @@ void RegisterTypesOnce() {
     RegisterPhysicsTypes(Registry::Default());
     shelter::RegisterShelterTypes(Registry::Default());
     RegisterEnemyTypes(Registry::Default());
+    RegisterTutorialTypes(Registry::Default());
     Player::RegisterAnimationEvents();
 }
 
@@ -88,6 +91,7 @@ Result<void> RegisterLevels(Engine& engine) {
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
     engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<Store>(); });
+    RegisterTutorialLevel(engine);
     return Ok();
 }
 
