@@ -1,6 +1,8 @@
 #include "app/game/game_setup.h"
 
+#include "app/game/bot_keys.h"
 #include "app/game/coop_bot.h"
+#include "app/game/menus_bot.h"
 #include "app/game/online_start.h"
 #include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
@@ -238,6 +240,13 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         opener.AddComponent<ScreenOpener>().screen = options.openScreen;
     }
     if (options.training) AddTrainingGround(engine);
+    if (!options.bot.empty() && options.bot != "menus") {
+        // Bots answer the HUD's start panels as a player would; a panel left up holds the
+        // controls. The menus bot answers them itself.
+        GameObject& answer = engine.CreateObject("StartPanelAnswer");
+        engine.DontDestroyOnLoad(answer);
+        answer.AddComponent<StartPanelAnswer>();
+    }
     if (options.bot == "fight") {
         GameObject& bot = engine.CreateObject("FightBot");
         engine.DontDestroyOnLoad(bot);
@@ -260,6 +269,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         GameObject& bot = engine.CreateObject("RoamBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<RoamBot>();
+    } else if (options.bot == "menus") {
+        GameObject& bot = engine.CreateObject("MenusBot");
+        engine.DontDestroyOnLoad(bot);
+        bot.AddComponent<MenusBot>();
     } else if (options.bot == "map") {
         GameObject& bot = engine.CreateObject("MapBot");
         engine.DontDestroyOnLoad(bot);
