@@ -65,6 +65,7 @@ void GameUI::ShowInventory() {
     statusHUD = StatusHUD::inventoru;
     SetStatusHUD();
     if (SoundManager* sound = Core::sound.get()) sound->AudioOpen();
+    if (player) player->SetCameraInventory(true);
     if (view_) view_->OpenMenu();
 }
 
@@ -73,6 +74,7 @@ void GameUI::CloseInventory() {
     statusHUD = StatusHUD::hud;
     SetStatusHUD();
     if (!wasOpen) return;
+    if (auto* player = dynamic_cast<Player*>(Core::player.get())) player->SetCameraInventory(false);
     if (SoundManager* sound = Core::sound.get()) sound->AudioClose();
     if (view_) view_->CloseMenu();
 }
