@@ -55,8 +55,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             auto text = value();
             if (!text) return Error{text.error()};
             if (*text != "walk" && *text != "roam" && *text != "map" && *text != "clear" && *text != "fight" &&
-                *text != "coop")
-                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"clear\", \"fight\" and \"coop\", not \"" + *text +
+                *text != "coop" && *text != "menus")
+                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"clear\", \"fight\", \"coop\" and \"menus\", not \"" + *text +
                              "\""};
             options.bot = *text;
             if (*text == "fight") options.training = true;
@@ -204,6 +204,10 @@ const char* UsageText() {
            "                    walk to its exit and move to the next floor together, then quit\n"
            "  --coop-role ROLE  with --bot coop: \"down\" falls once the room is full and waits to be\n"
            "                    revived, \"medic\" revives whoever is down first\n"
+           "  --bot menus       on a fresh profile, at the keyboard only: skip the intro, name the\n"
+           "                    character, open every screen and page, watch an advert for coins,\n"
+           "                    store the settings and enter the tutorial (exit 1 naming a step that\n"
+           "                    stalls for 30 s of unscaled time)\n"
            "  --server HOST:PORT  the room server for online play\n"
            "  --nickname N      the name other players see\n"
            "  --create-room NAME [--password P] [--players 2..4]  create a room and play in it\n"
