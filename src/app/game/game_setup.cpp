@@ -2,6 +2,7 @@
 
 #include "app/game/bot_keys.h"
 #include "app/game/coop_bot.h"
+#include "ui/online/lobby_screens.h"
 #include "app/game/menus_bot.h"
 #include "app/game/online_start.h"
 #include "app/game/fight_bot.h"
@@ -121,6 +122,7 @@ void SetUpNetwork(Engine& engine, const GameOptions& options, hd::GameOptions& g
         engine.scenes().LoadScene(level);
     });
     const bool goOnline = !options.serverHost.empty();
+    GameUI::showOnline = [](Engine& e) { OnlineLobby::Open(e); };
     game.makeOnline = [&network, options, goOnline](GameObject& object) -> OnlineService& {
         auto& manager = object.AddComponent<OnlineManager>(network);
         manager.hasServer = goOnline;

@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "shelter/shelter_objects.h"
 #include "ui/hud/game_ui.h"
+#include "ui/online/lobby_screens.h"
 
 namespace hd::app {
 namespace {
@@ -28,7 +29,7 @@ void GiveSampleItems(Engine& engine) {
 }  // namespace
 
 const std::vector<std::string>& ScreenNames() {
-    static const std::vector<std::string> names = {"hud", "inventory", "container", "setting", "map", "oops"};
+    static const std::vector<std::string> names = {"hud", "inventory", "container", "setting", "map", "oops", "online"};
     return names;
 }
 
@@ -55,6 +56,8 @@ void ScreenOpener::Update() {
         hud->SetStatusHUD();
     } else if (screen == "oops") {
         hud->ShowOops();
+    } else if (screen == "online") {
+        OnlineLobby::Open(engine());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "player/level_exits.h"
 #include "player/level_spawn.h"
 #include "shelter/shelter.h"
+#include "ui/online/online_box.h"
 
 #include <array>
 
@@ -15,6 +16,9 @@ namespace {
 constexpr std::array<Vec3, 4> kSpawnOffsets{Vec3(-1.5f, 0, -1.5f), Vec3(1.5f, 0, -1.5f), Vec3(-1.5f, 0, 1.5f),
                                             Vec3(1.5f, 0, 1.5f)};
 constexpr const char* kLadderPiece = "LadderUp";
+constexpr const char* kOnlineBoxPiece = "OnlineTerminal";
+constexpr const char* kFirstFloor = "Shelter1";
+const Vec3 kOnlineBoxOffset(0, 0, 2.2f);
 // Room trigger volumes' layer: rays ignore it.
 constexpr int kTriggerLayer = 2;
 
@@ -39,6 +43,18 @@ void AddStartRoomWays(GameObject& room, Vec3 center) {
     way.transform().SetParent(&room.transform(), true);
     way.transform().SetPositionAndRotation(center, Quat(1, 0, 0, 0));
     way.AddComponent<MoveTo>();
+
+    // The first floor's start room has the box that opens the lobby.
+    if (floor && floor->settings && floor->settings->name == kFirstFloor) {
+        const shelter::Piece* terminal = nullptr;
+        if (auto it = floor->content->pieces.find(kOnlineBoxPiece); it != floor->content->pieces.end()) terminal = &it->second;
+        const Vec3 at = center + kOnlineBoxOffset;
+        GameObject& box = terminal ? shelter::CreatePieceObject(engine, *terminal, at, Quat(1, 0, 0, 0))
+                                   : engine.CreateObject(kOnlineBoxPiece);
+        box.transform().SetParent(&room.transform(), true);
+        box.transform().SetPositionAndRotation(at, Quat(1, 0, 0, 0));
+        box.AddComponent<OnlineBox>();
+    }
 }
 
 void AddWayDown(GameObject& wayDown) {

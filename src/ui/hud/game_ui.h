@@ -27,6 +27,8 @@ public:
     static inline StatusHUD statusHUD = StatusHUD::hud;
     static inline bool pause = false;
     static inline bool isWrong = false;
+    /// Opens the lobby (the program sets it when online play is built in).
+    static inline std::function<void(Engine&)> showOnline;
 
     bool dead = false;
     /// Strength of the hurt flash (alpha × 255).

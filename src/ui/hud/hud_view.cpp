@@ -218,6 +218,11 @@ void HudView::BuildSettings() {
         });
     });
     tutorialButton_->Stretch(Vec2(0, 0), Vec2(0.48f, 0), Vec2(0, y + 70), Vec2(0, y + 120));
+    if (GameUI::showOnline)
+        AddButton(rows, "online", "Setting.Online", [this] {
+            owner_.CloseSetting();
+            GameUI::showOnline(engine_);
+        }).Stretch(Vec2(0.52f, 0), Vec2(1, 0), Vec2(0, y + 70), Vec2(0, y + 120));
 }
 
 void HudView::BuildPanels() {
