@@ -3,12 +3,14 @@
 // weapon and quick-slot texts, the message box, timed-use progress, the revival panel and the
 // death menu. They show what GameUI's logic holds.
 #include <map>
+#include <memory>
 
 namespace hd {
 
 class Engine;
 class GameUI;
 class HealthBar;
+class QuickSlotsView;
 namespace ui {
 class Widget;
 class Label;
@@ -24,6 +26,7 @@ public:
     CombatView& operator=(const CombatView&) = delete;
 
     void Refresh();
+    QuickSlotsView& quickSlots() { return *quickSlots_; }
 
 private:
     void RefreshFloatingBars();
@@ -41,6 +44,7 @@ private:
     ui::Panel* deadMenu_ = nullptr;
     ui::Label* deadCounters_ = nullptr;
     std::map<const HealthBar*, ui::ProgressBar*> floating_;
+    std::unique_ptr<QuickSlotsView> quickSlots_;
 };
 
 }  // namespace hd

@@ -1,5 +1,6 @@
 #include "ui/hud/hud_view.h"
 
+#include "ui/hud/equipment_view.h"
 #include "ui/hud/inventory_view.h"
 #include "ui/hud/key_page.h"
 #include "ui/hud/start_panels.h"
@@ -139,11 +140,13 @@ void HudView::BuildMenu() {
     tabs.onChange = [this](int i) {
         static const char* kPages[] = {"inventory", "equipment", "abilities", "crafting", "shop", "mail"};
         pages_->Show(kPages[std::clamp(i, 0, 5)]);
+        if (i == 1) equipmentView_->Open();
         if (i == 5) mailPage_->Open();
     };
 
     inventoryView_ = std::make_unique<InventoryView>(engine_, pages_->Add<ui::Widget>("inventory"));
-    for (const char* page : {"equipment", "abilities", "crafting"}) AddText(pages_->Add<ui::Widget>(page), "empty", "Menu.Soon");
+    equipmentView_ = std::make_unique<EquipmentView>(engine_, pages_->Add<ui::Widget>("equipment"));
+    for (const char* page : {"abilities", "crafting"}) AddText(pages_->Add<ui::Widget>(page), "empty", "Menu.Soon");
     BuildShop(pages_->Add<ui::Widget>("shop"));
     mailPage_ = std::make_unique<MailPage>(engine_, pages_->Add<ui::Widget>("mail"));
     pages_->Show("inventory");
@@ -239,6 +242,12 @@ void HudView::OpenMenu() {
     inventoryView_->Open();
 }
 
+void HudView::OpenEquipment() {
+    if (auto* tabs = dynamic_cast<ui::ToggleGroup*>(menu_->Find("tabs"))) tabs->selected = 1;
+    pages_->Show("equipment");
+    equipmentView_->Open();
+}
+
 void HudView::CloseMenu() { inventoryView_->Close(); }
 
 void HudView::BeginStartPanels(bool tutorial) { startPanels_->Begin(tutorial); }
@@ -293,6 +302,10 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
         rolling_->amount = std::clamp(player->statusRolling / 100, 0.0f, 1.0f);
     }
     if (menu_->visible) inventoryView_->Refresh();
+    const bool equipment = menu_->visible && pages_->top() && pages_->top()->name == "equipment";
+    if (equipment) equipmentView_->Refresh();
+    // The equipment page lets the inventory camera's view of the character through.
+    menu_->color.a = equipment ? 0.6f : ui::theme::kPanel.a;
     if (settings_->visible) keyPage_->Refresh();
     if (pis) coins_->values = {std::to_string(pis->coins.Value())};
     if (pis) {

@@ -29,6 +29,7 @@ class Slider;
 }  // namespace ui
 
 class InventoryView;
+class EquipmentView;
 class KeyPage;
 class StartPanels;
 class MailPage;
@@ -42,6 +43,8 @@ public:
 
     void ShowStatus(GameUI::StatusHUD status, bool dead);
     void OpenMenu();
+    /// The menu's equipment page (the menu must be open).
+    void OpenEquipment();
     void OpenSettings();
     void ShowLevelUp(int level);
     void CloseMenu();
@@ -54,6 +57,7 @@ public:
     void ShowShop(ShopInventory& shop) override;
     void ShowCrafting() override;
     InventoryView& inventory() { return *inventoryView_; }
+    EquipmentView& equipment() { return *equipmentView_; }
     void Refresh(const Player* player, const PlayerInformationStatic* pis, bool canUse, float damage, bool levelUp);
 
     ui::Widget& layer() { return *layer_; }
@@ -82,6 +86,7 @@ private:
     ui::Panel* menu_ = nullptr;
     ui::PageStack* pages_ = nullptr;
     std::unique_ptr<InventoryView> inventoryView_;
+    std::unique_ptr<EquipmentView> equipmentView_;
     ui::Panel* settings_ = nullptr;
     ui::PageStack* settingPages_ = nullptr;
     std::unique_ptr<KeyPage> keyPage_;
