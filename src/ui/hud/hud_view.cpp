@@ -1,5 +1,7 @@
 #include "ui/hud/hud_view.h"
 
+#include "ui/hud/abilities_page.h"
+#include "ui/hud/blueprints_page.h"
 #include "ui/hud/inventory_view.h"
 #include "ui/hud/key_page.h"
 #include "ui/hud/start_panels.h"
@@ -8,6 +10,7 @@
 #include "core/game_manager.h"
 #include "core/localization.h"
 #include "core/player_information_static.h"
+#include "core/seved_object_inventory.h"
 #include "platform/core/engine.h"
 #include "platform/core/player_notice.h"
 #include "platform/ui/lists.h"
@@ -48,6 +51,11 @@ ui::Panel& AddScreen(ui::Widget& layer, const char* name, std::string title, std
     t.Stretch(Vec2(0), Vec2(1, 0), Vec2(20, 10), Vec2(-80, 50));
     AddButton(p, "close", "X", std::move(close)).Place(Vec2(1, 0), Vec2(48, 40), Vec2(1, 0), Vec2(-12, 10));
     return p;
+}
+
+bool Shown(ui::Widget& parent, const char* child) {
+    const ui::Widget* w = parent.Find(child);
+    return w && w->Shown();
 }
 
 }  // namespace
@@ -139,11 +147,27 @@ void HudView::BuildMenu() {
     tabs.onChange = [this](int i) {
         static const char* kPages[] = {"inventory", "equipment", "abilities", "crafting", "shop", "mail"};
         pages_->Show(kPages[std::clamp(i, 0, 5)]);
+        if (i == 2) abilitiesMenu_->Refresh();
+        if (i == 3) blueprintsMenu_->ShowCraft();
         if (i == 5) mailPage_->Open();
     };
+    tabs_ = &tabs;
+    // Badges over the tabs: unspent ability points, entries waiting in the mail box.
+    const auto badge = [&](const char* name, int tab) {
+        ui::Label& b = AddText(tabs, name, "", ui::theme::kSmallSize);
+        const float x = float(tab + 1) / float(tabs.options.size());
+        b.Place(Vec2(x, 0), Vec2(28, 20), Vec2(1, 0.5f), Vec2(-4, 0));
+        b.style.color = kWarning;
+        b.style.align = Vec2(0.5f);
+        return &b;
+    };
+    abilitiesBadge_ = badge("infoCountAbilities", 2);
+    mailBadge_ = badge("infoCountShop", 5);
 
     inventoryView_ = std::make_unique<InventoryView>(engine_, pages_->Add<ui::Widget>("inventory"));
-    for (const char* page : {"equipment", "abilities", "crafting"}) AddText(pages_->Add<ui::Widget>(page), "empty", "Menu.Soon");
+    AddText(pages_->Add<ui::Widget>("equipment"), "empty", "Menu.Soon");
+    abilitiesMenu_ = std::make_unique<AbilitiesMenu>(pages_->Add<ui::Widget>("abilities"));
+    blueprintsMenu_ = std::make_unique<BlueprintsMenu>(engine_, pages_->Add<ui::Widget>("crafting"));
     BuildShop(pages_->Add<ui::Widget>("shop"));
     mailPage_ = std::make_unique<MailPage>(engine_, pages_->Add<ui::Widget>("mail"));
     pages_->Show("inventory");
@@ -243,11 +267,15 @@ void HudView::ShowStatus(GameUI::StatusHUD status, bool dead) {
 }
 
 void HudView::OpenMenu() {
+    tabs_->selected = 0;
     pages_->Show("inventory");
     inventoryView_->Open();
 }
 
-void HudView::CloseMenu() { inventoryView_->Close(); }
+void HudView::CloseMenu() {
+    inventoryView_->Close();
+    blueprintsMenu_->Hide();
+}
 
 void HudView::BeginStartPanels(bool tutorial) { startPanels_->Begin(tutorial); }
 
@@ -267,7 +295,9 @@ void HudView::ShowShop(ShopInventory& shop) {
 
 void HudView::ShowCrafting() {
     owner_.ShowInventory();
+    tabs_->selected = 3;
     pages_->Show("crafting");
+    blueprintsMenu_->ShowCraft();
 }
 
 void HudView::OpenSettings() {
@@ -305,6 +335,16 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
     if (menu_->visible) inventoryView_->Refresh();
     if (settings_->visible) keyPage_->Refresh();
     if (pis) coins_->values = {std::to_string(pis->coins.Value())};
+    if (menu_->visible) {
+        const int points = pis ? pis->ability.Value() : 0;
+        abilitiesBadge_->visible = points > 0;
+        abilitiesBadge_->Literal(std::to_string(points));
+        const ObjectInventory* mail = pis && pis->mail ? pis->mail->gameObject().GetComponent<ObjectInventory>() : nullptr;
+        const int entries = mail ? int(mail->items.size()) : 0;
+        mailBadge_->visible = entries > 0;
+        mailBadge_->Literal(std::to_string(entries));
+        if (Shown(*pages_, "crafting")) blueprintsMenu_->Refresh();
+    }
     if (pis) {
         // The whole-number readouts turn red at 20 or less.
         const int food = int(pis->food.Value()), water = int(pis->water.Value());

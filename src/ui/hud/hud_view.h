@@ -31,6 +31,8 @@ class ModalPrompt;
 }  // namespace ui
 
 class InventoryView;
+class AbilitiesMenu;
+class BlueprintsMenu;
 class KeyPage;
 class StartPanels;
 class MailPage;
@@ -89,6 +91,11 @@ private:
     std::unique_ptr<KeyPage> keyPage_;
     std::unique_ptr<StartPanels> startPanels_;
     std::unique_ptr<MailPage> mailPage_;
+    std::unique_ptr<AbilitiesMenu> abilitiesMenu_;
+    std::unique_ptr<BlueprintsMenu> blueprintsMenu_;
+    ui::ToggleGroup* tabs_ = nullptr;
+    ui::Label* abilitiesBadge_ = nullptr;
+    ui::Label* mailBadge_ = nullptr;
     ui::Dropdown* language_ = nullptr;
     ui::ToggleGroup* quality_ = nullptr;
     ui::Slider* music_ = nullptr;
