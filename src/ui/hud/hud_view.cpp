@@ -5,6 +5,7 @@
 #include "ui/hud/inventory_view.h"
 #include "ui/hud/key_page.h"
 #include "ui/hud/start_panels.h"
+#include "ui/menus/nickname.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -164,6 +165,22 @@ void HudView::BuildMenu() {
     abilitiesBadge_ = badge("infoCountAbilities", 2);
     mailBadge_ = badge("infoCountShop", 5);
 
+    // The name in the header, edited in place: trimmed and checked as every name that reaches
+    // other players.
+    nameText_ = &AddText(*menu_, "textMenu", "");
+    nameText_->Stretch(Vec2(0.45f, 0), Vec2(1, 0), Vec2(0, 10), Vec2(-260, 50));
+    nameText_->style.align = Vec2(1, 0.5f);
+    nameInput_ = &menu_->Add<ui::TextInput>("nickName");
+    nameInput_->maxChars = kNickNameLength;
+    nameInput_->Stretch(Vec2(0.45f, 0), Vec2(1, 0), Vec2(0, 10), Vec2(-260, 50));
+    nameInput_->visible = false;
+    nameButton_ = &AddButton(*menu_, "ChangeNickName", "Menu.EditName", [this] {
+        if (nameInput_->visible) SaveNickName();
+        else ChangeNickName();
+    });
+    nameButton_->Place(Vec2(1, 0), Vec2(180, 40), Vec2(1, 0), Vec2(-70, 10));
+    nameInput_->onSubmit = [this](const std::string&) { SaveNickName(); };
+
     inventoryView_ = std::make_unique<InventoryView>(engine_, pages_->Add<ui::Widget>("inventory"));
     AddText(pages_->Add<ui::Widget>("equipment"), "empty", "Menu.Soon");
     abilitiesMenu_ = std::make_unique<AbilitiesMenu>(pages_->Add<ui::Widget>("abilities"));
@@ -272,7 +289,28 @@ void HudView::OpenMenu() {
     inventoryView_->Open();
 }
 
+void HudView::ChangeNickName() {
+    const PlayerInformationStatic* pis = Core::pis.get();
+    nameInput_->text = pis ? pis->nickName : "";
+    nameInput_->visible = true;
+    nameText_->visible = false;
+    nameButton_->label().key = "Menu.SaveName";
+    ui::UiSystem::Of(engine_).ui().SetFocus(nameInput_);
+}
+
+bool HudView::SaveNickName() {
+    const std::string name = CleanNickName(nameInput_->text);
+    PlayerInformationStatic* pis = Core::pis.get();
+    if (name.empty() || !pis) return false;  // a blank name is not taken; the field stays open
+    pis->nickName = name;
+    nameInput_->visible = false;
+    nameText_->visible = true;
+    nameButton_->label().key = "Menu.EditName";
+    return true;
+}
+
 void HudView::CloseMenu() {
+    if (nameInput_->visible) SaveNickName();
     inventoryView_->Close();
     blueprintsMenu_->Hide();
 }
@@ -336,6 +374,7 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
     if (settings_->visible) keyPage_->Refresh();
     if (pis) coins_->values = {std::to_string(pis->coins.Value())};
     if (menu_->visible) {
+        nameText_->Literal(pis ? pis->nickName : "");
         const int points = pis ? pis->ability.Value() : 0;
         abilitiesBadge_->visible = points > 0;
         abilitiesBadge_->Literal(std::to_string(points));
