@@ -6,6 +6,7 @@
 #include "items/container.h"
 #include "items/player_record_access.h"
 #include "persistence/json_controller.h"
+#include "platform/ui/lists.h"
 #include "platform/ui/widget.h"
 #include "ui/hud/start_panels.h"
 
@@ -55,14 +56,18 @@ TEST_F(MailPageTest, ThreeUnitsTakeThreeTapsAndAFullInventoryKeepsTheEntry) {
 
     Inventory(*record).maxWeigth = 1;  // nothing fits beside what is carried
     Inventory(*record).items.push_back(catalogue.FindByName("Item.Axe")->GetFastItem(engine.random()));  // 1.5 kg
-    EXPECT_FALSE(mail.PickUp(0)) << "a full inventory answers with the alarm";
+    auto* list = static_cast<ui::ScrollList*>(page.Find("MailMenu"));
+    list->onClick(0);  // a tap
+    EXPECT_TRUE(mail.dialogeMessage.shown) << "a full inventory answers with the alarm and says why";
+    EXPECT_TRUE(page.Find("dialogeMessage")->visible);
     ASSERT_EQ(Mail(*record).items.size(), 1u);
     EXPECT_EQ(Mail(*record).items[0].count, 3);
     Inventory(*record).items.clear();
     Inventory(*record).maxWeigth = 0;
 
     for (int tap = 1; tap <= 3; ++tap) {
-        EXPECT_TRUE(mail.PickUp(0)) << "tap " << tap;
+        list->onClick(0);
+        EXPECT_FALSE(mail.dialogeMessage.shown);
         EXPECT_EQ(Units(Inventory(*record).items), tap);
         EXPECT_EQ(Units(Mail(*record).items), 3 - tap);
     }
