@@ -264,7 +264,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     } else if (options.bot == "coop") {
         GameObject& bot = engine.CreateObject("CoopBot");
         engine.DontDestroyOnLoad(bot);
-        bot.AddComponent<CoopBot>();
+        bot.AddComponent<CoopBot>().role = options.coopRole;
     } else if (options.bot == "roam") {
         GameObject& bot = engine.CreateObject("RoamBot");
         engine.DontDestroyOnLoad(bot);
