@@ -30,7 +30,8 @@ void GiveSampleItems(Engine& engine) {
 }  // namespace
 
 const std::vector<std::string>& ScreenNames() {
-    static const std::vector<std::string> names = {"hud", "inventory", "equipment", "container", "setting", "map", "oops", "online"};
+    static const std::vector<std::string> names = {"hud",     "inventory", "equipment", "container",
+                                                   "setting", "map",       "oops",      "online"};
     return names;
 }
 
