@@ -99,7 +99,13 @@ Routine CoopBot::Revive() {
     log::Info("Bot: a team-mate is down, going to help");
     bool arrived = false;
     co_await WalkTo(mate->transform().position(), WaitOtherPlayer::kReach - 1, arrived);
-    if (!arrived || !mate) co_return Fail("cannot reach the downed team-mate");
+    if (!arrived || !mate) {
+        const Player* self = LocalCharacter();
+        co_return Fail(fmt::format("cannot reach the downed team-mate{}",
+                                   self && mate ? fmt::format(" ({:.1f} units away)", glm::distance(self->transform().position(),
+                                                                                                  mate->transform().position()))
+                                                : std::string(self ? " (it is gone)" : " (no local player)")));
+    }
     Player* self = LocalCharacter();
     WaitOtherPlayer* point = mate->gameObject().GetComponent<WaitOtherPlayer>();
     if (!self || !point) co_return Fail("the team-mate got up before help came");

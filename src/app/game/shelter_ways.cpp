@@ -12,9 +12,10 @@
 namespace hd::app {
 namespace {
 
-// Four points in the start room's free centre tile, far enough apart for four characters.
-constexpr std::array<Vec3, 4> kSpawnOffsets{Vec3(-1.5f, 0, -1.5f), Vec3(1.5f, 0, -1.5f), Vec3(-1.5f, 0, 1.5f),
-                                            Vec3(1.5f, 0, 1.5f)};
+// Four points in the start room's free centre tile, apart enough for four characters and near
+// enough that each is within reach of the others' revival points.
+constexpr std::array<Vec3, 4> kSpawnOffsets{Vec3(-1.2f, 0, -1.2f), Vec3(1.2f, 0, -1.2f), Vec3(-1.2f, 0, 1.2f),
+                                            Vec3(1.2f, 0, 1.2f)};
 constexpr const char* kLadderPiece = "LadderUp";
 constexpr const char* kOnlineBoxPiece = "OnlineTerminal";
 constexpr const char* kFirstFloor = "Shelter1";
