@@ -16,4 +16,12 @@ Choice ChooseCopy(const CopyFacts& device, const CopyFacts& cloud) {
     return cloudDate > deviceDate ? Choice{Winner::Cloud, "Load cloud file."} : Choice{Winner::Device, "Load local file."};
 }
 
+Reconciled Reconcile(const CopyFacts& device, const CopyFacts& cloud, SyncFacts sync) {
+    const bool bothThere = device.state != CopyState::Missing && cloud.state != CopyState::Missing;
+    if (bothThere && !sync.cloudMoved) return {{Winner::Device, "Load local file."}, false};
+    if (bothThere && !sync.deviceChanged && cloud.state == CopyState::Readable)
+        return {{Winner::Cloud, "Load cloud file."}, false};
+    return {ChooseCopy(device, cloud), bothThere};
+}
+
 }  // namespace hd::cloud

@@ -23,4 +23,21 @@ struct Choice {
 /// a readable one; with neither readable the device copy stays (and nothing is replaced).
 Choice ChooseCopy(const CopyFacts& device, const CopyFacts& cloud);
 
+/// What the device knows of the last copy both sides agreed on.
+struct SyncFacts {
+    bool cloudMoved = true;      ///< the services' revision is not the one last synced
+    bool deviceChanged = true;   ///< the device text is not the one last synced
+};
+
+struct Reconciled {
+    Choice choice;
+    /// Both copies changed since they last agreed: the date rule decided, and the services
+    /// keep the copy that lost.
+    bool diverged;
+};
+
+/// A side that did not move since the last sync simply follows the other (a fast-forward);
+/// only when both moved does the date rule decide.
+Reconciled Reconcile(const CopyFacts& device, const CopyFacts& cloud, SyncFacts sync);
+
 }  // namespace hd::cloud

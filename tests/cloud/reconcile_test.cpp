@@ -43,5 +43,33 @@ TEST(ChooseCopy, FollowsTheDatesAndKeepsTheDeviceCopyOnATie) {
     }
 }
 
+TEST(Reconcile, ASideThatDidNotMoveFollowsTheOtherAndOnlyRealDivergenceUsesTheDates) {
+    const CopyFacts older{CopyState::Readable, "12/24/2026 09:00:00"};
+    const CopyFacts newer{CopyState::Readable, "12/24/2026 10:00:00"};
+    const CopyFacts unreadable{CopyState::Unreadable, ""};
+    struct Case {
+        const char* what;
+        CopyFacts device, cloud;
+        SyncFacts sync;
+        Winner winner;
+        bool diverged;
+    };
+    const Case cases[] = {
+        // A commit on the current revision: the device saved since, whatever the dates say.
+        {"only the device moved", older, newer, {false, true}, Winner::Device, false},
+        {"only the cloud moved", newer, older, {true, false}, Winner::Cloud, false},
+        {"both moved, cloud later", older, newer, {true, true}, Winner::Cloud, true},
+        {"both moved, device later", newer, older, {true, true}, Winner::Device, true},
+        {"cloud moved to something unreadable", newer, unreadable, {true, false}, Winner::Device, true},
+        {"never synced", older, newer, {}, Winner::Cloud, true},
+        {"cloud empty", older, {}, {true, true}, Winner::Device, false},
+    };
+    for (const Case& c : cases) {
+        const Reconciled result = Reconcile(c.device, c.cloud, c.sync);
+        EXPECT_EQ(result.choice.winner, c.winner) << c.what;
+        EXPECT_EQ(result.diverged, c.diverged) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace hd::cloud
