@@ -28,9 +28,13 @@ class ToggleGroup;
 class Slider;
 class Button;
 class ModalPrompt;
+class TextInput;
 }  // namespace ui
 
 class InventoryView;
+class AbilitiesMenu;
+class BlueprintsMenu;
+class EquipmentView;
 class KeyPage;
 class StartPanels;
 class MailPage;
@@ -44,9 +48,15 @@ public:
 
     void ShowStatus(GameUI::StatusHUD status, bool dead);
     void OpenMenu();
+    /// The menu's equipment page (the menu must be open).
+    void OpenEquipment();
     void OpenSettings();
     void ShowLevelUp(int level);
     void CloseMenu();
+    /// The name in the menu's header becomes editable.
+    void ChangeNickName();
+    /// The edited name becomes the record's; false (and the field stays open) for a blank one.
+    bool SaveNickName();
     /// The name prompt, daily gift or rating prompt of the HUD's start.
     void BeginStartPanels(bool tutorial);
     bool StartPanelShown() const;
@@ -56,6 +66,7 @@ public:
     void ShowShop(ShopInventory& shop) override;
     void ShowCrafting() override;
     InventoryView& inventory() { return *inventoryView_; }
+    EquipmentView& equipment() { return *equipmentView_; }
     void Refresh(const Player* player, const PlayerInformationStatic* pis, bool canUse, float damage, bool levelUp);
 
     ui::Widget& layer() { return *layer_; }
@@ -84,11 +95,20 @@ private:
     ui::Panel* menu_ = nullptr;
     ui::PageStack* pages_ = nullptr;
     std::unique_ptr<InventoryView> inventoryView_;
+    std::unique_ptr<EquipmentView> equipmentView_;
     ui::Panel* settings_ = nullptr;
     ui::PageStack* settingPages_ = nullptr;
     std::unique_ptr<KeyPage> keyPage_;
     std::unique_ptr<StartPanels> startPanels_;
     std::unique_ptr<MailPage> mailPage_;
+    std::unique_ptr<AbilitiesMenu> abilitiesMenu_;
+    std::unique_ptr<BlueprintsMenu> blueprintsMenu_;
+    ui::ToggleGroup* tabs_ = nullptr;
+    ui::Label* abilitiesBadge_ = nullptr;
+    ui::Label* mailBadge_ = nullptr;
+    ui::Label* nameText_ = nullptr;
+    ui::TextInput* nameInput_ = nullptr;
+    ui::Button* nameButton_ = nullptr;
     ui::Dropdown* language_ = nullptr;
     ui::ToggleGroup* quality_ = nullptr;
     ui::Slider* music_ = nullptr;
