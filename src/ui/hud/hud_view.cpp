@@ -156,10 +156,13 @@ void HudView::BuildMenu() {
     };
     tabs_ = &tabs;
     // Badges over the tabs: unspent ability points, entries waiting in the mail box.
+    // They sit over the top right corner of their tab.
+    ui::Widget& badges = menu_->Add<ui::Widget>("badges");
+    badges.Stretch(Vec2(0), Vec2(1, 0), Vec2(20, 60), Vec2(-20, 80));
     const auto badge = [&](const char* name, int tab) {
-        ui::Label& b = AddText(tabs, name, "", ui::theme::kSmallSize);
+        ui::Label& b = AddText(badges, name, "", ui::theme::kSmallSize);
         const float x = float(tab + 1) / float(tabs.options.size());
-        b.Place(Vec2(x, 0), Vec2(28, 20), Vec2(1, 1), Vec2(-4, 0));  // just above its tab
+        b.Stretch(Vec2(x, 0), Vec2(x, 1), Vec2(-30, 0), Vec2(-4, 0));
         b.style.color = kWarning;
         b.style.align = Vec2(0.5f);
         return &b;
@@ -279,8 +282,11 @@ void HudView::BuildPanels() {
         GameUI::statusHUD = GameUI::StatusHUD::hud;
         owner_.SetStatusHUD();
     });
-    oops_ = &AddScreen(*layer_, "Oops", "Oops.Title", [] {});
-    AddText(*oops_, "text", "Oops.Text").Stretch(Vec2(0), Vec2(1), Vec2(20, 80), Vec2(-20, -20));
+    oops_ = &AddScreen(*layer_, "Oops", "Oops.Title", [this] { owner_.ContinueGame(); });
+    AddText(*oops_, "text", "Oops.Text").Stretch(Vec2(0), Vec2(1), Vec2(20, 80), Vec2(-20, -90));
+    // The way out of a lost connection: the start scene again, offline.
+    AddButton(*oops_, "continue", "Oops.Continue", [this] { owner_.ContinueGame(); })
+        .Place(Vec2(0.5f, 1), Vec2(280, 52), Vec2(0.5f, 1), Vec2(0, -24));
 }
 
 void HudView::ShowStatus(GameUI::StatusHUD status, bool dead) {

@@ -1,6 +1,7 @@
 #include "ui/hud/shop_menu.h"
 
 #include "core/core.h"
+#include "ui/hud/screen_sounds.h"
 #include "core/player_information_static.h"
 #include "core/sound_manager.h"
 #include "items/catalogue.h"
@@ -15,13 +16,6 @@
 
 namespace hd {
 namespace {
-
-void Sound(ActionResult result) {
-    if (SoundManager* sound = Core::sound.get()) {
-        if (result == ActionResult::Refused) sound->AudioAlarm();
-        else if (result != ActionResult::Nothing) sound->AudioTap();
-    }
-}
 
 ui::ScrollList& Grid(ui::Widget& page, const char* name, std::vector<FastItem>& entries) {
     auto& list = page.Add<ui::ScrollList>(name);
@@ -85,7 +79,7 @@ ShopMenu::ShopMenu(Engine& engine, ui::Widget& page) : engine_(engine) {
     count_->onChange = [this](float) { countText_->Literal(fmt::format("x{}", amount())); };
     trade_ = &infoItem_->Add<ui::Button>("trade", "Shop.Buy");
     trade_->Stretch(Vec2(0, 1), Vec2(1), Vec2(10, -58), Vec2(-10, -10));
-    trade_->onClick = [this] { Sound(Trade(amount())); };
+    trade_->onClick = [this] { TapSound(Trade(amount())); };
 }
 
 std::optional<InventoryActions> ShopMenu::Actions() {
