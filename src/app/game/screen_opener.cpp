@@ -27,8 +27,8 @@ void GiveSampleItems(Engine& engine, BaseInventory& inventory, size_t first, siz
 }  // namespace
 
 const std::vector<std::string>& ScreenNames() {
-    static const std::vector<std::string> names = {"hud",  "inventory", "abilities", "crafting", "trader",
-                                                   "mail", "container", "setting",   "map",      "oops"};
+    static const std::vector<std::string> names = {"hud",  "inventory", "equipment", "abilities", "crafting", "trader",
+                                                   "mail", "container", "setting",   "map",       "oops"};
     return names;
 }
 
@@ -43,6 +43,9 @@ void ScreenOpener::Update() {
     if (pis) pis->ability = 2;
     if (screen == "inventory") {
         hud->ShowInventory();
+    } else if (screen == "equipment") {
+        hud->ShowInventory();
+        if (hud->view()) hud->view()->OpenEquipment();
     } else if (screen == "abilities") {
         hud->ShowInventory();
         hud->view()->ShowMenuPage(2);

@@ -35,6 +35,7 @@ class InventoryView;
 class AbilitiesMenu;
 class BlueprintsMenu;
 class ShopMenu;
+class EquipmentView;
 class KeyPage;
 class StartPanels;
 class MailPage;
@@ -48,6 +49,8 @@ public:
 
     void ShowStatus(GameUI::StatusHUD status, bool dead);
     void OpenMenu();
+    /// The menu's equipment page (the menu must be open).
+    void OpenEquipment();
     void OpenSettings();
     void ShowLevelUp(int level);
     void CloseMenu();
@@ -67,6 +70,7 @@ public:
     void ShowCrafting() override;
     InventoryView& inventory() { return *inventoryView_; }
     ShopMenu& shop() { return *shopMenu_; }
+    EquipmentView& equipment() { return *equipmentView_; }
     void Refresh(const Player* player, const PlayerInformationStatic* pis, bool canUse, float damage, bool levelUp);
 
     ui::Widget& layer() { return *layer_; }
@@ -97,6 +101,7 @@ private:
     ui::Panel* menu_ = nullptr;
     ui::PageStack* pages_ = nullptr;
     std::unique_ptr<InventoryView> inventoryView_;
+    std::unique_ptr<EquipmentView> equipmentView_;
     ui::Panel* settings_ = nullptr;
     ui::PageStack* settingPages_ = nullptr;
     std::unique_ptr<KeyPage> keyPage_;
