@@ -60,10 +60,12 @@ void CoopBot::Fail(const std::string& message) {
 Routine CoopBot::WalkTo(Vec3 goal, float reach, bool& arrived) {
     arrived = false;
     PathSteering steering;
-    NavPath straight;
-    straight.corners = {goal};
-    steering.Follow(std::move(straight));
     Vec3 anchor = LocalCharacter() ? LocalCharacter()->transform().position() : goal;
+    // Around the room's furniture along the navigation mesh; a partial path ends as near as the
+    // mesh allows, and the reach covers the rest.
+    NavPath path = NavigationSystem::Of(engine()).CalculatePath(anchor, goal);
+    if (path.status == NavPathStatus::Invalid || path.corners.empty()) path.corners = {goal};
+    steering.Follow(std::move(path));
     float lastProgress = Now(engine());
     while (Player* player = LocalCharacter()) {
         const Vec3 p = player->transform().position();
