@@ -39,6 +39,17 @@ std::vector<int> EnemyLattice(const OpenWorldSetting& setting, bool online) {
     return points;
 }
 
+GameObject& InstantiatePiece(Engine& engine, const WorldPiece& piece, Vec3 position, Quat rotation, Transform* parent,
+                             bool collider) {
+    GameObject& object = engine.CreateObject(piece.name);
+    object.transform().SetParent(parent, false);
+    object.transform().SetPositionAndRotation(position, rotation);
+    object.AddComponent<MeshFilter>().mesh = piece.mesh;
+    object.AddComponent<MeshRenderer>().materials = piece.materials;
+    if (collider) object.AddComponent<MeshCollider>().SetMesh(piece.mesh);
+    return object;
+}
+
 void WorldHost::WorldFailed(std::string_view message) { log::Error("The open world cannot be built: {}", message); }
 
 WorldHost& DefaultWorldHost() {
@@ -272,17 +283,6 @@ void ProceduralOpenWorld::CreateGrid() {
         }
 }
 
-GameObject& ProceduralOpenWorld::CreatePieceObject(const WorldPiece& piece, Vec3 position, Quat rotation,
-                                                   Transform& parent, bool collider) {
-    GameObject& object = engine().CreateObject(piece.name);
-    object.transform().SetParent(&parent, false);
-    object.transform().SetPositionAndRotation(position, rotation);
-    object.AddComponent<MeshFilter>().mesh = piece.mesh;
-    object.AddComponent<MeshRenderer>().materials = piece.materials;
-    if (collider) object.AddComponent<MeshCollider>().SetMesh(piece.mesh);
-    return object;
-}
-
 void ProceduralOpenWorld::CreateFixedObjects() {
     // The flat ground collider, the walls at the world's edge and the shelter entrance belong to
     // no chunk: chunk deactivation and the merge must never hide or remove them.
@@ -298,15 +298,15 @@ void ProceduralOpenWorld::CreateFixedObjects() {
                           {{-0.5f, 0, size / 2}, {1, 1, size + 2}},
                           {{size + 0.5f, 0, size / 2}, {1, 1, size + 2}}};
     for (const Side& side : sides) {
-        GameObject& wall = CreatePieceObject(*content->worldWall, side.at, Quat(1, 0, 0, 0), transform(), false);
+        GameObject& wall = InstantiatePiece(engine(), *content->worldWall, side.at, Quat(1, 0, 0, 0), &transform(), false);
         wall.SetName("WorldWall");
         wall.transform().SetLocalScale(side.scale);
         auto& collider = wall.AddComponent<BoxCollider>();
         collider.SetSize({1, 4, 1});
         collider.SetCenter({0, 2, 0});
     }
-    GameObject& entrance = CreatePieceObject(*content->shelterEntrance, content->spawnCenter + content->shelterEntranceOffset,
-                                             Quat(1, 0, 0, 0), transform(), true);
+    GameObject& entrance = InstantiatePiece(engine(), *content->shelterEntrance, content->spawnCenter + content->shelterEntranceOffset,
+                                             Quat(1, 0, 0, 0), &transform(), true);
     GameObject& door = engine().CreateObject("EntranceTrigger");
     door.transform().SetParent(&entrance.transform(), false);
     door.SetLayer(2);
@@ -328,9 +328,10 @@ Routine ProceduralOpenWorld::CreateMonuments() {
             const MapCell* cell = mapGrid.Find(at);
             if (!cell) continue;
             const WorldPiece& piece = *kind.monumentObjects[size_t(entry.index)].piece;
-            GameObject& object = CreatePieceObject(piece, at, Quat(1, 0, 0, 0), cell->chunk->monumentGO->transform(), true);
-            auto& monument = object.AddComponent<MonumentObject>();
-            monument.Setup(content->monuments.at(piece.name), services());
+            GameObject& object = InstantiatePiece(engine(), piece, at, Quat(1, 0, 0, 0), &cell->chunk->monumentGO->transform(), true);
+            const MonumentKind& monumentKind = content->monuments.at(piece.name);
+            object.AddComponent<MonumentObject>().Setup(monumentKind, services());
+            for (Vec3 spot : monumentKind.barrels) services().CreateBarrel(object.transform().TransformPoint(spot), object);
         }
         co_await Wait::EndOfFrame();
     }
@@ -397,7 +398,7 @@ Routine ProceduralOpenWorld::CreateEnemy() {
                 } else {
                     enemy = services().CreateEnemy(e.piece, at, rotation, *cell.chunk->enemiesGO);
                 }
-                ++enemiesCreated_;
+                enemiesCreated_ += enemy != nullptr;
                 if (++count >= kEnemiesPerFrame) {
                     count = 0;
                     co_await Wait::EndOfFrame();
@@ -405,6 +406,7 @@ Routine ProceduralOpenWorld::CreateEnemy() {
                 break;
             }
         }
+    log::Info("{} enemies placed on the lattice", enemiesCreated_);
     co_await Wait::EndOfFrame();
 }
 
@@ -446,5 +448,33 @@ void ProceduralOpenWorld::UpdateChunks() {
 }
 
 void ProceduralOpenWorld::AddPointonMap(IPointOnMap* point) { pointsOnMap.push_back(point); }
+
+void ProceduralOpenWorld::SetActiveMonument(MonumentObject& monument, bool value) {
+    if (!online()) {
+        monument.gameObject().SetActive(value);
+        return;
+    }
+    const auto it = std::find(monuments.begin(), monuments.end(), &monument);
+    if (it == monuments.end()) {
+        log::Error("Monument {} is not one of this world's; its visibility is not shared", monument.GetID());
+        return;
+    }
+    services().network()->SetActiveMonument(int(it - monuments.begin()), value);
+    if (!isMaster()) monument.gameObject().SetActive(value);
+}
+
+void ProceduralOpenWorld::_SetActiveMonument(int index, bool value) {
+    if (index < 0 || index >= int(monuments.size())) {
+        log::Error("\"_SetActiveMonument\": index {} names no monument (the world has {}); refused", index,
+                   monuments.size());
+        return;
+    }
+    MonumentObject* monument = monuments[size_t(index)];
+    // The first request sets the count; later ones add or take one. Active while above zero.
+    auto [entry, first] = CountActiveMonument.try_emplace(monument, value ? 1 : 0);
+    if (!first) entry->second += value ? 1 : -1;
+    entry->second = std::max(entry->second, 0);
+    monument->gameObject().SetActive(entry->second > 0);
+}
 
 }  // namespace hd

@@ -24,6 +24,11 @@ class DayManager;
 /// an online room, where enemies are shared), short of the far border.
 std::vector<int> EnemyLattice(const OpenWorldSetting& setting, bool online);
 
+/// An object showing `piece` at the world `position` under `parent`, with a mesh
+/// collider of the piece when asked.
+GameObject& InstantiatePiece(Engine& engine, const WorldPiece& piece, Vec3 position, Quat rotation, Transform* parent,
+                             bool collider);
+
 class ProceduralOpenWorld : public Component {
 public:
     std::shared_ptr<const WorldContent> content;
@@ -70,7 +75,7 @@ public:
 
     bool ready() const { return ready_; }
     const std::string& failure() const { return failure_; }
-    /// Lattice points tried and enemies made by the last CreateEnemy.
+    /// Enemies the last CreateEnemy made (locally or as shared objects).
     int enemiesCreated() const { return enemiesCreated_; }
     /// Where the player appears in a fresh world.
     Vec3 SpawnPosition() const;
@@ -91,7 +96,6 @@ private:
     Routine LoadMap(int indexMap);
     void FinishLoading();
     void CreateFixedObjects();
-    GameObject& CreatePieceObject(const WorldPiece& piece, Vec3 position, Quat rotation, Transform& parent, bool collider);
 
     bool ready_ = false;
     bool failed_ = false;

@@ -52,6 +52,8 @@ public:
                                    GameObject& /*parent*/) {
         return nullptr;
     }
+    /// Creates a barrel that explodes when shot at `position` under `parent`; null when not available.
+    virtual GameObject* CreateBarrel(Vec3 /*position*/, GameObject& /*parent*/) { return nullptr; }
     /// Creates the car at `position` under `parent` (outside every chunk).
     virtual void CreateCar(Vec3 /*position*/, GameObject& /*parent*/) {}
     /// Moves the player into the shelter level `level` (the entrance was used).

@@ -176,6 +176,10 @@ TEST_F(GameProgram, RoamBotCrossesTenChunksOfTheOpenWorld) {
         // Chunk streaming: chunks left behind go, new ones come into the square around the player.
         EXPECT_NE(log.find(" active\n"), std::string::npos) << "seed " << seed;
         EXPECT_NE(log.find("Navigation of the open world built in"), std::string::npos) << "seed " << seed;
+        // The catalogue's enemies stand on the lattice: about a thousand on a whole map.
+        const size_t placed = log.find(" enemies placed on the lattice");
+        ASSERT_NE(placed, std::string::npos) << "seed " << seed;
+        EXPECT_GT(std::stoi(log.substr(log.rfind('\n', placed) + 1)), 500) << "seed " << seed;
         EXPECT_NE(log.find("Bot: opened the map"), std::string::npos) << "seed " << seed;
     }
 }

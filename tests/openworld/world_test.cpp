@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -49,6 +50,7 @@ public:
     std::vector<std::string> statuses;
     std::vector<Vec3> enemies;
     std::vector<Vec3> spawns;
+    std::vector<std::string> barrelsUnder;
     size_t monumentsAtSpawn = 0;
     std::string failure;
     Transform* player = nullptr;
@@ -68,6 +70,10 @@ public:
         o.transform().SetPosition(position);
         return &o;
     }
+    GameObject* CreateBarrel(Vec3, GameObject& parent) override {
+        barrelsUnder.push_back(parent.name());
+        return nullptr;
+    }
 };
 
 class WorldLoad : public ::testing::Test {
@@ -77,6 +83,7 @@ protected:
         world = test::MakeTinyWorld("load", 64, 40, 16, 3, [](nlohmann::json& content) {
             for (auto& kind : content["chunkObjects"])
                 for (auto& enemy : kind["enemyObjects"]) enemy["spawnChance"] = 1000;
+            for (auto& monument : content["monuments"]) monument["barrels"] = {{1, 0, 1}};
         });
     }
     void SetUp() override {
@@ -149,6 +156,12 @@ TEST_F(WorldLoad, OfflineLoadRunsItsStepsPlacesEnemiesOnFreeLatticePointsAndSpaw
     ASSERT_EQ(host.spawns.size(), 1u);
     EXPECT_EQ(host.monumentsAtSpawn, w.monuments.size()) << "monuments exist before the spawn";
     EXPECT_FALSE(w.monuments.empty());
+    std::vector<std::string> barrelsExpected;
+    for (const MonumentObject* m : w.monuments)
+        barrelsExpected.insert(barrelsExpected.end(), content->monuments.at(m->textName()).barrels.size(), m->gameObject().name());
+    std::sort(barrelsExpected.begin(), barrelsExpected.end());
+    std::sort(host.barrelsUnder.begin(), host.barrelsUnder.end());
+    EXPECT_EQ(host.barrelsUnder, barrelsExpected) << "each monument stands its kind's barrels";
     std::set<std::pair<int, int>> placed;
     for (Vec3 p : host.enemies) placed.insert({int(p.x), int(p.z)});
     // Chance 1000: exactly one enemy on every free lattice point, none elsewhere.

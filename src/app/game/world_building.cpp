@@ -31,14 +31,7 @@ GameObject* CreateStructure(GameObject& worldObject, const FastItem& item, Vec3 
     if (!world || !world->content || !kind) return nullptr;
     auto piece = world->content->pieces.find(kind->pieceBuild);
     if (piece == world->content->pieces.end()) return nullptr;
-    Engine& engine = worldObject.engine();
-    GameObject& object = engine.CreateObject(kind->pieceBuild);
-    object.transform().SetParent(&worldObject.transform(), false);
-    object.transform().SetPositionAndRotation(position, rotation);
-    object.AddComponent<MeshFilter>().mesh = piece->second.mesh;
-    object.AddComponent<MeshRenderer>().materials = piece->second.materials;
-    object.AddComponent<MeshCollider>().SetMesh(piece->second.mesh);
-    return &object;
+    return &InstantiatePiece(worldObject.engine(), piece->second, position, rotation, &worldObject.transform(), true);
 }
 
 }  // namespace
