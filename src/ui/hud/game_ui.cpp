@@ -61,6 +61,7 @@ void GameUI::ShowInventory() {
     statusHUD = StatusHUD::inventoru;
     SetStatusHUD();
     if (SoundManager* sound = Core::sound.get()) sound->AudioOpen();
+    if (player) player->SetCameraInventory(true);
     if (view_) view_->OpenMenu();
 }
 
@@ -69,6 +70,7 @@ void GameUI::CloseInventory() {
     statusHUD = StatusHUD::hud;
     SetStatusHUD();
     if (!wasOpen) return;
+    if (auto* player = dynamic_cast<Player*>(Core::player.get())) player->SetCameraInventory(false);
     if (SoundManager* sound = Core::sound.get()) sound->AudioClose();
     if (view_) view_->CloseMenu();
 }
