@@ -29,6 +29,7 @@ std::unique_ptr<MapSerializable>& Held() {
 constexpr int kPlacedPerFrame = 100;
 constexpr int kDecorationPerFrame = 100;
 constexpr int kEnemiesPerFrame = 50;
+constexpr int kOtherPlayerSide = 30;  // chunks kept around each other player on the master
 
 }  // namespace
 
@@ -91,7 +92,9 @@ void ProceduralOpenWorld::Awake() {
     Core::openWorldMap = this;
     Core::loading = true;
     spawnHandler_ = EventManager::_OnSpawnPlayer.Add([this] {
-        services().SpawnPlayer(SpawnPosition(), Quat(1, 0, 0, 0));
+        const Vec3 at = SpawnPosition();
+        log::Info("The player appears at ({:.0f}, {:.0f})", at.x, at.z);
+        services().SpawnPlayer(at, Quat(1, 0, 0, 0));
     });
 }
 
@@ -430,10 +433,19 @@ void ProceduralOpenWorld::Update() {
     if (ready_) UpdateChunks();
 }
 
+std::vector<Vec3> ProceduralOpenWorld::OtherPlayers() const {
+    return online() ? services().network()->OtherPlayers() : std::vector<Vec3>{};
+}
+
 void ProceduralOpenWorld::UpdateChunks() {
     const Transform* player = services().LocalPlayer();
     if (!player || currentChunks.empty()) return;
     std::vector<Chunk*> wanted = GetChunkOnRadius(player->position(), content->setting.updateChunkLength);
+    // The master simulates every enemy: the ground around the other players stays active too.
+    if (online() && isMaster())
+        for (Vec3 other : OtherPlayers())
+            for (Chunk* chunk : GetChunkOnRadius(other, kOtherPlayerSide))
+                if (std::find(wanted.begin(), wanted.end(), chunk) == wanted.end()) wanted.push_back(chunk);
     for (Chunk* chunk : wanted)
         if (std::find(currentChunks.begin(), currentChunks.end(), chunk) == currentChunks.end()) {
             chunk->go->SetActive(true);

@@ -73,6 +73,8 @@ public:
     /// The master's handler of "_SetActiveMonument"; an index outside `monuments` is refused.
     void _SetActiveMonument(int index, bool value);
 
+    /// The other players of an online room (none offline).
+    std::vector<Vec3> OtherPlayers() const;
     bool ready() const { return ready_; }
     const std::string& failure() const { return failure_; }
     /// Enemies the last CreateEnemy made (locally or as shared objects).

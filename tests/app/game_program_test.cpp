@@ -165,7 +165,16 @@ TEST_F(GameProgram, WalkBotEntersEveryRoomJoinedToTheStart) {
 
 namespace {
 
-TEST_F(GameProgram, RoamBotCrossesTenChunksOfTheOpenWorld) {
+/// The text after `prefix` up to the end of its line, or "" when the log has no such line.
+std::string LineAfter(const std::string& log, const std::string& prefix) {
+    const size_t at = log.find(prefix);
+    if (at == std::string::npos) return "";
+    const size_t from = at + prefix.size();
+    return log.substr(from, log.find('\n', from) - from);
+}
+
+TEST_F(GameProgram, RoamBotCrossesTenChunksOfTheOpenWorldAndTheNextRunContinuesIt) {
+    std::string roamed;
     for (int seed : {1, 2, 3}) {
         fs::remove_all(profile);
         ProgramRun run = RunGame("--headless --level OpenWorld --seed " + std::to_string(seed) + " --bot roam --profile " +
@@ -181,7 +190,20 @@ TEST_F(GameProgram, RoamBotCrossesTenChunksOfTheOpenWorld) {
         ASSERT_NE(placed, std::string::npos) << "seed " << seed;
         EXPECT_GT(std::stoi(log.substr(log.rfind('\n', placed) + 1)), 500) << "seed " << seed;
         EXPECT_NE(log.find("Bot: opened the map"), std::string::npos) << "seed " << seed;
+        roamed = log;
     }
+    // The next start on the last profile: the same map, the wall, the cleared fog, the place.
+    ProgramRun next = RunGame("--headless --level OpenWorld --seed 9 --frames 4000 --profile " + profile.string());
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    const std::string log = ReadFile(profile / "log.txt");
+    const std::string nextRun = log.substr(log.rfind(" starting ("));
+    EXPECT_EQ(LineAfter(nextRun, "Load file success: "), LineAfter(roamed, "Load file success: ")) << nextRun;
+    EXPECT_NE(nextRun.find("Restored 1 structures"), std::string::npos) << nextRun;
+    EXPECT_EQ(LineAfter(roamed, "The map shows "), "0 explored squares");
+    EXPECT_GT(std::atoi(LineAfter(nextRun, "The map shows ").c_str()), 400) << nextRun;
+    const std::string firstPlace = LineAfter(roamed, "The player appears at ");
+    EXPECT_FALSE(firstPlace.empty());
+    EXPECT_NE(LineAfter(nextRun, "The player appears at "), firstPlace) << "the roamed-to place, not the spawn";
 }
 
 }  // namespace

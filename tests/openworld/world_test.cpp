@@ -28,6 +28,7 @@ public:
     DayType type = DayType::Moon;
     std::vector<int> published;
     std::vector<std::string> shared;
+    std::vector<Vec3> others;
 
     bool inRoom() const override { return true; }
     bool isMaster() const override { return master; }
@@ -42,6 +43,7 @@ public:
         return &o;
     }
     void SetActiveMonument(int, bool) override {}
+    std::vector<Vec3> OtherPlayers() const override { return others; }
 };
 
 class RecordingHost final : public WorldHost {
@@ -188,6 +190,32 @@ TEST_F(WorldLoad, ChunksFarFromThePlayerAreDeactivatedAndComeBackNearIt) {
     player.transform().SetPosition({60, 0, 60});
     engine.Frame();
     EXPECT_EQ(w.currentChunks.size(), w.GetChunkOnRadius({60, 0, 60}, 8).size());
+    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 128;
+}
+
+TEST_F(WorldLoad, TheRoomMasterKeepsTheGroundAroundTheOtherPlayersActive) {
+    FakeRoom room;
+    room.engine = &engine;
+    room.others = {{60, 0, 60}};
+    host.net = &room;
+    ProceduralOpenWorld& w = Start();
+    ASSERT_TRUE(w.ready()) << host.failure;
+    GameObject& player = engine.CreateObject("Player");
+    player.transform().SetPosition({2, 0, 2});
+    host.player = &player.transform();
+    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 8;
+    const auto near = [&](Vec3 p, int side) {
+        const std::vector<Chunk*> c = w.GetChunkOnRadius(p, side);
+        return std::set<Chunk*>(c.begin(), c.end());
+    };
+    for (bool master : {true, false}) {
+        room.master = master;
+        engine.Frame();
+        std::set<Chunk*> wanted = near({2, 0, 2}, 8);
+        if (master) wanted.merge(near({60, 0, 60}, 30));
+        EXPECT_EQ(std::set<Chunk*>(w.currentChunks.begin(), w.currentChunks.end()), wanted) << "master " << master;
+        for (auto& c : w.chunks) EXPECT_EQ(c->go->activeSelf(), wanted.count(c.get()) == 1) << "master " << master;
+    }
     const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 128;
 }
 
