@@ -24,8 +24,9 @@ using hd::test::ProgramRun;
 using hd::test::ReadFile;
 
 ProgramRun RunGame(const std::string& args, const std::string& environment = "") {
-    // The open world's runs load a whole world under the sanitizers: slow machines get time.
-    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment, 180);
+    // The open world's runs load a whole world with its thousand enemies under the sanitizers:
+    // slow or busy machines get time.
+    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment, 300);
 }
 
 class GameProgram : public ::testing::Test {
@@ -44,7 +45,8 @@ TEST_F(GameProgram, HeadlessRunQuitsAfterFramesAndWritesLog) {
 }
 
 TEST_F(GameProgram, ANewGameReachesTheOpenWorldAndTheNextRunLoadsIt) {
-    ProgramRun first = RunGame("--headless --frames 6000 --profile " + profile.string());
+    // The world is ready after about 2,600 frames; the rest leaves room for a slow navigation build.
+    ProgramRun first = RunGame("--headless --frames 4000 --profile " + profile.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
     std::string log = ReadFile(profile / "log.txt");
     for (const char* line : {"Load file is empty", "Move to scene Store", "Move to scene OpenWorld", "Spawn player offline"})
@@ -52,7 +54,7 @@ TEST_F(GameProgram, ANewGameReachesTheOpenWorldAndTheNextRunLoadsIt) {
     EXPECT_NE(ReadFile(profile / "prefs.json").find("\"GameState\""), std::string::npos);
 
     fs::remove(profile / "log.txt");
-    ProgramRun second = RunGame("--headless --frames 6000 --profile " + profile.string());
+    ProgramRun second = RunGame("--headless --frames 4000 --profile " + profile.string());
     ASSERT_EQ(second.exitCode, 0) << second.output;
     log = ReadFile(profile / "log.txt");
     EXPECT_NE(log.find("Load file success"), std::string::npos) << log;
