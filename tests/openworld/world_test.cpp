@@ -128,6 +128,15 @@ protected:
         return points;
     }
 
+    /// A player at (2, 0, 2), chunks streamed within 8 squares (the setting is put back after).
+    GameObject& PlayerAtTheCornerWithShortStreaming() {
+        GameObject& player = engine.CreateObject("Player");
+        player.transform().SetPosition({2, 0, 2});
+        host.player = &player.transform();
+        const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 8;
+        return player;
+    }
+
     std::shared_ptr<const WorldContent> content;
     RecordingHost host;
     Engine engine;
@@ -178,10 +187,7 @@ TEST_F(WorldLoad, OfflineLoadRunsItsStepsPlacesEnemiesOnFreeLatticePointsAndSpaw
 TEST_F(WorldLoad, ChunksFarFromThePlayerAreDeactivatedAndComeBackNearIt) {
     ProceduralOpenWorld& w = Start();
     ASSERT_TRUE(w.ready()) << host.failure;
-    GameObject& player = engine.CreateObject("Player");
-    player.transform().SetPosition({2, 0, 2});
-    host.player = &player.transform();
-    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 8;
+    GameObject& player = PlayerAtTheCornerWithShortStreaming();
     engine.Frame();
     const std::vector<Chunk*> near = w.GetChunkOnRadius({2, 0, 2}, 8);
     EXPECT_EQ(w.currentChunks, near);
@@ -200,10 +206,7 @@ TEST_F(WorldLoad, TheRoomMasterKeepsTheGroundAroundTheOtherPlayersActive) {
     host.net = &room;
     ProceduralOpenWorld& w = Start();
     ASSERT_TRUE(w.ready()) << host.failure;
-    GameObject& player = engine.CreateObject("Player");
-    player.transform().SetPosition({2, 0, 2});
-    host.player = &player.transform();
-    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 8;
+    PlayerAtTheCornerWithShortStreaming();
     const auto near = [&](Vec3 p, int side) {
         const std::vector<Chunk*> c = w.GetChunkOnRadius(p, side);
         return std::set<Chunk*>(c.begin(), c.end());
