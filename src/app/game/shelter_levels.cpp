@@ -16,6 +16,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh.h"
 #include "shelter/shelter.h"
+#include "ui/hud/game_ui.h"
+#include "ui/hud/shelter_panels.h"
 
 
 
@@ -127,7 +129,12 @@ public:
         return enemies::CreateEnemy(parent.engine(), name, position, rotation, &parent);
     }
     bool MakesEnemies() const override { return makeEnemies; }
-    bool AddRoomToMap(shelter::ProceduralRoom&) override { return Core::hud.get() != nullptr; }
+    bool AddRoomToMap(shelter::ProceduralRoom& room) override {
+        auto* hud = dynamic_cast<GameUI*>(Core::hud.get());
+        if (!hud || !hud->shelter()) return false;
+        hud->shelter()->AddRoom(room);
+        return true;
+    }
     void ShowLoadingProgress(float fraction) override { LoadingOnScene::ShowProgress(fraction); }
     std::shared_ptr<NavMeshBuildOperation> StartNavigation(GameObject& generator) override {
         // The rooms are made: their containers get their contents before anyone opens them.
