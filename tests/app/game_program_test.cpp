@@ -293,9 +293,12 @@ double MeanBrightness(const fs::path& file, int* width = nullptr) {
 
 TEST_F(GameProgram, TheOpenWorldByDayIsBrighterThanByNightAndTheMapShowsItsFog) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test command provides one)";
-    // Loading the world takes about 500 frames; the map bot walks 4 s more before opening it.
+    // The bots wait for the world, walk 4 s (the map bot then opens the map) and end the run,
+    // which takes the picture; the frame bound only stops a run that never gets there.
     struct Shot { const char* name; int dayType; const char* extra; double brightness = 0; };
-    Shot shots[] = {{"day", 0, " --frames 600"}, {"night", 1, " --frames 600"}, {"map", 0, " --frames 900 --bot map"}};
+    Shot shots[] = {{"day", 0, " --frames 20000 --bot view"},
+                    {"night", 1, " --frames 20000 --bot view"},
+                    {"map", 0, " --frames 20000 --bot map"}};
     for (Shot& shot : shots) {
         fs::remove_all(profile);
         fs::create_directories(profile);

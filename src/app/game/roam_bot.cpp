@@ -215,7 +215,8 @@ Routine MapBot::Show() {
         player = dynamic_cast<Player*>(Core::player.get());
     }
     JoystickManager::SetAxis("Move", Vec2(0), false);
-    co_await OpenMap();
+    if (openMap) co_await OpenMap();
+    engine().RequestQuit();
 }
 
 }  // namespace hd::app
