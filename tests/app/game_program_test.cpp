@@ -26,8 +26,8 @@ using hd::test::ReadFile;
 
 ProgramRun RunGame(const std::string& args, const std::string& environment = "") {
     // The open world's runs load a whole world with its thousand enemies under the sanitizers:
-    // slow or busy machines get time.
-    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment, 300);
+    // about a minute and a half on an idle machine; a busy shared one takes several times that.
+    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment, 600);
 }
 
 /// The running test's name as one path element ("Roam/2" of a table of cases becomes "Roam-2").
