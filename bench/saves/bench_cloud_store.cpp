@@ -26,7 +26,11 @@ struct Bench {
         folder = std::filesystem::temp_directory_path() / ("hd-bench-store-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        worker = std::make_unique<StoreWorker>(std::move(*Store::Open(std::move(*OpenSqlite((folder / "s.db").string())))));
+        auto connection = OpenSqlite((folder / "s.db").string());
+        if (!connection) throw std::runtime_error(connection.error());
+        auto store = Store::Open(std::move(*connection));
+        if (!store) throw std::runtime_error(store.error());
+        worker = std::make_unique<StoreWorker>(std::move(*store));
         for (int i = 0; i < accountCount; ++i)
             accounts.push_back(*worker->Call([i](Store& s) { return s.CreateAccount("key" + std::to_string(i), "a", 0); }));
         revisions.assign(accounts.size(), 0);
