@@ -103,7 +103,7 @@ Routine ClearBot::Clear() {
         }
         std::vector<Enemy*> living;
         for (Enemy* e : engine().FindComponents<Enemy>()) {
-            seen.try_emplace(e, Ref<Enemy>(e));
+            if (!e->die) seen.try_emplace(e, Ref<Enemy>(e));  // a body met already dead is no kill
             auto [it, fresh] = lastHealth.try_emplace(e, e->health);
             if (!fresh && e->health < it->second) lastProgress = now;
             it->second = e->health;
