@@ -47,9 +47,14 @@ void PlayMix(const AudioMix& mix) {
     if (SoundManager* sound = Core::sound.get()) sound->PlayOneShot(mix);
 }
 
-void SetLayerOfParts(GameObject& o, int from, int to) {
-    if (o.layer() == from) o.SetLayer(to);
-    for (Transform* child : o.transform().children()) SetLayerOfParts(child->gameObject(), from, to);
+/// A body's hit-box parts go to the dead layer and stop being solid: the body lying on the
+/// floor is walked over (in a doorway it would shut the way) and stops no more bullets.
+void LayDownParts(GameObject& o) {
+    if (o.layer() == Enemy::kHitBoxLayer) {
+        o.SetLayer(Enemy::kDeadLayer);
+        for (Collider* c : o.GetComponents<Collider>()) c->SetIsTrigger(true);
+    }
+    for (Transform* child : o.transform().children()) LayDownParts(child->gameObject());
 }
 
 }  // namespace
@@ -544,7 +549,7 @@ void Enemy::Dead() {
     if (ragdoll) {
         ragdoll->SetActive(true);
     } else {
-        SetLayerOfParts(gameObject(), kHitBoxLayer, kDeadLayer);
+        LayDownParts(gameObject());
         AnimSetTrigget("Dead");
     }
     if (colliderBlockPlayer) colliderBlockPlayer->SetEnabled(false);

@@ -4,6 +4,8 @@
 #include "items/container.h"
 #include "platform/core/log.h"
 #include "shelter/procedural_room.h"
+#include "player/camera_controll.h"
+#include "ui/controls/controls.h"
 
 #include <cmath>
 
@@ -153,6 +155,25 @@ TEST_F(EnemyBase, DeathRunsOnceAndTellsItsRoomOnce) {
     EXPECT_EQ(enemy.gameObject().tag(), "Case");
     EXPECT_EQ(net.Count("_DamageMessage"), 1) << "a copy forwards the hit to the master";
     EXPECT_FLOAT_EQ(net.sent.back().args[0].get<float>(), 1000);
+}
+
+TEST_F(EnemyBase, ABodyLyingInTheWayDoesNotStopThePlayer) {
+    for (const char* kind : {"Zombie", "ZombieFat"}) {
+        PutPlayer({60, 0, 60});
+        Enemy& enemy = Spawn(kind, {60, 0, 61.5f});
+        enemy.DamageMessage(1000, nullptr, false);
+        Seconds(2);  // the death clip lays it down
+        const Quat screen = player->cameraControll ? player->cameraControll->ScreenSpace() : Quat(1, 0, 0, 0);
+        const Vec3 north = glm::inverse(screen) * Vec3(0, 0, 1);
+        JoystickManager::SetAxis("Move", Vec2(north.x, north.z), true);
+        Seconds(1.5f);
+        JoystickManager::SetAxis("Move", Vec2(0), false);
+        // Straight over it: pushed aside, a player in a doorway would be stuck behind it.
+        EXPECT_GT(player->transform().position().z, 63) << kind;
+        EXPECT_NEAR(player->transform().position().x, 60, 0.3f) << kind;
+        engine.Destroy(enemy.gameObject());
+        Frames(1);
+    }
 }
 
 TEST_F(EnemyBase, TheKillerIsCreditedWithTheScore) {
