@@ -543,7 +543,8 @@ void Enemy::Dead() {
     }
     if (auto* local = dynamic_cast<Player*>(Core::player.get()); local && local->targetNPS.get() == &gameObject())
         local->targetNPS = nullptr;
-    if (Player* p = targetPlayer(); p && inventory) p->AddObjects(*inventory);
+    // The body is offered to the player by its container's own reach, which also withdraws it
+    // when the body goes; a body added here from afar would be left behind in the player's list.
     EndAnimationAttack();
     if (outline_) outline_->color = colorOutline;
     if (ragdoll) {

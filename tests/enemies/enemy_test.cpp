@@ -192,6 +192,29 @@ TEST_F(EnemyBase, TheKillerIsCreditedWithTheScore) {
     EXPECT_EQ(killer.score, enemy.score) << "a body takes no more hits";
 }
 
+TEST_F(EnemyBase, ABodyIsOfferedOnlyWithinReachAndNeverOutlivesItsOffer) {
+    // Shot dead from afar, then removed before the player came near: nothing of it is left in
+    // the player's list of things to use.
+    PutPlayer({60, 0, 60});
+    Enemy& far = Spawn("Zombie", {60, 0, 67});
+    far.FindTarget(far.radiusFindTarget);
+    ASSERT_EQ(far.targetPlayer(), player);
+    far.DamageMessage(1000, nullptr, false);
+    Frames(2);
+    EXPECT_TRUE(player->nearObjects.empty()) << "out of reach";
+    engine.Destroy(far.gameObject());
+    Frames(1);
+    EXPECT_TRUE(player->nearObjects.empty());
+    // Killed within reach: offered, and withdrawn with the body.
+    Enemy& near = Spawn("Zombie", {60, 0, 61.5f});
+    near.DamageMessage(1000, nullptr, false);
+    Frames(2);
+    EXPECT_EQ(player->nearObjects.size(), 1u);
+    engine.Destroy(near.gameObject());
+    Frames(1);
+    EXPECT_TRUE(player->nearObjects.empty());
+}
+
 TEST_F(EnemyBase, ADeadBodyBecomesABagOrGoesWhenEmpty) {
     Enemy& looted = Spawn("Zombie");
     looted.DamageMessage(1000, nullptr, false);

@@ -9,6 +9,8 @@
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "platform/core/log.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/renderer.h"
 #include "player/player.h"
 #include "shelter/shelter.h"
@@ -64,6 +66,29 @@ bool Equip(Player& player) {
     return true;
 }
 
+/// An enemy the bot goes for: alive in an opened room joined to the start, or in no room.
+bool Fightable(const Enemy& e, const std::vector<ProceduralRoom*>& joined) {
+    if (!e.curentRoom) return true;
+    return e.curentRoom->isOpened && std::find(joined.begin(), joined.end(), e.curentRoom) != joined.end();
+}
+
+/// True when a shot from the player's chest would meet `enemy` first (no wall or furniture between).
+bool InLineOfFire(const Player& player, const Enemy& enemy) {
+    auto* physics = PhysicsWorld::Of(player.engine());
+    if (!physics) return true;
+    const Vec3 from = player.transform().position() + Vec3(0, 1.2f, 0);
+    const Vec3 to = enemy.transform().position() + Vec3(0, 1.2f, 0);
+    const float length = glm::distance(from, to);
+    if (length < 1e-3f) return true;
+    for (const RaycastHit& hit : physics->RaycastAll(from, (to - from) / length, length, layers::kDefaultRaycast,
+                                                      QueryTriggers::Ignore)) {
+        const Transform& t = hit.collider->transform();
+        if (&t == &player.transform() || t.IsChildOf(player.transform())) continue;
+        return &t == &enemy.transform() || t.IsChildOf(enemy.transform());
+    }
+    return true;
+}
+
 }  // namespace
 
 Routine ClearBot::Clear() {
@@ -72,7 +97,9 @@ Routine ClearBot::Clear() {
     const float tile = floor->settings->offsetTile;
     NavigationSystem& navigation = NavigationSystem::Of(engine());
     if (auto* p = dynamic_cast<Player*>(Core::player.get())) Equip(*p);
-    std::vector<ProceduralRoom*> left = JoinedRooms(*floor);
+    const std::vector<ProceduralRoom*> joined = JoinedRooms(*floor);
+    std::vector<ProceduralRoom*> left = joined;
+    PlayerInventory* inventory = Core::pis ? Core::pis->gameObject().GetComponent<PlayerInventory>() : nullptr;
     log::Info("Bot: {} of the floor's {} rooms are joined to the start", left.size(), floor->rooms.size());
 
     std::map<Enemy*, Ref<Enemy>> seen;  // every enemy met, to log its death once
@@ -143,25 +170,33 @@ Routine ClearBot::Clear() {
             }
         }
 
-        // Fight the nearest enemy in reach; walk toward one of the room we are in otherwise.
+        // Fight the nearest enemy that can be fought: one of a joined room that is open (an
+        // unopened room's enemies take no hits), or a roomless one (reinforcements).
         Enemy* nearest = nullptr;
-        float best = kFightRange;
+        float best = 0;
         for (Enemy* e : living) {
+            if (!Fightable(*e, joined)) continue;
             const float d = Flat(e->transform().position(), p);
             const bool here = e->curentRoom && e->curentRoom == player->curentRoom;
-            if ((here || d < best) && (!nearest || d < best)) {
+            if ((here || d < kFightRange) && (!nearest || d < best)) {
                 nearest = e;
                 best = d;
             }
         }
-        if (nearest && (best < kFightRange || nearest->curentRoom == player->curentRoom)) {
-            const bool close = best < 6;
-            JoystickManager::SetAxis("Attack", close || nearest->curentRoom == player->curentRoom);
-            if (best > 5) {
+        if (nearest) {
+            const bool inSight = InLineOfFire(*player, *nearest);
+            JoystickManager::SetAxis("Attack", inSight);
+            if (player->health < kBandageBelow && inventory && inventory->Get(equipment::kQuickSlot).count > 0)
+                JoystickManager::SetAxis("QuickSlot", !JoystickManager::GetPress("QuickSlot"));
+            if (!inSight || best > kShootFrom) {
                 if (auto path = navigation.CalculatePath(p, nearest->transform().position());
                     path.status == NavPathStatus::Complete)
                     steering.Follow(std::move(path));
                 steering.Step(*player);
+            } else if (best < kBackOffBelow) {
+                // Back away from a near enemy while shooting, as far as the floor allows.
+                const Vec3 away = p - nearest->transform().position();
+                JoystickManager::SetAxis("Move", StickFor(*player, away), true);
             } else {
                 PathSteering::Release();
             }
@@ -170,15 +205,18 @@ Routine ClearBot::Clear() {
         }
         JoystickManager::SetAxis("Attack", false);
 
-        // Rooms left to enter.
+        // Rooms left to enter: entered once the room itself has taken the player in (its edge
+        // tiles lie outside its volume, so standing in a doorway is not entering).
         std::erase_if(left, [&](ProceduralRoom* room) {
-            if (!InsideRoom(*room, tile, p)) return false;
+            if (player->curentRoom != room || !InsideRoom(*room, tile, p)) return false;
             log::Info("Bot: entered {}", room->gameObject().name());
             return true;
         });
-        if (left.empty() && living.empty()) break;
         if (left.empty()) {
-            // Enemies left somewhere (reinforcements, wanderers): go to the nearest.
+            // Every joined room entered: enemies may be left in them (reinforcements, wanderers);
+            // those of rooms the layout does not join cannot be reached.
+            std::erase_if(living, [&](Enemy* e) { return !Fightable(*e, joined); });
+            if (living.empty()) break;
             Enemy* far = *std::min_element(living.begin(), living.end(), [&](Enemy* a, Enemy* b) {
                 return Flat(a->transform().position(), p) < Flat(b->transform().position(), p);
             });
