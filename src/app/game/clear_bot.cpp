@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "core/player_information_static.h"
 #include "enemies/enemy.h"
+#include "combat/weapons.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "platform/core/log.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace hd::app {
 namespace {
@@ -28,6 +30,9 @@ using shelter::ProceduralRoom;
 constexpr const char* kFirearm = "Item.AssaultRifle";
 constexpr const char* kArmour = "Item.TacticalVest";
 constexpr const char* kBandage = "Item.Bandage";
+constexpr const char* kBackpack = "Item.LargeBackpack";
+/// A boss outlasts one firearm's wear.
+constexpr int kSpareFirearms = 3;
 
 std::string TemplateName(const GameObject& o) {
     std::string name = o.name();
@@ -53,17 +58,55 @@ bool Equip(Player& player) {
         }
         FastItem item = kind->GetFastItem(random);
         item.count = count;
-        item.status = 100;
-        inventory->AddItem(item, false);
+        item.status = std::max(100.0f, kind->StatusCount.max);  // as good as it comes
+        if (!inventory->AddItem(item, false)) {
+            log::Info("Bot: no room for another {}", name);
+            return;
+        }
         if (position >= 0) inventory->Set(position, item);
     };
-    give(kFirearm, 0, 1);
+    give(kBackpack, equipment::kBackpack, 1);  // room for the spares
+    give(kFirearm, equipment::kFirstWeapon, 1);
     if (const Item* armour = catalogue->FindByName(kArmour)) {
         if (auto* clothes = dynamic_cast<const Clothes*>(armour)) give(kArmour, int(clothes->TypeClothes) + 2, 1);
     }
-    give(kBandage, 7, 5);
+    give(kBandage, equipment::kQuickSlot, 5);
+    for (int spare = 0; spare < kSpareFirearms; ++spare) give(kFirearm, -1, 1);
     inventory->UpdateEquipment();
     return true;
+}
+
+/// Takes a spare firearm in hand once the held one has broken (`held`: what was held the
+/// frame before); the broken one is thrown away.
+void Rearm(PlayerInventory& inventory, FastItem& held) {
+    const FastItem now = inventory.Get(equipment::kFirstWeapon);
+    if (now.IsNone() && !held.IsNone()) {
+        inventory.DeleteItem(held);
+        for (const FastItem& item : inventory.items) {
+            const Item* kind = Catalogue().GetItem(item);
+            if (kind && kind->name == kFirearm && item.status > 0) {
+                log::Info("Bot: the firearm broke; taking a spare");
+                inventory.Set(equipment::kFirstWeapon, item);
+                break;
+            }
+        }
+    }
+    held = inventory.Get(equipment::kFirstWeapon);
+}
+
+/// A short walk away from `enemy`: straight back, else turned up to a right angle aside.
+std::optional<NavPath> Retreat(const NavigationSystem& navigation, Vec3 p, Vec3 enemy) {
+    Vec3 away = p - enemy;
+    away.y = 0;
+    away = glm::length(away) > 1e-4f ? glm::normalize(away) : math::Forward;
+    for (float degrees : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f}) {
+        const Vec3 to = p + glm::angleAxis(glm::radians(degrees), math::Up) * away * ClearBot::kRetreatStep;
+        NavPath path = navigation.CalculatePath(p, to);
+        if (path.status == NavPathStatus::Complete && !path.corners.empty() &&
+            Flat(path.corners.back(), enemy) > Flat(p, enemy) + 1)
+            return path;
+    }
+    return std::nullopt;
 }
 
 /// An enemy the bot goes for: alive in an opened room joined to the start, or in no room.
@@ -72,12 +115,15 @@ bool Fightable(const Enemy& e, const std::vector<ProceduralRoom*>& joined) {
     return e.curentRoom->isOpened && std::find(joined.begin(), joined.end(), e.curentRoom) != joined.end();
 }
 
-/// True when a shot from the player's chest would meet `enemy` first (no wall or furniture between).
+/// True when a shot from the muzzle (the chest when bare-handed) would meet `enemy` first: no
+/// wall, door post or furniture between. The muzzle is beside the body, so in a doorway it may
+/// be behind the wall while the body sees the enemy.
 bool InLineOfFire(const Player& player, const Enemy& enemy) {
     auto* physics = PhysicsWorld::Of(player.engine());
     if (!physics) return true;
-    const Vec3 from = player.transform().position() + Vec3(0, 1.2f, 0);
-    const Vec3 to = enemy.transform().position() + Vec3(0, 1.2f, 0);
+    const RangedWeapons* gun = player.weaponManager ? player.weaponManager->ranged() : nullptr;
+    const Vec3 from = gun ? gun->MuzzlePosition() : player.transform().position() + Vec3(0, 1.2f, 0);
+    const Vec3 to = enemy.transform().position() + Vec3(0, from.y - player.transform().position().y, 0);
     const float length = glm::distance(from, to);
     if (length < 1e-3f) return true;
     for (const RaycastHit& hit : physics->RaycastAll(from, (to - from) / length, length, layers::kDefaultRaycast,
@@ -100,12 +146,14 @@ Routine ClearBot::Clear() {
     const std::vector<ProceduralRoom*> joined = JoinedRooms(*floor);
     std::vector<ProceduralRoom*> left = joined;
     PlayerInventory* inventory = Core::pis ? Core::pis->gameObject().GetComponent<PlayerInventory>() : nullptr;
+    FastItem held = inventory ? inventory->Get(equipment::kFirstWeapon) : FastItem::none;
     log::Info("Bot: {} of the floor's {} rooms are joined to the start", left.size(), floor->rooms.size());
 
     std::map<Enemy*, Ref<Enemy>> seen;  // every enemy met, to log its death once
     std::map<Enemy*, float> lastHealth;
     int kills = 0;
     float lastProgress = float(engine().time().time);
+    float lastHit = lastProgress;
     Vec3 anchor = Core::player ? Core::player->transform().position() : Vec3(0);
     PathSteering steering;
     ProceduralRoom* target = nullptr;
@@ -128,11 +176,12 @@ Routine ClearBot::Clear() {
             anchor = p;
             lastProgress = now;
         }
+        if (inventory) Rearm(*inventory, held);
         std::vector<Enemy*> living;
         for (Enemy* e : engine().FindComponents<Enemy>()) {
             if (!e->die) seen.try_emplace(e, Ref<Enemy>(e));  // a body met already dead is no kill
             auto [it, fresh] = lastHealth.try_emplace(e, e->health);
-            if (!fresh && e->health < it->second) lastProgress = now;
+            if (!fresh && e->health < it->second) lastProgress = lastHit = now;
             it->second = e->health;
             if (!e->die) living.push_back(e);
         }
@@ -188,15 +237,24 @@ Routine ClearBot::Clear() {
             JoystickManager::SetAxis("Attack", inSight);
             if (player->health < kBandageBelow && inventory && inventory->Get(equipment::kQuickSlot).count > 0)
                 JoystickManager::SetAxis("QuickSlot", !JoystickManager::GetPress("QuickSlot"));
-            if (!inSight || best > kShootFrom) {
-                if (auto path = navigation.CalculatePath(p, nearest->transform().position());
-                    path.status == NavPathStatus::Complete)
+            // Shots that keep missing (a door post or a crate by the muzzle): close in.
+            const bool missing = now - lastHit > ClearBot::kMissingSeconds;
+            if (!inSight || best > kShootFrom || missing) {
+                NavPath path = navigation.CalculatePath(p, nearest->transform().position());
+                if (path.status == NavPathStatus::Complete) {
                     steering.Follow(std::move(path));
-                steering.Step(*player);
+                    steering.Step(*player);
+                } else {
+                    // No path to where it stands (off the mesh): straight at it.
+                    JoystickManager::SetAxis("Move", StickFor(*player, nearest->transform().position() - p), true);
+                }
             } else if (best < kBackOffBelow) {
-                // Back away from a near enemy while shooting, as far as the floor allows.
-                const Vec3 away = p - nearest->transform().position();
-                JoystickManager::SetAxis("Move", StickFor(*player, away), true);
+                // Too near to aim past the muzzle: back away while shooting, turning aside
+                // from a wall behind.
+                if (auto retreat = Retreat(navigation, p, nearest->transform().position())) {
+                    steering.Follow(std::move(*retreat));
+                    steering.Step(*player);
+                }
             } else {
                 PathSteering::Release();
             }
