@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace hd {
 namespace {
@@ -45,6 +46,36 @@ Result<std::shared_ptr<const AnimatorController>> LoadController(const std::stri
 
 void PlayMix(const AudioMix& mix) {
     if (SoundManager* sound = Core::sound.get()) sound->PlayOneShot(mix);
+}
+
+/// Where the enemy should stand: a navigation polygon may float above the floor with nothing
+/// solid under it (a piece drawn without a collider), and an enemy placed on it could neither
+/// come down nor be met by level shots. Then the walkable floor nearest below is taken.
+Vec3 GroundedSpawn(const Enemy& enemy, Vec3 at) {
+    const auto* navigation = enemy.engine().FindSystem<NavigationSystem>();
+    auto* physics = PhysicsWorld::Of(enemy.engine());
+    if (!navigation || !navigation->hasNavMesh() || !physics) return at;
+    constexpr float kHeight = 0.5f;
+    std::optional<float> ground;
+    for (const RaycastHit& hit : physics->RaycastAll(at + Vec3(0, kHeight, 0), -math::Up, 20, layers::kDefaultRaycast,
+                                                      QueryTriggers::Ignore)) {
+        const Transform& t = hit.collider->transform();
+        if (&t == &enemy.transform() || t.IsChildOf(enemy.transform())) continue;
+        ground = hit.point.y;
+        break;
+    }
+    if (!ground || at.y - *ground < kHeight) return at;
+    const Vec3 floor(at.x, *ground, at.z);
+    for (float radius = 0; radius <= 5; radius += 0.5f) {
+        const int steps = radius == 0 ? 1 : 12;
+        for (int k = 0; k < steps; ++k) {
+            const float angle = glm::two_pi<float>() * float(k) / float(steps);
+            const Vec3 probe = floor + Vec3(std::cos(angle), 0, std::sin(angle)) * radius;
+            if (auto hit = navigation->SamplePosition(probe, kHeight); hit && std::abs(hit->position.y - floor.y) < kHeight)
+                return hit->position;
+        }
+    }
+    return at;
 }
 
 /// A body's hit-box parts go to the dead layer and stop being solid: the body lying on the
@@ -232,6 +263,7 @@ void Enemy::Init() {
     maxHealth *= float(players);
     health = maxHealth;
     agent->speed = speedMove;
+    transform().SetPosition(GroundedSpawn(*this, transform().position()));
     agent->Warp(transform().position());
     if (GameManager* gm = Core::gameManager.get()) {
         aimColor = gm->red;

@@ -192,6 +192,29 @@ TEST_F(EnemyBase, TheKillerIsCreditedWithTheScore) {
     EXPECT_EQ(killer.score, enemy.score) << "a body takes no more hits";
 }
 
+TEST_F(EnemyBase, AnEnemyPlacedOverNothingSolidStandsOnTheFloorBeside) {
+    // The navigation mesh keeps a table top whose table has no collider: an enemy put there
+    // would hang in the air, out of reach and above every level shot.
+    GameObject& table = engine.CreateObject("Table");
+    table.transform().SetPosition({40, 1.2f, 40});
+    table.AddComponent<BoxCollider>().SetSize({3, 0.4f, 3});
+    Frames(1);
+    NavigationSystem& nav = NavigationSystem::Of(engine);
+    ASSERT_TRUE(nav.Build(nav.CollectGeometry(), {}, "floor").ok());
+    engine.Destroy(table);
+    Frames(1);
+    struct Case { Vec3 at; bool moved; };
+    const Case cases[] = {{{40, 1.4f, 40}, true}, {{30, 0, 30}, false}};
+    for (const Case& c : cases) {
+        Enemy& enemy = Spawn("Zombie", c.at);
+        const Vec3 p = enemy.transform().position();
+        EXPECT_LT(p.y, 0.3f) << c.at.x;
+        EXPECT_LT(glm::distance(Vec2(p.x, p.z), Vec2(c.at.x, c.at.z)), c.moved ? 3.0f : 0.01f) << c.at.x;
+        engine.Destroy(enemy.gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(EnemyBase, ABodyIsOfferedOnlyWithinReachAndNeverOutlivesItsOffer) {
     // Shot dead from afar, then removed before the player came near: nothing of it is left in
     // the player's list of things to use.

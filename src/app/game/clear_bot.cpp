@@ -151,7 +151,7 @@ Routine ClearBot::Clear() {
 
     std::map<Enemy*, Ref<Enemy>> seen;  // every enemy met, to log its death once
     std::map<Enemy*, float> lastHealth;
-    int kills = 0;
+    int kills = 0, met = 0;
     float lastProgress = float(engine().time().time);
     float lastHit = lastProgress;
     Vec3 anchor = Core::player ? Core::player->transform().position() : Vec3(0);
@@ -179,7 +179,7 @@ Routine ClearBot::Clear() {
         if (inventory) Rearm(*inventory, held);
         std::vector<Enemy*> living;
         for (Enemy* e : engine().FindComponents<Enemy>()) {
-            if (!e->die) seen.try_emplace(e, Ref<Enemy>(e));  // a body met already dead is no kill
+            if (!e->die && seen.try_emplace(e, Ref<Enemy>(e)).second) ++met;  // a body met dead is no kill
             auto [it, fresh] = lastHealth.try_emplace(e, e->health);
             if (!fresh && e->health < it->second) lastProgress = lastHit = now;
             it->second = e->health;
@@ -304,7 +304,7 @@ Routine ClearBot::Clear() {
         co_await Wait::FixedStep();
     }
     PathSteering::Release();
-    log::Info("Bot: the floor is clear: {} kills", kills);
+    log::Info("Bot: the floor is clear: {} kills of {} enemies met", kills, met);
     engine().RequestQuit();
 }
 
