@@ -1,6 +1,7 @@
 #include "app/game/shelter_levels.h"
 
 #include "app/game/shelter_loot.h"
+#include "app/game/shelter_ways.h"
 
 #include "core/core.h"
 #include "core/event_manager.h"
@@ -67,6 +68,11 @@ public:
         if (GameManager* gm = Core::gameManager.get()) gm->SpawnPlayer(position, rotation);
     }
     const Transform* LocalPlayer() override { return Core::player ? &Core::player->transform() : nullptr; }
+    bool SetupStartRoom(GameObject& room, Vec3 center) override {
+        AddStartRoomWays(room, center);
+        return true;
+    }
+    void SetupWayDown(GameObject& object) override { AddWayDown(object); }
 
     void AddMeshCollider(GameObject& object, std::shared_ptr<Mesh> mesh) override {
         if (!mesh || mesh->triangleCount() == 0) return;  // a group that merged to nothing

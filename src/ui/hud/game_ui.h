@@ -17,6 +17,7 @@ namespace hd {
 class Player;
 class HudView;
 class CombatView;
+class TutorialPanels;
 
 class GameUI : public GameHud, public DeathScreensHost {
 public:
@@ -70,8 +71,16 @@ public:
     void CloseDead() override;
     /// The player gave up: the death menu opens and the next start is the start scene.
     void ShowDeadMenu() override;
-    /// Death menu: the start scene is loaded for a new life.
+    /// Death menu and the tutorial's end: in the tutorial, marks it done and starts a new
+    /// game in the start scene (the next HUD asks for a name); elsewhere the start scene is
+    /// loaded for a new life.
     void EndGame();
+    /// The current level again (the tutorial's death panel).
+    void RestartGame();
+    /// A fresh record in the tutorial level.
+    void GoTutorial();
+    /// The tutorial's death panel is up.
+    bool TutorialDeadShown() const;
     void ShowMessage(const std::string& text, const std::string& sprite) override { messageBox.Show(text, sprite); }
     void SetUsing(Vec3 anchor, float seconds) override { usingHUD.SetUsing(anchor, seconds); }
     void StopUsing() override { usingHUD.StopUsing(); }
@@ -90,6 +99,7 @@ private:
     void UpdateCombat(float dt);
     std::unique_ptr<HudView> view_;
     std::unique_ptr<CombatView> combatView_;
+    std::unique_ptr<TutorialPanels> tutorialPanels_;
     float levelUpUntil_ = 0;
     int dropSubscription_ = 0;
     std::map<const Player*, std::shared_ptr<HealthBar>> remoteBars_;
