@@ -11,6 +11,8 @@
 #include "player/revival_point.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
+#include "ui/hud/game_ui.h"
+#include "ui/hud/shelter_panels.h"
 
 #include <algorithm>
 
@@ -161,6 +163,11 @@ Routine CoopBot::Play() {
     log::Info("Bot: at the way down of {}, taking it to {}", floorName, wayDown->nameLevel);
     const std::string nextFloor = wayDown->nameLevel;
     wayDown->Use();
+    // The way down asks first; the bot goes.
+    if (auto* hud = dynamic_cast<GameUI*>(Core::hud.get()); hud && hud->shelter() && hud->shelter()->nextFloorMenu.shown) {
+        log::Info("Bot: going down to {}", hud->shelter()->nextFloorMenu.level);
+        hud->shelter()->nextFloorMenu.Move();
+    }
 
     const float asked = Now(engine());
     co_await Wait::Until([&] {

@@ -14,6 +14,7 @@
 #include "ui/controls/controls.h"
 #include "ui/hud/combat_view.h"
 #include "ui/hud/hud_view.h"
+#include "ui/hud/shelter_panels.h"
 #include "ui/hud/tutorial_panels.h"
 #include "tutorial/tutorial_controller.h"
 
@@ -39,6 +40,7 @@ void GameUI::Awake() {
     }
     combatView_ = std::make_unique<CombatView>(engine(), *this);
     tutorialPanels_ = std::make_unique<TutorialPanels>(*this, view_->layer());
+    shelter_ = std::make_unique<ShelterPanels>(engine(), view_->layer(), *view_->layer().Find("HUD"));
     view_->BeginStartPanels(Core::tutorial.get() != nullptr);
 }
 
@@ -49,6 +51,7 @@ void GameUI::OnDestroy() {
         inventory->UnsubscribeDropItem(dropSubscription_);
     combatView_.reset();
     tutorialPanels_.reset();
+    shelter_.reset();
     view_.reset();
     if (ui::UiSystem* ui = ui::UiSystem::Find(engine())) ui->readsUseAndCancel = true;
 }
@@ -218,6 +221,7 @@ void GameUI::Update() {
     if (damage > 0) damage = std::max(0.0f, damage - 25 * dt);
     UpdateCombat(dt);
     if (tutorialPanels_) tutorialPanels_->Refresh();
+    if (shelter_) shelter_->Update(statusHUD == StatusHUD::map);
     if (view_) view_->Refresh(player, Core::pis.get(), useItem != nullptr, damage, float(engine().time().unscaledTime) < levelUpUntil_);
 }
 
@@ -248,6 +252,22 @@ void GameUI::UpdateCombat(float dt) {
         return Vec2(p.x, p.y);
     });
     if (combatView_) combatView_->Refresh();
+}
+
+bool GameUI::ShowNextFloorMenu(const std::string& level) {
+    if (!shelter_ || dead) return false;
+    shelter_->nextFloorMenu.ShowMenu(level);
+    return true;
+}
+
+int GameUI::AddHelpMarker() { return shelter_ ? shelter_->AddHelpMarker() : 0; }
+
+void GameUI::PlaceHelpMarker(int id, Vec2 screenPoint) {
+    if (shelter_) shelter_->PlaceHelpMarker(id, screenPoint);
+}
+
+void GameUI::RemoveHelpMarker(int id) {
+    if (shelter_) shelter_->RemoveHelpMarker(id);
 }
 
 }  // namespace hd

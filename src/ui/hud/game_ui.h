@@ -18,6 +18,7 @@ class Player;
 class HudView;
 class CombatView;
 class TutorialPanels;
+class ShelterPanels;
 
 class GameUI : public GameHud, public DeathScreensHost {
 public:
@@ -85,6 +86,12 @@ public:
     void SetUsing(Vec3 anchor, float seconds) override { usingHUD.SetUsing(anchor, seconds); }
     void StopUsing() override { usingHUD.StopUsing(); }
     void SetQuickSlot(const FastItem& item) override { quickSlot.SetQuickSlot(item); }
+    bool ShowNextFloorMenu(const std::string& level) override;
+    int AddHelpMarker() override;
+    void PlaceHelpMarker(int id, Vec2 screenPoint) override;
+    void RemoveHelpMarker(int id) override;
+    /// The prompt, the floor's name, its maps and the help markers of a shelter floor.
+    ShelterPanels* shelter() const { return shelter_.get(); }
 
     /// Reads the screen controls of one frame ("Use", "Inventory", "Cancel", "Map" pressed this
     /// frame) and moves between the screens. Exposed for tests of the status table.
@@ -100,6 +107,7 @@ private:
     std::unique_ptr<HudView> view_;
     std::unique_ptr<CombatView> combatView_;
     std::unique_ptr<TutorialPanels> tutorialPanels_;
+    std::unique_ptr<ShelterPanels> shelter_;
     float levelUpUntil_ = 0;
     int dropSubscription_ = 0;
     std::map<const Player*, std::shared_ptr<HealthBar>> remoteBars_;
