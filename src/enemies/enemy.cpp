@@ -48,9 +48,10 @@ void PlayMix(const AudioMix& mix) {
     if (SoundManager* sound = Core::sound.get()) sound->PlayOneShot(mix);
 }
 
-/// Where the enemy should stand: a navigation polygon may float above the floor with nothing
-/// solid under it (a piece drawn without a collider), and an enemy placed on it could neither
-/// come down nor be met by level shots. Then the walkable floor nearest below is taken.
+/// Where the enemy should stand: placed over furniture (a shelf top, or a piece drawn without a
+/// collider) the agent snaps onto a walkable top above the floor, where the enemy could neither
+/// come down nor be met by level shots. Then the walkable floor nearest below is taken: the
+/// lowest surface under it.
 Vec3 GroundedSpawn(const Enemy& enemy, Vec3 at) {
     const auto* navigation = enemy.engine().FindSystem<NavigationSystem>();
     auto* physics = PhysicsWorld::Of(enemy.engine());
@@ -61,8 +62,7 @@ Vec3 GroundedSpawn(const Enemy& enemy, Vec3 at) {
                                                       QueryTriggers::Ignore)) {
         const Transform& t = hit.collider->transform();
         if (&t == &enemy.transform() || t.IsChildOf(enemy.transform())) continue;
-        ground = hit.point.y;
-        break;
+        ground = ground ? std::min(*ground, hit.point.y) : hit.point.y;
     }
     if (!ground || at.y - *ground < kHeight) return at;
     const Vec3 floor(at.x, *ground, at.z);

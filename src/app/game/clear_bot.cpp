@@ -94,18 +94,20 @@ void Rearm(PlayerInventory& inventory, FastItem& held) {
     held = inventory.Get(equipment::kFirstWeapon);
 }
 
-/// A short walk away from `enemy`: straight back, else turned up to a right angle aside.
+/// A short walk away from `enemy`: straight back, else turned further and further aside, else
+/// a shorter one (in a corner).
 std::optional<NavPath> Retreat(const NavigationSystem& navigation, Vec3 p, Vec3 enemy) {
     Vec3 away = p - enemy;
     away.y = 0;
     away = glm::length(away) > 1e-4f ? glm::normalize(away) : math::Forward;
-    for (float degrees : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f}) {
-        const Vec3 to = p + glm::angleAxis(glm::radians(degrees), math::Up) * away * ClearBot::kRetreatStep;
-        NavPath path = navigation.CalculatePath(p, to);
-        if (path.status == NavPathStatus::Complete && !path.corners.empty() &&
-            Flat(path.corners.back(), enemy) > Flat(p, enemy) + 1)
-            return path;
-    }
+    for (float step : {ClearBot::kRetreatStep, ClearBot::kRetreatStep / 2})
+        for (float degrees : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f}) {
+            const Vec3 to = p + glm::angleAxis(glm::radians(degrees), math::Up) * away * step;
+            NavPath path = navigation.CalculatePath(p, to);
+            if (path.status == NavPathStatus::Complete && !path.corners.empty() &&
+                Flat(path.corners.back(), enemy) > Flat(p, enemy) + 1)
+                return path;
+        }
     return std::nullopt;
 }
 
