@@ -84,6 +84,7 @@ struct BodyEntry {
     uint64_t writtenVersion = 0;  // Transform version right after the body wrote it
     int seenLayer = 0;
     Vec3 preVelocity{0}, preAngular{0};  // before the current step, for impact speeds
+    bool asleepAtRead = false;           // asleep when the last step read it
     std::unique_ptr<VehicleEntry> vehicle;
 };
 
@@ -206,6 +207,10 @@ struct World {
     uint64_t seenLayerChanges = ~uint64_t(0);
     float lastStep = 0.02f;
     std::vector<ColliderEntry*> buildingTrees;  // colliders waiting for the worker
+    // Colliders with an object of their own that move with a body (triggers on bodies): the
+    // only ones to look at when no Transform changed. Rebuilt when `movingOwnDirty`.
+    std::vector<ColliderEntry*> movingOwn;
+    bool movingOwnDirty = true;
     TreeBuilder trees;                          // last: its worker stops first
 
     bool LayersCollide(int a, int b) const { return (layerMatrix[a] >> b) & 1u; }
