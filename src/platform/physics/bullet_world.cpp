@@ -256,7 +256,7 @@ void World::InstallBuiltTrees() {
             continue;
         }
         c.seenVersion = t.version();
-        sleepingManifolds.clear();
+        ForgetCarriedPairs();
         AddOwnObject(c);
     }
 }
@@ -264,7 +264,7 @@ void World::InstallBuiltTrees() {
 void World::Flush() {
     if (!buildingTrees.empty()) InstallBuiltTrees();
     // Rebuilt objects get new manifolds; the carried pairs of old ones must not be reused.
-    if (!dirtyColliders.empty() || !dirtyBodies.empty()) sleepingManifolds.clear();
+    if (!dirtyColliders.empty() || !dirtyBodies.empty()) ForgetCarriedPairs();
     while (!dirtyColliders.empty() || !dirtyBodies.empty()) {
         std::vector<ColliderEntry*> cs;
         cs.swap(dirtyColliders);
@@ -285,14 +285,14 @@ void World::Flush() {
 
 void World::Readd(ColliderEntry& c) {
     if (!c.own || !c.inWorld) return;
-    sleepingManifolds.clear();
+    ForgetCarriedPairs();
     WakeTouching(c.own.get());
     world.removeCollisionObject(c.own.get());
     world.addCollisionObject(c.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 }
 
 void World::Readd(BodyEntry& b) {
-    sleepingManifolds.clear();
+    ForgetCarriedPairs();
     if (!b.inWorld) return;
     world.removeRigidBody(b.body.get());
     world.addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);

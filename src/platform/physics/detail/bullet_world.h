@@ -198,7 +198,22 @@ struct World {
     };
     std::unordered_map<const btPersistentManifold*, ManifoldPairs> sleepingManifolds;
     uint64_t gatherStep = 0;
-    bool pairsAllAsleep = false;  // the last gather saw only manifolds between sleeping objects
+    /// The last gather's manifolds in the dispatcher's order, when every one of them lay between
+    /// sleeping objects (`restingValid`): a step that finds the very same list has nothing new.
+    struct RestingManifold {
+        const btPersistentManifold* manifold = nullptr;
+        const btCollisionObject* a = nullptr;
+        const btCollisionObject* b = nullptr;
+        int contacts = 0;
+        bool operator==(const RestingManifold&) const = default;
+    };
+    std::vector<RestingManifold> restingManifolds;
+    bool restingValid = false;
+    /// Drops the pairs carried over from sleeping manifolds (something was rebuilt or re-added).
+    void ForgetCarriedPairs() {
+        sleepingManifolds.clear();
+        restingValid = false;
+    }
     std::unordered_map<uint64_t, PairState> nowPairs;  // scratch of each step, kept for its buckets
     std::vector<std::pair<int, BodyEntry*>> movedBodies;  // scratch of WritePoses
     // Transform and layer change counters as of the last pose exchange: when neither moved,
