@@ -2,6 +2,8 @@
 
 #include "combat/hit_box.h"
 #include "combat/projectiles.h"
+#include "core/core.h"
+#include "core/game_services.h"
 #include "enemies/asset_bundle_enemy.h"
 #include "enemies/enemy_network.h"
 #include "enemies/enemy_weapons.h"
@@ -15,8 +17,9 @@
 namespace hd {
 namespace {
 
-void Unlock(const std::string& id) {
-    if (BossHooks::UnlickAchievments) BossHooks::UnlickAchievments(id);
+/// Unlocks the achievement whose identifier the game services gave for this boss.
+void Unlock(std::string GameServicesIds::*id) {
+    if (const BrimSocialPlatforms* social = Core::social.get()) BrimSocialPlatforms::UnlickAchievments(social->ids.*id);
 }
 
 void Spin(Transform& t, float degrees) {
@@ -97,7 +100,7 @@ void BossZombie::EndAnimationAttack() {
 }
 
 void BossZombie::Dead() {
-    Unlock(achievement);
+    Unlock(&GameServicesIds::zombieBoss);
     Enemy::Dead();
 }
 
@@ -207,7 +210,7 @@ void BossMutant::Recovery() {
 }
 
 void BossMutant::Dead() {
-    Unlock(achievement);
+    Unlock(&GameServicesIds::mutantBoss);
     spitterAttack.EndAnimationAttack();
     spray.EndAnimationAttack();
     attackState = nullptr;
@@ -377,7 +380,7 @@ Routine BossRaider::IInstantiate(std::vector<Vec3> points, Ref<GameObject> targe
 }
 
 void BossRaider::Dead() {
-    Unlock(achievement);
+    Unlock(&GameServicesIds::raiderBoss);
     attackState = nullptr;
     if (granadeGO) engine().Destroy(granadeGO->gameObject());
     SimpleRaider::Dead();
@@ -391,15 +394,13 @@ void RegisterBosses(Registry& r) {
     r.Component<BossZombie>("BossZombie")
         .Base<Enemy>()
         .Field("jumpAttack", &BossZombie::jumpAttack)
-        .Field("swimpAttack", &BossZombie::swimpAttack)
-        .Field("achievement", &BossZombie::achievement);
+        .Field("swimpAttack", &BossZombie::swimpAttack);
     r.Component<BossMutant>("BossMutant")
         .Base<Enemy>()
         .Field("spitterAttack", &BossMutant::spitterAttack)
         .Field("timeSpitter", &BossMutant::timeSpitter)
         .Field("hookWeapon", &BossMutant::hookWeapon)
-        .Field("spray", &BossMutant::spray)
-        .Field("achievement", &BossMutant::achievement);
+        .Field("spray", &BossMutant::spray);
     r.Component<BossRaider>("BossRaider")
         .Base<SimpleRaider>()
         .Field("handAttack", &BossRaider::handAttack)
@@ -407,8 +408,7 @@ void RegisterBosses(Registry& r) {
         .Field("timeThrow", &BossRaider::timeThrow)
         .Field("timeCalling", &BossRaider::timeCalling)
         .Field("waveFriends", &BossRaider::waveFriends)
-        .Field("speedRotTrhrow", &BossRaider::speedRotTrhrow)
-        .Field("achievement", &BossRaider::achievement);
+        .Field("speedRotTrhrow", &BossRaider::speedRotTrhrow);
     AnimationEventMethods::Register<BossZombie>("JumpAttack", &BossZombie::JumpAttack);
     AnimationEventMethods::Register<BossZombie>("Swiping", &BossZombie::Swiping);
     AnimationEventMethods::Register<BossZombie>("SetMoveJump", &BossZombie::SetMoveJump);

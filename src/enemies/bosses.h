@@ -10,12 +10,6 @@ namespace hd {
 class Grenade;
 class HookWeapon;
 
-/// What bosses ask of the game services and their room.
-struct BossHooks {
-    /// Unlocks an achievement by its identifier setting.
-    static inline std::function<void(const std::string& id)> UnlickAchievments;
-};
-
 /// A zombie boss: punches up close, swipes with a clear line and leaps without one.
 class BossZombie : public Enemy {
 public:
@@ -24,7 +18,6 @@ public:
     ParticleSettingAttack swimpAttack;
     Vec3 lastPointTarget{0};
     bool moveJump = false;
-    std::string achievement = "boss_zombie";
 
     int typeAttack() const { return _typeAttack; }
     void SetTypeAttack(int value);
@@ -46,7 +39,6 @@ public:
     float timer = 0;
     Ref<GameObject> hookWeapon;
     AttackSetting spray;
-    std::string achievement = "boss_mutant";
 
     int typeAttack() const { return _typeAttack; }
     void SetTypeAttack(int value);
@@ -90,7 +82,6 @@ public:
     CallFriends waveFriends;
     std::array<float, 2> stopDist{10, 2};
     float speedRotTrhrow = 5;
-    std::string achievement = "boss_raider";
     /// Enemies brought by the waves, in order (the clear bot and tests read it).
     std::vector<Ref<GameObject>> called;
 

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace hd {
 namespace {
@@ -47,9 +48,44 @@ void PlayMix(const AudioMix& mix) {
     if (SoundManager* sound = Core::sound.get()) sound->PlayOneShot(mix);
 }
 
-void SetLayerOfParts(GameObject& o, int from, int to) {
-    if (o.layer() == from) o.SetLayer(to);
-    for (Transform* child : o.transform().children()) SetLayerOfParts(child->gameObject(), from, to);
+/// Where the enemy should stand: placed over furniture (a shelf top, or a piece drawn without a
+/// collider) the agent snaps onto a walkable top above the floor, where the enemy could neither
+/// come down nor be met by level shots. Then the walkable floor nearest below is taken: the
+/// lowest surface under it.
+Vec3 GroundedSpawn(const Enemy& enemy, Vec3 at) {
+    const auto* navigation = enemy.engine().FindSystem<NavigationSystem>();
+    auto* physics = PhysicsWorld::Of(enemy.engine());
+    if (!navigation || !navigation->hasNavMesh() || !physics) return at;
+    constexpr float kHeight = 0.5f;
+    std::optional<float> ground;
+    for (const RaycastHit& hit : physics->RaycastAll(at + Vec3(0, kHeight, 0), -math::Up, 20, layers::kDefaultRaycast,
+                                                      QueryTriggers::Ignore)) {
+        const Transform& t = hit.collider->transform();
+        if (&t == &enemy.transform() || t.IsChildOf(enemy.transform())) continue;
+        ground = ground ? std::min(*ground, hit.point.y) : hit.point.y;
+    }
+    if (!ground || at.y - *ground < kHeight) return at;
+    const Vec3 floor(at.x, *ground, at.z);
+    for (float radius = 0; radius <= 5; radius += 0.5f) {
+        const int steps = radius == 0 ? 1 : 12;
+        for (int k = 0; k < steps; ++k) {
+            const float angle = glm::two_pi<float>() * float(k) / float(steps);
+            const Vec3 probe = floor + Vec3(std::cos(angle), 0, std::sin(angle)) * radius;
+            if (auto hit = navigation->SamplePosition(probe, kHeight); hit && std::abs(hit->position.y - floor.y) < kHeight)
+                return hit->position;
+        }
+    }
+    return at;
+}
+
+/// A body's hit-box parts go to the dead layer and stop being solid: the body lying on the
+/// floor is walked over (in a doorway it would shut the way) and stops no more bullets.
+void LayDownParts(GameObject& o) {
+    if (o.layer() == Enemy::kHitBoxLayer) {
+        o.SetLayer(Enemy::kDeadLayer);
+        for (Collider* c : o.GetComponents<Collider>()) c->SetIsTrigger(true);
+    }
+    for (Transform* child : o.transform().children()) LayDownParts(child->gameObject());
 }
 
 }  // namespace
@@ -227,6 +263,7 @@ void Enemy::Init() {
     maxHealth *= float(players);
     health = maxHealth;
     agent->speed = speedMove;
+    transform().SetPosition(GroundedSpawn(*this, transform().position()));
     agent->Warp(transform().position());
     if (GameManager* gm = Core::gameManager.get()) {
         aimColor = gm->red;
@@ -538,13 +575,14 @@ void Enemy::Dead() {
     }
     if (auto* local = dynamic_cast<Player*>(Core::player.get()); local && local->targetNPS.get() == &gameObject())
         local->targetNPS = nullptr;
-    if (Player* p = targetPlayer(); p && inventory) p->AddObjects(*inventory);
+    // The body is offered to the player by its container's own reach, which also withdraws it
+    // when the body goes; a body added here from afar would be left behind in the player's list.
     EndAnimationAttack();
     if (outline_) outline_->color = colorOutline;
     if (ragdoll) {
         ragdoll->SetActive(true);
     } else {
-        SetLayerOfParts(gameObject(), kHitBoxLayer, kDeadLayer);
+        LayDownParts(gameObject());
         AnimSetTrigget("Dead");
     }
     if (colliderBlockPlayer) colliderBlockPlayer->SetEnabled(false);

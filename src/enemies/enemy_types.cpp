@@ -3,6 +3,7 @@
 #include "enemies/hook_weapon.h"
 #include "enemies/enemy_kinds.h"
 #include "enemies/enemy_weapons.h"
+#include "enemies/particle_weapon.h"
 #include "enemies/primitive_part.h"
 #include "enemies/raiders.h"
 #include "enemies/spawn_enemy.h"
@@ -77,6 +78,7 @@ void RegisterEnemyTypes(Registry& registry) {
     Enemy::Register(registry);
     RegisterEnemyKinds(registry);
     RegisterEnemyWeapons(registry);
+    RegisterParticleWeapon(registry);
     RegisterRaiders(registry);
     RegisterBosses(registry);
     RegisterHookWeapon(registry);

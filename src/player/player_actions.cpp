@@ -77,7 +77,17 @@ GameObject* Player::FindTargetForAttack(Vec3 direction) {
 Vec3 Player::GetDirectionToTarget() const {
     if (!targetNPS) return Vec3(0);
     const Vec3 to = Flat(targetNPS->transform().position() - transform().position());
-    return glm::length(to) > 1e-6f ? glm::normalize(to) : Vec3(0);
+    const float distance = glm::length(to);
+    if (distance < 1e-6f) return Vec3(0);
+    const Vec3 toward = to / distance;
+    // A firearm is held beside the body and fires along its barrel: face so that the barrel's
+    // line, not the body's centre line, meets the target (else a near target is always missed).
+    const RangedWeapons* gun = weaponManager ? weaponManager->ranged() : nullptr;
+    if (!gun) return toward;
+    const float side = glm::dot(Flat(gun->MuzzlePosition() - transform().position()), transform().right());
+    if (std::abs(side) >= distance) return toward;
+    const Vec3 right = math::LookRotation(toward, math::Up) * math::Right;
+    return glm::normalize(std::sqrt(distance * distance - side * side) * toward - side * right);
 }
 
 // --- weapons ------------------------------------------------------------------------------

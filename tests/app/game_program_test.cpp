@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +260,44 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RoamProgram, ::testing::Values(1, 2, 3));
 }  // namespace
 
 namespace {
+
+/// Runs the clear bot on each floor and seed: it exits 0, every enemy it met has one kill line,
+/// and on a boss floor the boss is among them.
+void ExpectFloorsCleared(const fs::path& profile, const char* level, const char* boss, std::initializer_list<int> seeds) {
+    for (int seed : seeds) {
+        fs::remove_all(profile);
+        const std::string what = std::string(level) + " seed " + std::to_string(seed);
+        ProgramRun run = RunGame(std::string("--headless --level ") + level + " --seed " + std::to_string(seed) +
+                                 " --bot clear --profile " + profile.string());
+        const std::string log = ReadFile(profile / "log.txt");
+        ASSERT_EQ(run.exitCode, 0) << what << "\n" << log;
+        int kills = -1, met = -1;
+        const size_t clear = log.find("Bot: the floor is clear: ");
+        ASSERT_NE(clear, std::string::npos) << what << "\n" << log;
+        ASSERT_EQ(std::sscanf(log.c_str() + clear, "Bot: the floor is clear: %d kills of %d enemies met", &kills, &met), 2)
+            << what;
+        int lines = 0;
+        for (size_t at = log.find("Bot: killed "); at != std::string::npos; at = log.find("Bot: killed ", at + 1)) ++lines;
+        EXPECT_GT(kills, 0) << what;
+        EXPECT_EQ(kills, met) << what;
+        EXPECT_EQ(lines, kills) << what << "\n" << log;
+        if (boss) {
+            EXPECT_NE(log.find(std::string("Bot: killed ") + boss + " in "), std::string::npos) << what << "\n" << log;
+        }
+    }
+}
+
+TEST_F(GameProgram, TheClearBotClearsTheFirstFloor) {
+    ExpectFloorsCleared(profile, "Shelter1", nullptr, {1, 2, 3, 4, 5});
+}
+
+TEST_F(GameProgram, TheClearBotKillsTheZombieBoss) {
+    ExpectFloorsCleared(profile, "Shelter4", "BossZombie", {1, 2, 3});
+}
+
+TEST_F(GameProgram, TheClearBotKillsTheMutantBoss) {
+    ExpectFloorsCleared(profile, "Shelter5", "BossMutant", {1, 2, 3});
+}
 
 TEST_F(GameProgram, TheClearBotPicturesTheFirstLockedRoomWithItsZombies) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test command provides one)";

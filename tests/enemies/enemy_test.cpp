@@ -4,6 +4,8 @@
 #include "items/container.h"
 #include "platform/core/log.h"
 #include "shelter/procedural_room.h"
+#include "player/camera_controll.h"
+#include "ui/controls/controls.h"
 
 #include <cmath>
 
@@ -155,6 +157,25 @@ TEST_F(EnemyBase, DeathRunsOnceAndTellsItsRoomOnce) {
     EXPECT_FLOAT_EQ(net.sent.back().args[0].get<float>(), 1000);
 }
 
+TEST_F(EnemyBase, ABodyLyingInTheWayDoesNotStopThePlayer) {
+    for (const char* kind : {"Zombie", "ZombieFat"}) {
+        PutPlayer({60, 0, 60});
+        Enemy& enemy = Spawn(kind, {60, 0, 61.5f});
+        enemy.DamageMessage(1000, nullptr, false);
+        Seconds(2);  // the death clip lays it down
+        const Quat screen = player->cameraControll ? player->cameraControll->ScreenSpace() : Quat(1, 0, 0, 0);
+        const Vec3 north = glm::inverse(screen) * Vec3(0, 0, 1);
+        JoystickManager::SetAxis("Move", Vec2(north.x, north.z), true);
+        Seconds(1.5f);
+        JoystickManager::SetAxis("Move", Vec2(0), false);
+        // Straight over it: pushed aside, a player in a doorway would be stuck behind it.
+        EXPECT_GT(player->transform().position().z, 63) << kind;
+        EXPECT_NEAR(player->transform().position().x, 60, 0.3f) << kind;
+        engine.Destroy(enemy.gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(EnemyBase, TheKillerIsCreditedWithTheScore) {
     struct Killer : Component, IDamage {
         int score = -1;
@@ -169,6 +190,52 @@ TEST_F(EnemyBase, TheKillerIsCreditedWithTheScore) {
     EXPECT_EQ(killer.score, enemy.score);
     enemy.DamageMessage(30, KillerRef(&killer), false);
     EXPECT_EQ(killer.score, enemy.score) << "a body takes no more hits";
+}
+
+TEST_F(EnemyBase, AnEnemyPlacedOverNothingSolidStandsOnTheFloorBeside) {
+    // The navigation mesh keeps a table top whose table has no collider: an enemy put there
+    // would hang in the air, out of reach and above every level shot.
+    GameObject& table = engine.CreateObject("Table");
+    table.transform().SetPosition({40, 1.2f, 40});
+    table.AddComponent<BoxCollider>().SetSize({3, 0.4f, 3});
+    Frames(1);
+    NavigationSystem& nav = NavigationSystem::Of(engine);
+    ASSERT_TRUE(nav.Build(nav.CollectGeometry(), {}, "floor").ok());
+    engine.Destroy(table);
+    Frames(1);
+    struct Case { Vec3 at; bool moved; };
+    const Case cases[] = {{{40, 1.4f, 40}, true}, {{30, 0, 30}, false}};
+    for (const Case& c : cases) {
+        Enemy& enemy = Spawn("Zombie", c.at);
+        const Vec3 p = enemy.transform().position();
+        EXPECT_LT(p.y, 0.3f) << c.at.x;
+        EXPECT_LT(glm::distance(Vec2(p.x, p.z), Vec2(c.at.x, c.at.z)), c.moved ? 3.0f : 0.01f) << c.at.x;
+        engine.Destroy(enemy.gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(EnemyBase, ABodyIsOfferedOnlyWithinReachAndNeverOutlivesItsOffer) {
+    // Shot dead from afar, then removed before the player came near: nothing of it is left in
+    // the player's list of things to use.
+    PutPlayer({60, 0, 60});
+    Enemy& far = Spawn("Zombie", {60, 0, 67});
+    far.FindTarget(far.radiusFindTarget);
+    ASSERT_EQ(far.targetPlayer(), player);
+    far.DamageMessage(1000, nullptr, false);
+    Frames(2);
+    EXPECT_TRUE(player->nearObjects.empty()) << "out of reach";
+    engine.Destroy(far.gameObject());
+    Frames(1);
+    EXPECT_TRUE(player->nearObjects.empty());
+    // Killed within reach: offered, and withdrawn with the body.
+    Enemy& near = Spawn("Zombie", {60, 0, 61.5f});
+    near.DamageMessage(1000, nullptr, false);
+    Frames(2);
+    EXPECT_EQ(player->nearObjects.size(), 1u);
+    engine.Destroy(near.gameObject());
+    Frames(1);
+    EXPECT_TRUE(player->nearObjects.empty());
 }
 
 TEST_F(EnemyBase, ADeadBodyBecomesABagOrGoesWhenEmpty) {

@@ -1,5 +1,6 @@
 // The ordinary kinds: which attack each picks, and the attack's timing through the animation.
 #include "enemy_fixture.h"
+#include "enemies/particle_weapon.h"
 
 namespace hd {
 namespace {
@@ -97,6 +98,60 @@ TEST_F(EnemyKinds, NoDelayedStepTouchesACorpse) {
     Seconds(1.5f);
     EXPECT_FALSE(spitter.anim->GetBool("Walk")) << "no recovery sets Walk on a corpse";
     EXPECT_EQ(spitter.typeAttack(), 1);
+}
+
+
+/// Stands in for a player in a spray's way: tagged as one, and records every hit it takes.
+class SprayedTarget : public Component, public IDamage {
+public:
+    std::vector<float> hits;
+    KillerRef lastKiller;
+    void DamageMessage(float damage, KillerRef killer, bool) override {
+        hits.push_back(damage);
+        lastKiller = killer;
+    }
+    void Killed(int) override {}
+};
+
+TEST_F(EnemyKinds, ASpitterSprayHurtsThroughItsParticlesOnlyWhileItsWindowIsOpen) {
+    PutPlayer({60, 0, 60});  // away from the spray
+    auto& spitter = Spawn<ZombieKind>("ZombieSpitter");
+    GameObject& victim = engine.CreateObject("Victim");
+    victim.SetTag("Player");
+    victim.transform().SetPosition({0, 0, 2.5f});
+    victim.AddComponent<CapsuleCollider>().SetHeight(1.8f);
+    victim.GetComponent<CapsuleCollider>()->SetCenter({0, 0.9f, 0});
+    auto& target = victim.AddComponent<SprayedTarget>();
+    spitter.agent->SetEnabled(false);  // stays where it is, facing the target
+    Face(spitter, victim.transform().position());
+    ASSERT_EQ(spitter.defoltWeapon.weapons.size(), 1u);
+    auto* spray = dynamic_cast<EnemyParticleWeapon*>(spitter.defoltWeapon.weapons[0]);
+    ASSERT_NE(spray, nullptr) << "the spitter spits through particles";
+    Seconds(1);
+    EXPECT_TRUE(target.hits.empty()) << "a closed window sprays nothing";
+
+    spray->StartAnimationAttack();
+    Seconds(1);
+    ASSERT_FALSE(target.hits.empty()) << "the open spray reaches the target";
+    for (float hit : target.hits) {
+        EXPECT_GE(hit, spray->damage.min);
+        EXPECT_LE(hit, spray->damage.max);
+    }
+    EXPECT_EQ(target.lastKiller.get(), static_cast<IDamage*>(&spitter));
+    EXPECT_EQ(spitter.health, spitter.maxHealth) << "a spray spares its owner";
+
+    spray->EndAnimationAttack();
+    Seconds(1);  // what was in the air lands
+    const size_t afterClose = target.hits.size();
+    Seconds(1);
+    EXPECT_EQ(target.hits.size(), afterClose) << "nothing more once the window shut";
+
+    // The owner dying while it sprays closes the window.
+    spray->StartAnimationAttack();
+    spitter.DamageMessage(1000, nullptr, false);
+    Frames(2);
+    EXPECT_FALSE(spray->onAttacked());
+    EXPECT_FALSE(spray->particle()->isPlaying());
 }
 
 }  // namespace

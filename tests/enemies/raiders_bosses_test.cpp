@@ -5,6 +5,7 @@
 #include "enemies/hook_weapon.h"
 #include "enemies/raiders.h"
 #include "enemy_fixture.h"
+#include "core/game_services.h"
 #include "items/actions.h"
 #include "items/catalogue.h"
 #include "shelter/procedural_generate.h"
@@ -25,7 +26,6 @@ protected:
     }
     void TearDown() override {
         SetWorldItemSpawner(nullptr);
-        BossHooks::UnlickAchievments = nullptr;
         EnemyWorld::TearDown();
     }
     InventoryScript* catalogue = nullptr;
@@ -191,16 +191,37 @@ TEST_F(RaidersAndBosses, TheRaiderBossCallsItsWavesInTurnThroughTheExits) {
     Core::enemies = nullptr;
 }
 
-TEST_F(RaidersAndBosses, EachBossUnlocksItsAchievementOnce) {
+/// Game services that record the achievements reported to them; sign-in never answers.
+class RecordingServices : public GameServicesProvider {
+public:
     std::map<std::string, int> unlocked;
-    BossHooks::UnlickAchievments = [&](const std::string& id) { ++unlocked[id]; };
+    void Authenticate(std::function<void(bool)>) override {}
+    bool IsAuthenticated() const override { return true; }
+    void ReportAchievement(const std::string& id, double percent) override {
+        if (percent >= 100) ++unlocked[id];
+    }
+    void IncrementAchievement(const std::string&, int) override {}
+    void ReportScore(int64_t, const std::string&) override {}
+    void ShowAchievementsUI() override {}
+    void ShowLeaderboardUI() override {}
+};
+
+TEST_F(RaidersAndBosses, EachBossUnlocksItsAchievementOnce) {
+    auto& social = engine.CreateObject("Social").AddComponent<BrimSocialPlatforms>();
+    auto services = std::make_unique<RecordingServices>();
+    RecordingServices& recorded = *services;
+    social.SetProvider(std::move(services));
+    social.ids.zombieBoss = "zombie-id";  // the identifiers are settings
+    Core::social = &social;
     for (const char* name : {"BossZombie", "BossMutant", "BossRaider"}) {
         Enemy& boss = Spawn(name);
         boss.DamageMessage(1e6f, nullptr, false);
         boss._dead();
         boss.DamageMessage(10, nullptr, false);
     }
-    EXPECT_EQ(unlocked, (std::map<std::string, int>{{"boss_mutant", 1}, {"boss_raider", 1}, {"boss_zombie", 1}}));
+    EXPECT_EQ(recorded.unlocked, (std::map<std::string, int>{{"achievement_mutant_boss", 1},
+                                                             {"achievement_raider_boss", 1},
+                                                             {"zombie-id", 1}}));
 }
 
 }  // namespace

@@ -259,3 +259,31 @@ TEST_F(PlayerCombatTest, OnlineTheDeathScreensWaitUntilEveryoneElseIsDown) {
 
 }  // namespace
 }  // namespace hd::testing
+
+namespace hd::testing {
+namespace {
+
+TEST_F(TargetChoice, AFirearmHeldBesideTheBodyHitsTheTargetItFaces) {
+    // The barrel is off the body's centre line by more than a slim enemy's half width: facing
+    // the target's centre would send every bullet past it, the nearer the surer.
+    inventory->Set(0, Give("AssaultRifle"));
+    ASSERT_NE(player->weaponManager->ranged(), nullptr);
+    const Vec3 places[] = {{0, 0, 1.5f}, {2, 0, 2}, {-4, 0, 1}, {0, 0, -8}};
+    for (const Vec3 at : places) {
+        Target& target = AddTarget(at);
+        target.gameObject().GetComponent<BoxCollider>()->SetSize({0.5f, 2, 0.5f});
+        player->targetNPS = &target.gameObject();
+        for (int i = 0; i < 3; ++i) player->SetRotationNow(math::LookRotation(player->GetDirectionToTarget()));
+        Frames(1);
+        player->weaponManager->ranged()->setting.scatter = 0;
+        const float before = target.health;
+        player->weaponManager->Shoot();
+        Frames(30);
+        EXPECT_LT(target.health, before) << "target at (" << at.x << ", " << at.z << ")";
+        engine.Destroy(target.gameObject());
+        Frames(1);
+    }
+}
+
+}  // namespace
+}  // namespace hd::testing

@@ -6,9 +6,12 @@
 #include "core/core.h"
 #include "core/player_information_static.h"
 #include "enemies/enemy.h"
+#include "combat/weapons.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "platform/core/log.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/renderer.h"
 #include "player/player.h"
 #include "shelter/shelter.h"
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace hd::app {
 namespace {
@@ -26,6 +30,9 @@ using shelter::ProceduralRoom;
 constexpr const char* kFirearm = "Item.AssaultRifle";
 constexpr const char* kArmour = "Item.TacticalVest";
 constexpr const char* kBandage = "Item.Bandage";
+constexpr const char* kBackpack = "Item.LargeBackpack";
+/// A boss outlasts one firearm's wear.
+constexpr int kSpareFirearms = 3;
 
 std::string TemplateName(const GameObject& o) {
     std::string name = o.name();
@@ -51,16 +58,82 @@ bool Equip(Player& player) {
         }
         FastItem item = kind->GetFastItem(random);
         item.count = count;
-        item.status = 100;
-        inventory->AddItem(item, false);
+        item.status = std::max(100.0f, kind->StatusCount.max);  // as good as it comes
+        if (!inventory->AddItem(item, false)) {
+            log::Info("Bot: no room for another {}", name);
+            return;
+        }
         if (position >= 0) inventory->Set(position, item);
     };
-    give(kFirearm, 0, 1);
+    give(kBackpack, equipment::kBackpack, 1);  // room for the spares
+    give(kFirearm, equipment::kFirstWeapon, 1);
     if (const Item* armour = catalogue->FindByName(kArmour)) {
         if (auto* clothes = dynamic_cast<const Clothes*>(armour)) give(kArmour, int(clothes->TypeClothes) + 2, 1);
     }
-    give(kBandage, 7, 5);
+    give(kBandage, equipment::kQuickSlot, 5);
+    for (int spare = 0; spare < kSpareFirearms; ++spare) give(kFirearm, -1, 1);
     inventory->UpdateEquipment();
+    return true;
+}
+
+/// Takes a spare firearm in hand once the held one has broken (`held`: what was held the
+/// frame before); the broken one is thrown away.
+void Rearm(PlayerInventory& inventory, FastItem& held) {
+    const FastItem now = inventory.Get(equipment::kFirstWeapon);
+    if (now.IsNone() && !held.IsNone()) {
+        inventory.DeleteItem(held);
+        for (const FastItem& item : inventory.items) {
+            const Item* kind = Catalogue().GetItem(item);
+            if (kind && kind->name == kFirearm && item.status > 0) {
+                log::Info("Bot: the firearm broke; taking a spare");
+                inventory.Set(equipment::kFirstWeapon, item);
+                break;
+            }
+        }
+    }
+    held = inventory.Get(equipment::kFirstWeapon);
+}
+
+/// A short walk away from `enemy`: straight back, else turned further and further aside, else
+/// a shorter one (in a corner).
+std::optional<NavPath> Retreat(const NavigationSystem& navigation, Vec3 p, Vec3 enemy) {
+    Vec3 away = p - enemy;
+    away.y = 0;
+    away = glm::length(away) > 1e-4f ? glm::normalize(away) : math::Forward;
+    for (float step : {ClearBot::kRetreatStep, ClearBot::kRetreatStep / 2})
+        for (float degrees : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f}) {
+            const Vec3 to = p + glm::angleAxis(glm::radians(degrees), math::Up) * away * step;
+            NavPath path = navigation.CalculatePath(p, to);
+            if (path.status == NavPathStatus::Complete && !path.corners.empty() &&
+                Flat(path.corners.back(), enemy) > Flat(p, enemy) + 1)
+                return path;
+        }
+    return std::nullopt;
+}
+
+/// An enemy the bot goes for: alive in an opened room joined to the start, or in no room.
+bool Fightable(const Enemy& e, const std::vector<ProceduralRoom*>& joined) {
+    if (!e.curentRoom) return true;
+    return e.curentRoom->isOpened && std::find(joined.begin(), joined.end(), e.curentRoom) != joined.end();
+}
+
+/// True when a shot from the muzzle (the chest when bare-handed) would meet `enemy` first: no
+/// wall, door post or furniture between. The muzzle is beside the body, so in a doorway it may
+/// be behind the wall while the body sees the enemy.
+bool InLineOfFire(const Player& player, const Enemy& enemy) {
+    auto* physics = PhysicsWorld::Of(player.engine());
+    if (!physics) return true;
+    const RangedWeapons* gun = player.weaponManager ? player.weaponManager->ranged() : nullptr;
+    const Vec3 from = gun ? gun->MuzzlePosition() : player.transform().position() + Vec3(0, 1.2f, 0);
+    const Vec3 to = enemy.transform().position() + Vec3(0, from.y - player.transform().position().y, 0);
+    const float length = glm::distance(from, to);
+    if (length < 1e-3f) return true;
+    for (const RaycastHit& hit : physics->RaycastAll(from, (to - from) / length, length, layers::kDefaultRaycast,
+                                                      QueryTriggers::Ignore)) {
+        const Transform& t = hit.collider->transform();
+        if (&t == &player.transform() || t.IsChildOf(player.transform())) continue;
+        return &t == &enemy.transform() || t.IsChildOf(enemy.transform());
+    }
     return true;
 }
 
@@ -72,13 +145,17 @@ Routine ClearBot::Clear() {
     const float tile = floor->settings->offsetTile;
     NavigationSystem& navigation = NavigationSystem::Of(engine());
     if (auto* p = dynamic_cast<Player*>(Core::player.get())) Equip(*p);
-    std::vector<ProceduralRoom*> left = JoinedRooms(*floor);
+    const std::vector<ProceduralRoom*> joined = JoinedRooms(*floor);
+    std::vector<ProceduralRoom*> left = joined;
+    PlayerInventory* inventory = Core::pis ? Core::pis->gameObject().GetComponent<PlayerInventory>() : nullptr;
+    FastItem held = inventory ? inventory->Get(equipment::kFirstWeapon) : FastItem::none;
     log::Info("Bot: {} of the floor's {} rooms are joined to the start", left.size(), floor->rooms.size());
 
     std::map<Enemy*, Ref<Enemy>> seen;  // every enemy met, to log its death once
     std::map<Enemy*, float> lastHealth;
-    int kills = 0;
+    int kills = 0, met = 0;
     float lastProgress = float(engine().time().time);
+    float lastHit = lastProgress;
     Vec3 anchor = Core::player ? Core::player->transform().position() : Vec3(0);
     PathSteering steering;
     ProceduralRoom* target = nullptr;
@@ -101,11 +178,12 @@ Routine ClearBot::Clear() {
             anchor = p;
             lastProgress = now;
         }
+        if (inventory) Rearm(*inventory, held);
         std::vector<Enemy*> living;
         for (Enemy* e : engine().FindComponents<Enemy>()) {
-            seen.try_emplace(e, Ref<Enemy>(e));
+            if (!e->die && seen.try_emplace(e, Ref<Enemy>(e)).second) ++met;  // a body met dead is no kill
             auto [it, fresh] = lastHealth.try_emplace(e, e->health);
-            if (!fresh && e->health < it->second) lastProgress = now;
+            if (!fresh && e->health < it->second) lastProgress = lastHit = now;
             it->second = e->health;
             if (!e->die) living.push_back(e);
         }
@@ -143,25 +221,42 @@ Routine ClearBot::Clear() {
             }
         }
 
-        // Fight the nearest enemy in reach; walk toward one of the room we are in otherwise.
+        // Fight the nearest enemy that can be fought: one of a joined room that is open (an
+        // unopened room's enemies take no hits), or a roomless one (reinforcements).
         Enemy* nearest = nullptr;
-        float best = kFightRange;
+        float best = 0;
         for (Enemy* e : living) {
+            if (!Fightable(*e, joined)) continue;
             const float d = Flat(e->transform().position(), p);
             const bool here = e->curentRoom && e->curentRoom == player->curentRoom;
-            if ((here || d < best) && (!nearest || d < best)) {
+            if ((here || d < kFightRange) && (!nearest || d < best)) {
                 nearest = e;
                 best = d;
             }
         }
-        if (nearest && (best < kFightRange || nearest->curentRoom == player->curentRoom)) {
-            const bool close = best < 6;
-            JoystickManager::SetAxis("Attack", close || nearest->curentRoom == player->curentRoom);
-            if (best > 5) {
-                if (auto path = navigation.CalculatePath(p, nearest->transform().position());
-                    path.status == NavPathStatus::Complete)
+        if (nearest) {
+            const bool inSight = InLineOfFire(*player, *nearest);
+            JoystickManager::SetAxis("Attack", inSight);
+            if (player->health < kBandageBelow && inventory && inventory->Get(equipment::kQuickSlot).count > 0)
+                JoystickManager::SetAxis("QuickSlot", !JoystickManager::GetPress("QuickSlot"));
+            // Shots that keep missing (a door post or a crate by the muzzle): close in.
+            const bool missing = now - lastHit > ClearBot::kMissingSeconds;
+            if (!inSight || best > kShootFrom || missing) {
+                NavPath path = navigation.CalculatePath(p, nearest->transform().position());
+                if (path.status == NavPathStatus::Complete) {
                     steering.Follow(std::move(path));
-                steering.Step(*player);
+                    steering.Step(*player);
+                } else {
+                    // No path to where it stands (off the mesh): straight at it.
+                    JoystickManager::SetAxis("Move", StickFor(*player, nearest->transform().position() - p), true);
+                }
+            } else if (best < kBackOffBelow) {
+                // Too near to aim past the muzzle: back away while shooting, turning aside
+                // from a wall behind.
+                if (auto retreat = Retreat(navigation, p, nearest->transform().position())) {
+                    steering.Follow(std::move(*retreat));
+                    steering.Step(*player);
+                }
             } else {
                 PathSteering::Release();
             }
@@ -170,15 +265,18 @@ Routine ClearBot::Clear() {
         }
         JoystickManager::SetAxis("Attack", false);
 
-        // Rooms left to enter.
+        // Rooms left to enter: entered once the room itself has taken the player in (its edge
+        // tiles lie outside its volume, so standing in a doorway is not entering).
         std::erase_if(left, [&](ProceduralRoom* room) {
-            if (!InsideRoom(*room, tile, p)) return false;
+            if (player->curentRoom != room || !InsideRoom(*room, tile, p)) return false;
             log::Info("Bot: entered {}", room->gameObject().name());
             return true;
         });
-        if (left.empty() && living.empty()) break;
         if (left.empty()) {
-            // Enemies left somewhere (reinforcements, wanderers): go to the nearest.
+            // Every joined room entered: enemies may be left in them (reinforcements, wanderers);
+            // those of rooms the layout does not join cannot be reached.
+            std::erase_if(living, [&](Enemy* e) { return !Fightable(*e, joined); });
+            if (living.empty()) break;
             Enemy* far = *std::min_element(living.begin(), living.end(), [&](Enemy* a, Enemy* b) {
                 return Flat(a->transform().position(), p) < Flat(b->transform().position(), p);
             });
@@ -208,7 +306,7 @@ Routine ClearBot::Clear() {
         co_await Wait::FixedStep();
     }
     PathSteering::Release();
-    log::Info("Bot: the floor is clear: {} kills", kills);
+    log::Info("Bot: the floor is clear: {} kills of {} enemies met", kills, met);
     engine().RequestQuit();
 }
 

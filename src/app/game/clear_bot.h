@@ -20,6 +20,14 @@ public:
     static inline bool screenshotTaken = false;
     static constexpr float kStuckSeconds = 20;
     static constexpr float kFightRange = 14;
+    /// Stands and shoots from this distance; backs away inside kBackOffBelow.
+    static constexpr float kShootFrom = 7;
+    static constexpr float kBackOffBelow = 3;
+    static constexpr float kRetreatStep = 4;
+    /// Closes in when shooting has hurt nothing for this long.
+    static constexpr float kMissingSeconds = 3;
+    /// Uses a bandage from the quick slot below this health.
+    static constexpr float kBandageBelow = 45;
 
     /// Where to write a picture when a room first locks (empty: none).
     std::filesystem::path screenshot;

@@ -225,6 +225,8 @@ void World::GatherAndDispatch() {
 
     for (auto it = sleepingManifolds.begin(); it != sleepingManifolds.end();)
         it = it->second.step == gatherStep ? std::next(it) : sleepingManifolds.erase(it);
+    // Read; the callbacks below may remove bodies these manifolds point at.
+    world.DropPredictiveContacts();
 
     // Exits first, then enters, then first contacts. When every old pair is still touching,
     // nothing has left and the old pairs need no second look.

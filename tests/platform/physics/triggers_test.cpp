@@ -384,6 +384,29 @@ TEST_F(TriggerTest, FastContinuousBodyHitsAThinWall) {
     EXPECT_EQ(log.Count("hit:Wall"), 1);
 }
 
+/// A bullet: flies at a set velocity every frame and is gone at its first contact.
+class GoneAtFirstContact : public Component {
+public:
+    Vec3 velocity{0};
+    void Update() override { gameObject().GetComponent<Rigidbody>()->SetVelocity(velocity); }
+    void OnCollisionEnter(const Collision&) override { engine().Destroy(gameObject()); }
+};
+
+TEST_F(TriggerTest, AFastBodyGoneAtItsFirstContactLeavesNoContactBehind) {
+    // The wall it hit moves on the next frame and wakes whatever still touches it.
+    BoxCollider& wall = Box("Wall", {0, 0, 0}, {0.1f, 4, 4});
+    Rigidbody& shot = Ball("Shot", {-5, 0, 0}, 0.05f, 0.1f);
+    shot.SetUseGravity(false);
+    shot.SetContinuousCollision(true);
+    shot.gameObject().AddComponent<GoneAtFirstContact>().velocity = {150, 0, 0};
+    Ref<GameObject> alive(&shot.gameObject());
+    for (int i = 0; i < 10 && alive; ++i) Steps(1);
+    ASSERT_FALSE(alive) << "the shot never hit the wall";
+    wall.transform().SetPosition({0, 0, 1});
+    Steps(2);
+    EXPECT_NEAR(wall.transform().position().z, 1, 1e-5f);
+}
+
 TEST_F(TriggerTest, CollisionEnterReportsContactAndImpactVelocityOnce) {
     BoxCollider& ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
     Rigidbody& ball = Ball("Ball", {0, 5, 0});

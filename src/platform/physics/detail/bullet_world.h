@@ -154,6 +154,16 @@ struct PairState {
     bool announced = false;  // enter was delivered, so a leave will be
 };
 
+/// Bullet keeps the predictive contacts of continuous-collision bodies until the start of the
+/// next step, and removing a body does not drop them: a body destroyed between steps would
+/// leave a manifold that points at freed memory. They are dropped as soon as a step's contacts
+/// have been read, before any callback runs.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void DropPredictiveContacts() { releasePredictiveContacts(); }
+};
+
 struct World {
     explicit World(Engine& engine);
     ~World();
@@ -164,7 +174,7 @@ struct World {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     PairFilter filter{*this};
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     uint32_t layerMatrix[layers::kCount];  // bit b of row a: layers a and b collide
     std::vector<std::unique_ptr<BodyEntry>> bodies;
