@@ -140,7 +140,7 @@ bool Bullet::Ignores(const GameObject& other) const {
 
 void Bullet::GoOff() {
     SetOffExplosion(engine(), launcherParticle, transform().position(), float(damage), killer, harmless);
-    PlayCombatSound(clipLaunch);
+    PlayCombatSound(clipLaunch, transform().position());
 }
 
 void Bullet::Finish(Burst burst) {
@@ -160,10 +160,11 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
     auto* receiver = other.GetComponent<IDamage>();
     if (receiver && layers::Contains(mask, other.layer())) {
         if (!harmless) receiver->DamageMessage(float(damage), killer, false);
-        PlayCombatSound(clipEnemy);
+        PlayCombatSound(clipEnemy, transform().position());
         Finish(manager ? manager->blood : Burst::blood);
         return;
     }
+    PlayCombatSound(SoundBank::Get().hit(HitMaterial::concrete), transform().position());
     Finish(manager ? manager->other : Burst::spark);
 }
 
@@ -209,7 +210,7 @@ void Grenade::OnCollisionEnter(const Collision& collision) {
     exploded_ = true;
     const Vec3 at = transform().position();
     SetOffExplosion(engine(), boom, {at.x, 0, at.z}, damage, killer, harmless);
-    PlayCombatSound(explodeSound);
+    PlayCombatSound(explodeSound, at);
     engine().Destroy(gameObject());
 }
 

@@ -156,6 +156,7 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     GameObject& cameraObject = engine.CreateObject("Main Camera");
     cameraObject.transform().SetParent(&rig.transform(), false);
     cameraObject.AddComponent<Camera>();
+    rig.AddComponent<AudioListener>().facing = &cameraObject.transform();
     auto& cameraRig = rig.AddComponent<CameraControll>();
     cameraRig.target = &root;
     player.cameraControll = &cameraRig;

@@ -15,6 +15,7 @@
 #include "core/install_game.h"
 #include "core/localization.h"
 #include "core/setting.h"
+#include "core/sound_manager.h"
 #include "enemies/asset_bundle_enemy.h"
 #include "enemies/enemy.h"
 #include "items/catalogue.h"
@@ -87,7 +88,10 @@ Result<void> RegisterLevels(Engine& engine) {
     if (auto world = RegisterWorldLevel(engine); !world) return Error{world.error()};
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
-    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<Store>(); });
+    engine.scenes().Register("Store", [](Engine& e) {
+        if (Core::sound) Core::sound->SetAmbient(AmbientKind::none);
+        e.CreateObject("Store").AddComponent<Store>();
+    });
     return Ok();
 }
 

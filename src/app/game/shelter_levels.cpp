@@ -6,6 +6,7 @@
 #include "core/event_manager.h"
 #include "core/game_manager.h"
 #include "core/loading_overlay.h"
+#include "core/sound_manager.h"
 #include "enemies/asset_bundle_enemy.h"
 #include "platform/animation/animation.h"
 #include "platform/core/log.h"
@@ -185,6 +186,7 @@ Result<void> RegisterShelterLevels(Engine& engine) {
             generator.settings = settings;
             generator.host = &Host();
             generator.seed = uint64_t(e.random().Range(1, 1 << 30));
+            if (Core::sound) Core::sound->SetAmbient(AmbientKind::shelter);
         });
     }
     return Ok();

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -239,6 +240,7 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
     SetVec3(p["uAmbientGround"], ambient.ambientGround);
     glUniform1i(p["uTexture"], 0);
     glUniform1i(p["uShadowMap"], 1);
+    glUniform1i(p["uSurfaceMap"], 2);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_ ? shadow_->texture : 0);
     const bool shadowed = light.shadows && shadow_;
@@ -258,6 +260,13 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
                 glUniform2fv(p["uUvOffset"], 1, glm::value_ptr(current->textureOffset));
                 glUniform2fv(p["uUvScale"], 1, glm::value_ptr(current->textureScale));
                 glUniform1i(p["uUnlit"], current->unlit);
+                glUniform1i(p["uTriplanar"], current->triplanar);
+                glUniform1f(p["uUnitsPerRepeat"], std::max(current->unitsPerRepeat, 1e-3f));
+                const GLuint surface = cache_->SurfaceMapFor(*current);
+                glUniform1i(p["uSurfaced"], surface != 0);
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, surface ? surface : cache_->white());
+                glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(*current));
             }
             glUniform1i(p["uShadowed"], shadowed && item.receiveShadows);

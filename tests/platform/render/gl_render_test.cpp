@@ -196,5 +196,70 @@ TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
     }
 }
 
+TEST_F(GlRender, TriplanarMappingFollowsTheWorldAndKeepsTheTextureOffset) {
+    LookFrom({0, 5, 0}, {0, 0, 0.001f});
+    auto halves = std::make_shared<Texture>(2, 1);
+    halves->SetPixel(0, 0, {1, 0, 0, 1});
+    halves->SetPixel(1, 0, {0, 1, 0, 1});
+    halves->filter = Texture::Filter::Point;
+    auto material = std::make_shared<Material>();
+    material->unlit = true;
+    material->mainTexture = halves;
+    GameObject& plane = CreatePrimitive(engine_, PrimitiveType::Plane, material, "plane");
+    plane.transform().SetLocalScale({20, 1, 20});
+    // Seen at world x = 1.5: the plane's own u there is 0.575 (green); mapped by the world,
+    // u = x / unitsPerRepeat + offset, red below one half of each repeat.
+    struct Case {
+        bool triplanar;
+        float unitsPerRepeat, offset, planeShift;
+        bool red;
+    };
+    const Case cases[] = {
+        {false, 4, 0, 0, false},
+        {true, 4, 0, 0, true},
+        {true, 4, 0.5f, 0, false},
+        {true, 2, 0, 0, false},
+        {true, 2, 0.5f, 0, true},
+        {true, 4, 0, 2.5f, true},  // moving the piece leaves the pattern where it is in the world
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "triplanar " << c.triplanar << " units " << c.unitsPerRepeat
+                                          << " offset " << c.offset << " shift " << c.planeShift);
+        material->triplanar = c.triplanar;
+        material->unitsPerRepeat = c.unitsPerRepeat;
+        material->textureOffset = {c.offset, 0};
+        plane.transform().SetPosition({c.planeShift, 0, 0});
+        const Color seen = PixelAt(*Shoot(1), {1.5f, 0, 1});
+        EXPECT_NEAR(seen.r, c.red ? 1 : 0, 0.02f);
+        EXPECT_NEAR(seen.g, c.red ? 0 : 1, 0.02f);
+    }
+}
+
+TEST_F(GlRender, SurfaceKindsGiveALitPlaneDetailAndRelief) {
+    LookFrom({0, 6, -4}, {0, 0, 0});
+    GameObject& sun = engine_.CreateObject("sun");
+    sun.transform().SetEulerAngles({50, 30, 0});
+    sun.AddComponent<DirectionalLight>();
+    auto material = Lit({0.6f, 0.6f, 0.6f, 1});
+    GameObject& plane = CreatePrimitive(engine_, PrimitiveType::Plane, material, "plane");
+    plane.transform().SetLocalScale({20, 1, 20});
+    auto shades = [&](const Texture& picture) {
+        std::set<int> seen;
+        for (int y = 0; y < picture.height() / 2; ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const Color c = picture.GetPixel(x, y);
+                seen.insert(int(c.r * 255) * 65536 + int(c.g * 255) * 256 + int(c.b * 255));
+            }
+        return seen.size();
+    };
+    const size_t plain = shades(*Shoot(1));
+    for (SurfaceKind kind : {SurfaceKind::concrete, SurfaceKind::tiles, SurfaceKind::wood}) {
+        material->surface = kind;
+        material->triplanar = true;
+        const size_t detailed = shades(*Shoot(1));
+        EXPECT_GT(detailed, plain * 4 + 50) << SurfaceKindName(kind) << ": " << detailed << " against " << plain;
+    }
+}
+
 }  // namespace
 }  // namespace hd
