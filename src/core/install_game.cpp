@@ -16,7 +16,7 @@ namespace {
 
 // Levels whose subsystems are not built yet: each only says it was entered.
 void RegisterPlaceholderLevels(SceneManager& scenes) {
-    for (const char* name : {"Store", "OpenWorld", "Tutorial", "UIGamePC", "UIGameMobile"}) {
+    for (const char* name : {"Store", "OpenWorld", "UIGamePC", "UIGameMobile"}) {
         if (scenes.IsRegistered(name)) continue;
         scenes.Register(name, [level = std::string(name)](Engine&) { log::Info("Level {}", level); });
     }

@@ -49,6 +49,13 @@ public:
     virtual void StopUsing() {}
     /// The item in the quick slot changed.
     virtual void SetQuickSlot(const FastItem& /*item*/) {}
+    /// Asks whether to go down to `level`; false when this HUD has no such prompt.
+    virtual bool ShowNextFloorMenu(const std::string& /*level*/) { return false; }
+    /// A marker over a downed team-mate: made, moved to a screen point (pixels, origin at the
+    /// bottom left), removed. 0 means no marker was made.
+    virtual int AddHelpMarker() { return 0; }
+    virtual void PlaceHelpMarker(int /*id*/, Vec2 /*screenPoint*/) {}
+    virtual void RemoveHelpMarker(int /*id*/) {}
     /// The intro has just ended: the next HUD shows its end-of-tutorial message.
     static inline bool endTutorial = false;
 };

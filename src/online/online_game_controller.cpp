@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "openworld/day_manager.h"
 #include "openworld/procedural_open_world.h"
+#include "player/level_spawn.h"
 #include "player/player.h"
 
 #include <algorithm>
@@ -37,6 +38,24 @@ void OnlineGameController::Awake() {
     view->RegisterRpc("MoveToScene", [this](const net::NetArgs& args, const net::MessageInfo& info) {
         if (const std::string* level = Text(args)) MoveToScene(*level, info.senderActor);
     });
+    view->RegisterRpc("_Spawn", [this](const net::NetArgs& args, const net::MessageInfo& info) {
+        const int32_t* index = args.size() == 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
+        if (index) _Spawn(*index, info.senderActor);
+    });
+}
+
+void OnlineGameController::SpawnOthers(int index) {
+    net::NetworkView* view = ViewOf(*this);
+    if (view && service_.isMasterClient() && !service_.offlineMode())
+        service_.Rpc(*view, "_Spawn", net::RpcTarget::Others, {int32_t(index)});
+}
+
+void OnlineGameController::_Spawn(int index, int sender) {
+    if (sender != service_.masterActor()) return log::Error("_Spawn from player {} ignored: only the master sends it", sender);
+    // Only a level that is built may place the player; one that is still loading spawns it
+    // itself when it is ready.
+    SpawnPlayer* spawn = Core::loading ? nullptr : engine().FindComponent<SpawnPlayer>();
+    if (spawn && !spawn->spawned()) spawn->_Spawn(index);
 }
 
 void OnlineGameController::Start() { StartRoutine(RefreshEvery2Seconds()); }

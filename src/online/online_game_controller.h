@@ -38,6 +38,7 @@ public:
 
     void WaitOtherPlayer(const std::string& nameLevel) override;
     void RemoveWaitingPlayer(const std::string& nameLevel) override;
+    void SpawnOthers(int index) override;
     /// The level this peer asked for and has not withdrawn; empty when none.
     const std::string& requestedLevel() const { return requested_; }
 
@@ -68,6 +69,8 @@ private:
     void AddDictionaryWaitScene(const std::string& level, int sender);
     void _RemoveWaitingPlayer(const std::string& level, int sender);
     void MoveToScene(const std::string& level, int sender);
+    /// Taken only from the master; the level's spawn checks the index.
+    void _Spawn(int index, int sender);
     /// Master: moves the room when every player present waits for the same level.
     void CheckWaiting();
     bool KnownLevel(const std::string& level) const;

@@ -13,6 +13,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "player/camera_controll.h"
+#include "player/camera_inventory.h"
 #include "progression/abilities.h"
 #include "ui/controls/controls.h"
 
@@ -61,6 +62,7 @@ void Player::Start() {
             for (Transform* c : t->children()) stack.push_back(c);
         }
         if (cameraControll) engine().Destroy(cameraControll->gameObject());
+        if (cameraInventory) engine().Destroy(cameraInventory->gameObject());
         return;
     }
     typeNetwork = 0;
@@ -78,6 +80,10 @@ void Player::Start() {
     }
     transform().SetRotation(startRotation);
     if (controller) controller->SetRotation(startRotation);
+}
+
+void Player::SetCameraInventory(bool shown) {
+    if (cameraInventory) cameraInventory->gameObject().SetActive(shown);
 }
 
 void Player::OnDestroy() {
@@ -123,7 +129,7 @@ void Player::Move(float dt) {
         return;
     }
     SetSpeed();
-    controlRolling = JoystickManager::GetPressDown("Rolling");
+    controlRolling = JoystickManager::GetPressThisStep("Rolling");
     move = JoystickManager::GetAxis("Move");
     RunState(move.x, move.y, dt);
 }

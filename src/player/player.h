@@ -27,6 +27,7 @@ class NetworkView;
 }
 class AudioSource;
 class CameraControll;
+class CameraInventory;
 class Rigidbody;
 
 enum class States : int { Defolt = 0, Rolling = 1, Attack = 2, MoveTarget = 3, Using = 4, Hooking = 5, Dead = 6 };
@@ -70,6 +71,8 @@ public:
     float speedRot = 2;
     float distLookTarget = 15;
     Ref<CameraControll> cameraControll;
+    /// The inventory preview camera (local player only).
+    Ref<CameraInventory> cameraInventory;
     Quat screenMovementSpace{1, 0, 0, 0};
     Vec3 screenMovementForward{0, 0, 1};
     Vec3 screenMovementRight{1, 0, 0};
@@ -129,6 +132,9 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void OnDestroy() override;
+
+    /// Shows or hides the inventory preview (the inventory or a container screen opens or closes).
+    void SetCameraInventory(bool shown);
 
     // Movement.
     void SetSpeed();

@@ -11,6 +11,8 @@
 #include "platform/render/primitives.h"
 #include "platform/resources/resources.h"
 #include "player/camera_controll.h"
+#include "player/camera_inventory.h"
+#include "player/ik_aim.h"
 #include "player/player.h"
 
 namespace hd {
@@ -154,12 +156,26 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     GameObject& rig = engine.CreateObject("CameraRig");
     rig.transform().SetParent(&root.transform(), false);
     GameObject& cameraObject = engine.CreateObject("Main Camera");
+    cameraObject.SetTag("MainCamera");  // the play view, whatever other camera is shown
     cameraObject.transform().SetParent(&rig.transform(), false);
     cameraObject.AddComponent<Camera>();
     rig.AddComponent<AudioListener>().facing = &cameraObject.transform();
     auto& cameraRig = rig.AddComponent<CameraControll>();
     cameraRig.target = &root;
     player.cameraControll = &cameraRig;
+
+    // The inventory preview, in front of the character, drawn over the play view while shown.
+    GameObject& preview = engine.CreateObject("CameraInventory");
+    preview.transform().SetParent(&root.transform(), false);
+    preview.transform().SetLocalPosition({0, 1.2f, 2.6f});
+    preview.AddComponent<Camera>().depth = 1;
+    player.cameraInventory = &preview.AddComponent<CameraInventory>();
+    preview.SetActive(false);
+
+    GameObject& aim = engine.CreateObject("AimPoint");
+    aim.transform().SetParent(&root.transform(), false);
+    aim.transform().SetLocalPosition({0, 1.4f, 4});
+    root.AddComponent<IKAIM>().targetPos = &aim;
 
     root.SetActive(true);
     return &player;

@@ -12,6 +12,7 @@
 #include "platform/physics/rigidbody.h"
 #include "player/camera_controll.h"
 #include "player/player.h"
+#include "player/revival_point.h"
 #include "progression/abilities.h"
 
 namespace hd {
@@ -105,7 +106,10 @@ void Player::Dead() {
     remoteCalls.send("_WaitPlayers", nlohmann::ordered_json::array(), PlayerRemoteCalls::To::others, false);
 }
 
-void Player::_WaitPlayers() { wait = true; }
+void Player::_WaitPlayers() {
+    wait = true;
+    if (!gameObject().GetComponent<hd::WaitOtherPlayer>()) gameObject().AddComponent<hd::WaitOtherPlayer>();
+}
 
 void Player::WaitOtherPlayer() {
     ControllerMove(Vec3(0));
@@ -139,6 +143,7 @@ void Player::_WakeUp() {
         health = kWokenHealth;
     }
     wait = false;
+    if (hd::WaitOtherPlayer* point = gameObject().GetComponent<hd::WaitOtherPlayer>()) engine().Destroy(*point);
 }
 
 void Player::AnimWakeUp() {

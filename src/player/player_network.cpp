@@ -12,6 +12,19 @@ const T* Arg(const net::NetArgs& args, size_t i) {
     return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
 }
 
+/// The network form of a remote call's arguments; false for a kind the wire does not carry.
+bool ToNetArgs(const nlohmann::ordered_json& args, net::NetArgs& out) {
+    for (const auto& a : args) {
+        if (a.is_binary()) out.emplace_back(Bytes(a.get_binary().begin(), a.get_binary().end()));
+        else if (a.is_boolean()) out.emplace_back(a.get<bool>());
+        else if (a.is_number_integer()) out.emplace_back(a.get<int32_t>());
+        else if (a.is_number_float()) out.emplace_back(a.get<float>());
+        else if (a.is_string()) out.emplace_back(a.get<std::string>());
+        else return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 net::NetworkView* Player::RoomView() const {
@@ -31,6 +44,28 @@ void Player::AttachNetwork() {
             if (fromOwner(info)) apply(args);
         });
     };
+    Ref<net::NetworkView> self(&view);
+    remoteCalls.send = [self](const std::string& method, const nlohmann::ordered_json& args, PlayerRemoteCalls::To to,
+                              bool buffered) {
+        net::NetworkView* v = self.get();
+        net::NetArgs netArgs;
+        if (!v || !v->service() || !ToNetArgs(args, netArgs))
+            return log::Error("The call {} cannot be sent", method);
+        const auto target = to == PlayerRemoteCalls::To::all ? net::RpcTarget::All : net::RpcTarget::Others;
+        v->service()->Rpc(*v, method, target, std::move(netArgs), buffered);
+    };
+    on("_WaitPlayers", [this](const net::NetArgs&) { _WaitPlayers(); });
+    // Whoever revives a downed character sends its wake-up, so any peer may; it counts only
+    // while the character is down.
+    view.RegisterRpc("_WakeUp", [this](const net::NetArgs&, const net::MessageInfo&) {
+        if (die || wait) _WakeUp();
+    });
+    on("_ChangeWeapon", [this](const net::NetArgs& a) {
+        if (auto* bytes = Arg<Bytes>(a, 0)) _ChangeWeapon(*bytes);
+    });
+    on("_ChangeClothes", [this](const net::NetArgs& a) {
+        if (auto* id = Arg<int32_t>(a, 0); id && Arg<Bytes>(a, 1)) _ChangeClothes(*id, *Arg<Bytes>(a, 1));
+    });
     on("_AnimSetFloat", [this](const net::NetArgs& a) {
         if (auto* k = Arg<std::string>(a, 0); k && Arg<float>(a, 1)) _AnimSetFloat(*k, *Arg<float>(a, 1));
     });

@@ -450,7 +450,8 @@ void RoomSetting::ProceduralGenerteRoom(const RoomConfig* roomConfig, Procedural
     if (!config) return;  // an empty room
     ProceduralGenerate& gen = *room.generator;
     host_ = &gen.services();
-    if (config->startRoom) spawnSubscription_ = host_->SubscribeSpawnPlayer([this] { SpwanPlayer(); });
+    if (config->startRoom && !host_->SetupStartRoom(gameObject(), proceduralRoom->center * kObjectTile))
+        spawnSubscription_ = host_->SubscribeSpawnPlayer([this] { SpwanPlayer(); });
     if (room.SpawnObjects(room.leaf->roomContainer.roomObjects)) return;
 
     const AssetObjectsRoom& catalogue = gen.catalogue();

@@ -45,6 +45,7 @@ GameObject& ProceduralGenerate::InstantiatePiece(const Piece& piece, Vec3 positi
     GameObject& o = CreatePieceObject(engine(), piece, position, rotation);
     o.transform().SetParent(&parent.transform(), true);
     if (piece.doorMesh) CreateDoorLeaf(piece, o.transform());
+    if (piece.wayDown) services().SetupWayDown(o);
     return o;
 }
 

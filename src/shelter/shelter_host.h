@@ -62,6 +62,11 @@ public:
     virtual void RaiseSpawnPlayer();
     /// `GameManager.SpawnPlayer`.
     virtual void SpawnPlayer(Vec3 /*position*/, Quat /*rotation*/) {}
+    /// Gives the start room, centred at `center`, what puts the player in and takes it back
+    /// out. False when this host does not: the room then spawns the player at its centre.
+    virtual bool SetupStartRoom(GameObject& /*room*/, Vec3 /*center*/) { return false; }
+    /// Makes a placed way down (a piece marked "wayDown") lead to the next floor.
+    virtual void SetupWayDown(GameObject& /*object*/) {}
     /// The local player's transform, or null.
     virtual const Transform* LocalPlayer() { return nullptr; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/game_program.h"
+#include "support/http_responder.h"
 
 #include <stb_image.h>
 
@@ -144,6 +145,28 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
 }  // namespace
 
 namespace {
+
+TEST_F(GameProgram, TheMenusBotReachesEveryScreenOfAFreshProfileAtTheKeyboard) {
+    ProgramRun run = RunGame("--headless --bot menus --profile " + profile.string());
+    const std::string log = ReadFile(profile / "log.txt");
+    EXPECT_EQ(run.exitCode, 0) << log;
+    for (const char* line : {"Move to scene Store", "Menus bot: name", "Menus bot: advert coins", "Move to scene Tutorial",
+                             "Menus bot: every screen reached"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    const std::string prefs = ReadFile(profile / "prefs.json");
+    EXPECT_NE(prefs.find("\"Setting\""), std::string::npos) << "the settings were stored";
+}
+
+TEST_F(GameProgram, BotsAnswerTheDailyGiftOfAKnownDate) {
+    // With network time the gift opens at the start and holds the controls until answered.
+    hd::test::HttpResponder clock(hd::test::HttpResponder::Reply("200 OK", "Date: Tue, 22 Dec 2026 09:05:07 GMT\r\n"));
+    ProgramRun run = RunGame("--headless --level Shelter1 --seed 3 --bot walk --clock-url " + clock.url() +
+                             " --profile " + profile.string());
+    const std::string log = ReadFile(profile / "log.txt");
+    EXPECT_EQ(run.exitCode, 0) << log;
+    EXPECT_NE(log.find("every room joined to the start"), std::string::npos) << log;
+    EXPECT_NE(ReadFile(profile / "prefs.json").find("\"TimeGift\""), std::string::npos) << "the gift was given";
+}
 
 TEST_F(GameProgram, WalkBotEntersEveryRoomJoinedToTheStart) {
     // Floors where a joined room's centre is taken by furniture are among them (Shelter1 seeds

@@ -37,6 +37,8 @@ TEST(GameOptions, BadInputIsAnErrorNamingTheFlag) {
         {{"--headless", "--screenshot", "a.png"}, "--screenshot"},
         {{"--clock-url", "ftp://x"}, "--clock-url"},
         {{"--bot", "fly"}, "fly"},
+        {{"--coop-role", "boss"}, "boss"},
+        {{"--bot", "walk", "--coop-role", "down"}, "--coop-role"},
     };
     for (const Case& c : cases) {
         auto o = ParseOptions(c.args);

@@ -1,5 +1,6 @@
 #include "core/core.h"
 #include "platform/animation/animation.h"
+#include "platform/input/input.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -110,6 +111,63 @@ TEST_F(PlayerTest, RollIsRefusedWhenTheGaugeWouldReachZero) {
     engine.Frame();
     EXPECT_EQ(player->PlayerStates(), States::Defolt);
     EXPECT_GT(player->statusRolling, 10) << "the gauge refills 5 per second";
+}
+
+TEST_F(PlayerTest, RollNeverCostsLessThanNothing) {
+    Abilities abilities;
+    abilities.enduranceUpAbility.curent = abilities.enduranceUpAbility.GetLengtn() - 1;  // 125 %: 10 - 12.5
+    ASSERT_LT(abilities.enduranceUpAbility.GetValue(player->rollingOffset), 0);
+    SetPlayerAbilities(&abilities);
+    player->statusRolling = 50;
+    JoystickManager::SetAxis("Rolling", true);
+    engine.Frame();
+    SetPlayerAbilities(nullptr);
+    EXPECT_EQ(player->PlayerStates(), States::Rolling);
+    EXPECT_LE(player->statusRolling, 50.2f) << "a roll must not refill the gauge";
+}
+
+TEST_F(PlayerTest, EveryRollPressRollsAtAnyFrameRate) {
+    // A key press or a tap on the roll button lasts one frame; above the physics step rate many
+    // frames have no fixed step.
+    auto bindings = InputBindings::FromJson(nlohmann::ordered_json::parse(R"({"buttons": {"Rolling": ["space"]}})"), "test");
+    ASSERT_TRUE(bindings);
+    Input& input = engine.AddSystem<Input>(*bindings);
+    JoystickManager::UsePlatformInput(&input);
+    struct Case {
+        int fps;
+        bool tap;  // the touch button's one-frame pulse instead of a platform key
+    };
+    for (const Case c : {Case{30, false}, Case{60, false}, Case{144, false}, Case{144, true}}) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps" << (c.tap ? ", tap" : ", key"));
+        engine.time().targetFrameRate = c.fps;
+        int rolls = 0, pressesWithoutStep = 0;
+        for (int press = 0; press < 12; ++press) {
+            player->statusRolling = 100;
+            if (c.tap) {
+                JoystickManager::SetAxis("Rolling", true);
+            } else {
+                input.InjectKey(Key::Space, true);
+                input.InjectKey(Key::Space, false);
+            }
+            const int64_t steps = engine.fixedStepCount();
+            bool rolled = false;
+            // 1.5 s: the roll, its 0.5 s pause, and a phase that differs from press to press.
+            for (int frame = 0; frame < c.fps * 3 / 2 + press; ++frame) {
+                engine.Frame();
+                if (frame == 0) {
+                    JoystickManager::SetAxis("Rolling", false);
+                    if (engine.fixedStepCount() == steps) ++pressesWithoutStep;
+                }
+                rolled = rolled || player->PlayerStates() == States::Rolling;
+            }
+            rolls += rolled ? 1 : 0;
+        }
+        EXPECT_EQ(rolls, 12);
+        if (c.fps > 50) {
+            EXPECT_GT(pressesWithoutStep, 0);
+        }
+    }
+    JoystickManager::UsePlatformInput(nullptr);
 }
 
 TEST_F(PlayerTest, RemoteCopyJumpsWhenFarBehindAndSlidesWhenClose) {

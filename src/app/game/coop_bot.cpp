@@ -6,9 +6,15 @@
 #include "core/game_manager.h"
 #include "platform/core/log.h"
 #include "platform/net/net.h"
+#include "player/level_exits.h"
 #include "player/player.h"
+#include "player/revival_point.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
+#include "ui/hud/game_ui.h"
+#include "ui/hud/shelter_panels.h"
+
+#include <algorithm>
 
 namespace hd::app {
 namespace {
@@ -18,6 +24,8 @@ using shelter::ProceduralGenerate;
 constexpr float kFullRoomWait = 60;
 constexpr float kStuckSeconds = 30;
 constexpr float kMoveWait = 120;
+// Reviving takes 10 s; the rest is the walk and the wake-up animation.
+constexpr float kReviveWait = 90;
 
 Player* LocalCharacter() { return dynamic_cast<Player*>(Core::player.get()); }
 
@@ -29,13 +37,77 @@ const shelter::ProceduralRoom* ExitRoom(const ProceduralGenerate& floor) {
     return nullptr;
 }
 
+/// The copy of a team-mate that is down and carries a revival point.
+Player* DownedTeamMate(Engine& engine) {
+    for (Player* p : Player::Characters())
+        if (&p->engine() == &engine && p->remoteCopy && p->wait && p->gameObject().GetComponent<WaitOtherPlayer>())
+            return p;
+    return nullptr;
+}
+
+float Now(const Engine& engine) { return float(engine.time().time); }
+
 }  // namespace
 
 void CoopBot::Fail(const std::string& message) {
     log::Error("Bot: {}", message);
     JoystickManager::SetAxis("Move", Vec2(0), false);
     exitCode = 1;
+    failed_ = true;
     engine().RequestQuit();
+}
+
+Routine CoopBot::WalkTo(Vec3 goal, float reach, bool& arrived) {
+    arrived = false;
+    PathSteering steering;
+    NavPath straight;
+    straight.corners = {goal};
+    steering.Follow(std::move(straight));
+    Vec3 anchor = LocalCharacter() ? LocalCharacter()->transform().position() : goal;
+    float lastProgress = Now(engine());
+    while (Player* player = LocalCharacter()) {
+        const Vec3 p = player->transform().position();
+        if (glm::distance(Vec3(p.x, 0, p.z), Vec3(goal.x, 0, goal.z)) <= reach || !steering.Step(*player)) {
+            arrived = true;
+            break;
+        }
+        if (glm::distance(p, anchor) > 0.5f) anchor = p, lastProgress = Now(engine());
+        if (Now(engine()) - lastProgress > kStuckSeconds) break;
+        co_await Wait::FixedStep();
+    }
+    PathSteering::Release();
+}
+
+Routine CoopBot::GoDown() {
+    Player* player = LocalCharacter();
+    log::Info("Bot: going down, waiting for a team-mate");
+    player->MinusHealth(player->health + 1);
+    const float since = Now(engine());
+    co_await Wait::Until([&] {
+        Player* p = LocalCharacter();
+        return (p && !p->IsDead()) || Now(engine()) - since > kReviveWait;
+    });
+    if (!LocalCharacter() || LocalCharacter()->IsDead()) co_return Fail("nobody revived this player");
+    log::Info("Bot: revived by a team-mate");
+}
+
+Routine CoopBot::Revive() {
+    const float since = Now(engine());
+    co_await Wait::Until([&] { return DownedTeamMate(engine()) || Now(engine()) - since > kReviveWait; });
+    Ref<Player> mate(DownedTeamMate(engine()));
+    if (!mate) co_return Fail("no team-mate went down");
+    log::Info("Bot: a team-mate is down, going to help");
+    bool arrived = false;
+    co_await WalkTo(mate->transform().position(), WaitOtherPlayer::kReach - 1, arrived);
+    if (!arrived || !mate) co_return Fail("cannot reach the downed team-mate");
+    Player* self = LocalCharacter();
+    WaitOtherPlayer* point = mate->gameObject().GetComponent<WaitOtherPlayer>();
+    if (!self || !point) co_return Fail("the team-mate got up before help came");
+    co_await Wait::Until([&] { return std::count(self->nearObjects.begin(), self->nearObjects.end(), point) > 0; });
+    point->Use();
+    co_await Wait::Until([&] { return !mate || !mate->wait || Now(engine()) - since > kReviveWait; });
+    if (!mate || mate->wait) co_return Fail("the revival did not complete");
+    log::Info("Bot: revived a team-mate");
 }
 
 Routine CoopBot::Play() {
@@ -46,12 +118,15 @@ Routine CoopBot::Play() {
     Ref<ProceduralGenerate> first(floor);  // empty once the room has left this floor
     const std::string floorName = floor->settings->name;
     log::Info("Bot: on floor {} in a room of {}", floorName, players());
-    const float since = float(engine().time().time);
+    const float since = Now(engine());
     co_await Wait::Until([&] {
-        return !network->inRoom() || players() >= network->room()->maxPlayers ||
-               float(engine().time().time) - since > kFullRoomWait;
+        return !network->inRoom() || players() >= network->room()->maxPlayers || Now(engine()) - since > kFullRoomWait;
     });
-    log::Info("Bot: {} players in the room, walking to the exit", players());
+    log::Info("Bot: {} players in the room", players());
+    if (role == "down") co_await GoDown();
+    if (role == "medic") co_await Revive();
+    if (failed_) co_return;
+    log::Info("Bot: walking to the exit");
 
     const shelter::ProceduralRoom* exit = ExitRoom(*floor);
     if (!exit) co_return Fail("the floor has no exit room");
@@ -62,26 +137,41 @@ Routine CoopBot::Play() {
     PathSteering steering;
     steering.Follow(std::move(*path));
     Vec3 anchor = player->transform().position();
-    float lastProgress = float(engine().time().time);
+    float lastProgress = Now(engine());
     while (true) {
         player = LocalCharacter();
         if (!player || !first.get()) co_return Fail("the floor went away on the way to its exit");
         const Vec3 p = player->transform().position();
         // Inside the exit room is there: the others may already stand where the path ends.
         if (InsideRoom(*exit, tile, p) || !steering.Step(*player)) break;
-        const float now = float(engine().time().time);
+        const float now = Now(engine());
         if (glm::distance(p, anchor) > 1.0f) anchor = p, lastProgress = now;
         if (now - lastProgress > kStuckSeconds) co_return Fail("stuck on the way to the exit");
         co_await Wait::FixedStep();
     }
     PathSteering::Release();
-    const std::string nextFloor = floor->settings->nextFloor;
-    log::Info("Bot: at the exit of {}, asking to move to {}", floorName, nextFloor);
-    if (GameManager* gm = Core::gameManager.get()) gm->LoadScene(nextFloor);
 
-    const float asked = float(engine().time().time);
+    Teleport* way = engine().FindComponent<Teleport>();
+    if (!way) co_return Fail("the exit room has no way down");
+    Ref<Teleport> wayDown(way);
+    bool arrived = false;
+    co_await WalkTo(way->transform().position(), 0.5f, arrived);
+    if (!wayDown || !first.get()) co_return Fail("the floor went away at its way down");
+    player = LocalCharacter();
+    if (!player || std::count(player->nearObjects.begin(), player->nearObjects.end(), wayDown.get()) == 0)
+        co_return Fail("the way down did not take this player");
+    log::Info("Bot: at the way down of {}, taking it to {}", floorName, wayDown->nameLevel);
+    const std::string nextFloor = wayDown->nameLevel;
+    wayDown->Use();
+    // The way down asks first; the bot goes.
+    if (auto* hud = dynamic_cast<GameUI*>(Core::hud.get()); hud && hud->shelter() && hud->shelter()->nextFloorMenu.shown) {
+        log::Info("Bot: going down to {}", hud->shelter()->nextFloorMenu.level);
+        hud->shelter()->nextFloorMenu.Move();
+    }
+
+    const float asked = Now(engine());
     co_await Wait::Until([&] {
-        return (!first.get() && FloorReady(CurrentShelterFloor())) || float(engine().time().time) - asked > kMoveWait;
+        return (!first.get() && FloorReady(CurrentShelterFloor())) || Now(engine()) - asked > kMoveWait;
     });
     ProceduralGenerate* next = CurrentShelterFloor();
     if (first.get() || !FloorReady(next)) co_return Fail("the room did not move on to " + nextFloor);

@@ -1,20 +1,34 @@
 #pragma once
 // `--bot coop`: plays a shelter floor in a room. It waits until the room is full (at most
-// 60 s), walks the local player to the floor's exit room, asks to move to the next floor, and
-// ends the run (exit 0) once it stands on that floor; exit 1 when stuck or when the room never
-// moves on.
+// 60 s); a "down" bot then falls and waits for a team-mate, a "medic" bot walks to the first
+// team-mate that is down and revives it. Everyone then walks to the floor's way down, takes it,
+// and the run ends (exit 0) once the bot stands on the next floor; exit 1 when stuck, when
+// nobody revives or needs reviving, or when the room never moves on.
 #include "platform/core/engine.h"
+
+#include <string>
+
+namespace hd {
+class Player;
+}
 
 namespace hd::app {
 
 class CoopBot : public Component {
 public:
     static inline int exitCode = 0;
+    /// "down", "medic" or empty.
+    std::string role;
     void Start() override { StartRoutine(Play()); }
 
 private:
     Routine Play();
+    Routine GoDown();
+    Routine Revive();
+    /// Steers the local player to `goal` (straight, or along `path` first); false when stuck.
+    Routine WalkTo(Vec3 goal, float reach, bool& arrived);
     void Fail(const std::string& message);
+    bool failed_ = false;
 };
 
 }  // namespace hd::app

@@ -3,6 +3,7 @@
 #include "app/game/clear_bot.h"
 #include "app/game/game_setup.h"
 #include "app/game/coop_bot.h"
+#include "app/game/menus_bot.h"
 #include "app/game/online_start.h"
 #include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
@@ -132,7 +133,7 @@ int RunGame(const GameOptions& options) {
         }
     }
     int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode | FightBot::exitCode | CoopBot::exitCode |
-                 OnlineStart::exitCode;
+                 MenusBot::exitCode | OnlineStart::exitCode;
     if (!options.uiDumpLayout.empty()) {
         std::ofstream out(options.uiDumpLayout);
         out << ui::UiSystem::Of(engine).ui().DumpLayout();

@@ -1,10 +1,13 @@
 #include "app/game/game_setup.h"
 
+#include "app/game/bot_keys.h"
 #include "app/game/coop_bot.h"
+#include "app/game/menus_bot.h"
 #include "app/game/online_start.h"
 #include "app/game/fight_bot.h"
 #include "app/game/roam_bot.h"
 #include "app/game/training.h"
+#include "app/game/tutorial_level.h"
 #include "app/game/screen_opener.h"
 #include "app/game/clear_bot.h"
 #include "app/game/shelter_levels.h"
@@ -45,6 +48,7 @@
 #include "ui/hud/key_rebinding.h"
 #include "ui/intro/store.h"
 #include "ui/hud/loading_view.h"
+#include "tutorial/tutorial_types.h"
 
 namespace hd::app {
 namespace {
@@ -61,6 +65,7 @@ void RegisterTypesOnce() {
     RegisterPhysicsTypes(Registry::Default());
     shelter::RegisterShelterTypes(Registry::Default());
     RegisterEnemyTypes(Registry::Default());
+    RegisterTutorialTypes(Registry::Default());
     Player::RegisterAnimationEvents();
 }
 
@@ -92,6 +97,7 @@ Result<void> RegisterLevels(Engine& engine) {
         if (Core::sound) Core::sound->SetAmbient(AmbientKind::none);
         e.CreateObject("Store").AddComponent<Store>();
     });
+    RegisterTutorialLevel(engine);
     return Ok();
 }
 
@@ -238,6 +244,13 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         opener.AddComponent<ScreenOpener>().screen = options.openScreen;
     }
     if (options.training) AddTrainingGround(engine);
+    if (!options.bot.empty() && options.bot != "menus") {
+        // Bots answer the HUD's start panels as a player would; a panel left up holds the
+        // controls. The menus bot answers them itself.
+        GameObject& answer = engine.CreateObject("StartPanelAnswer");
+        engine.DontDestroyOnLoad(answer);
+        answer.AddComponent<StartPanelAnswer>();
+    }
     if (options.bot == "fight") {
         GameObject& bot = engine.CreateObject("FightBot");
         engine.DontDestroyOnLoad(bot);
@@ -255,11 +268,15 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     } else if (options.bot == "coop") {
         GameObject& bot = engine.CreateObject("CoopBot");
         engine.DontDestroyOnLoad(bot);
-        bot.AddComponent<CoopBot>();
+        bot.AddComponent<CoopBot>().role = options.coopRole;
     } else if (options.bot == "roam") {
         GameObject& bot = engine.CreateObject("RoamBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<RoamBot>();
+    } else if (options.bot == "menus") {
+        GameObject& bot = engine.CreateObject("MenusBot");
+        engine.DontDestroyOnLoad(bot);
+        bot.AddComponent<MenusBot>();
     } else if (options.bot == "map") {
         GameObject& bot = engine.CreateObject("MapBot");
         engine.DontDestroyOnLoad(bot);

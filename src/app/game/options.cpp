@@ -55,8 +55,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             auto text = value();
             if (!text) return Error{text.error()};
             if (*text != "walk" && *text != "roam" && *text != "map" && *text != "clear" && *text != "fight" &&
-                *text != "coop")
-                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"clear\", \"fight\" and \"coop\", not \"" + *text +
+                *text != "coop" && *text != "menus")
+                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"clear\", \"fight\", \"coop\" and \"menus\", not \"" + *text +
                              "\""};
             options.bot = *text;
             if (*text == "fight") options.training = true;
@@ -122,6 +122,12 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             if (!n) return Error{n.error()};
             if (*n < 2 || *n > 4) return Error{"--players must be 2, 3 or 4"};
             options.players = *n;
+        } else if (flag == "--coop-role") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (*text != "down" && *text != "medic")
+                return Error{"--coop-role knows \"down\" and \"medic\", not \"" + *text + "\""};
+            options.coopRole = *text;
         } else if (flag == "--check-content") {
             options.checkContent = true;
         } else if (flag == "--content") {
@@ -164,6 +170,7 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         return Error{"--create-room and --join-room need --server HOST:PORT"};
     if (options.bot == "coop" && options.createRoom.empty() && options.joinRoom.empty())
         return Error{"--bot coop needs --create-room or --join-room"};
+    if (!options.coopRole.empty() && options.bot != "coop") return Error{"--coop-role goes with --bot coop"};
     return options;
 }
 
@@ -195,6 +202,12 @@ const char* UsageText() {
            "                    open (for --screenshot)\n"
            "  --bot coop        with --create-room or --join-room: play the floor with the room,\n"
            "                    walk to its exit and move to the next floor together, then quit\n"
+           "  --coop-role ROLE  with --bot coop: \"down\" falls once the room is full and waits to be\n"
+           "                    revived, \"medic\" revives whoever is down first\n"
+           "  --bot menus       on a fresh profile, at the keyboard only: skip the intro, name the\n"
+           "                    character, open every screen and page, watch an advert for coins,\n"
+           "                    store the settings and enter the tutorial (exit 1 naming a step that\n"
+           "                    stalls for 30 s of unscaled time)\n"
            "  --server HOST:PORT  the room server for online play\n"
            "  --nickname N      the name other players see\n"
            "  --create-room NAME [--password P] [--players 2..4]  create a room and play in it\n"

@@ -35,6 +35,7 @@ struct GameOptions {
     std::string joinRoom;
     std::string password;
     int players = 4;  ///< player limit of a created room
+    std::string coopRole;  ///< `--bot coop`: "down" falls and waits for help, "medic" revives; empty: neither
     std::string openScreen;         ///< a screen opened over the HUD (see ScreenNames), "list" prints them
     float uiScale = 0;              ///< 0.75..2 over the stored setting (0: the setting's)
     std::string language;           ///< a language of the localisation table over the stored one

@@ -1,6 +1,7 @@
 #include "app/game/shelter_levels.h"
 
 #include "app/game/shelter_loot.h"
+#include "app/game/shelter_ways.h"
 
 #include "core/core.h"
 #include "core/event_manager.h"
@@ -16,6 +17,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh.h"
 #include "shelter/shelter.h"
+#include "ui/hud/game_ui.h"
+#include "ui/hud/shelter_panels.h"
 
 
 
@@ -68,6 +71,11 @@ public:
         if (GameManager* gm = Core::gameManager.get()) gm->SpawnPlayer(position, rotation);
     }
     const Transform* LocalPlayer() override { return Core::player ? &Core::player->transform() : nullptr; }
+    bool SetupStartRoom(GameObject& room, Vec3 center) override {
+        AddStartRoomWays(room, center);
+        return true;
+    }
+    void SetupWayDown(GameObject& object) override { AddWayDown(object); }
 
     void AddMeshCollider(GameObject& object, std::shared_ptr<Mesh> mesh) override {
         if (!mesh || mesh->triangleCount() == 0) return;  // a group that merged to nothing
@@ -122,7 +130,12 @@ public:
         return enemies::CreateEnemy(parent.engine(), name, position, rotation, &parent);
     }
     bool MakesEnemies() const override { return makeEnemies; }
-    bool AddRoomToMap(shelter::ProceduralRoom&) override { return Core::hud.get() != nullptr; }
+    bool AddRoomToMap(shelter::ProceduralRoom& room) override {
+        auto* hud = dynamic_cast<GameUI*>(Core::hud.get());
+        if (!hud || !hud->shelter()) return false;
+        hud->shelter()->AddRoom(room);
+        return true;
+    }
     void ShowLoadingProgress(float fraction) override { LoadingOnScene::ShowProgress(fraction); }
     std::shared_ptr<NavMeshBuildOperation> StartNavigation(GameObject& generator) override {
         // The rooms are made: their containers get their contents before anyone opens them.

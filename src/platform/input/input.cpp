@@ -63,6 +63,12 @@ void Input::BeginFrame() {
     for (const auto& [id, listener] : listeners) listener();
 }
 
+void Input::FixedStep(float) {
+    ++fixedSteps_;
+    pressedThisStep_.reset();
+    for (auto& [name, state] : namedButtons_) state.pressedThisStep = false;
+}
+
 void Input::Apply(const InputEvent& event) {
     std::visit(Overloaded{
                    [&](const input_event::KeyChange& e) {
@@ -70,6 +76,7 @@ void Input::Apply(const InputEvent& event) {
                        if (e.key == Key::None || k >= size_t(kKeyCount) || held_[k] == e.down) return;
                        held_[k] = e.down;
                        (e.down ? pressed_ : released_)[k] = true;
+                       if (e.down) pressedThisStep_[k] = true;
                    },
                    [&](const input_event::MouseMove& e) {
                        // The first reading only places the pointer; it is not a movement.
@@ -88,6 +95,7 @@ void Input::Apply(const InputEvent& event) {
                        if (state.held == e.down) return;
                        state.held = e.down;
                        (e.down ? state.pressed : state.released) = true;
+                       if (e.down) state.pressedThisStep = true;
                    },
                },
                event);
@@ -139,6 +147,13 @@ bool Input::GetButtonDown(std::string_view name) const {
     if (auto it = namedButtons_.find(name); it != namedButtons_.end() && it->second.pressed) return true;
     const ButtonBinding* button = bindings_.FindButton(name);
     return button && std::any_of(button->keys.begin(), button->keys.end(), [&](Key k) { return Readable(k) && GetKeyDown(k); });
+}
+
+bool Input::GetButtonDownThisStep(std::string_view name) const {
+    if (auto it = namedButtons_.find(name); it != namedButtons_.end() && it->second.pressedThisStep) return true;
+    const ButtonBinding* button = bindings_.FindButton(name);
+    return button &&
+           std::any_of(button->keys.begin(), button->keys.end(), [&](Key k) { return Readable(k) && pressedThisStep_[size_t(k)]; });
 }
 
 bool Input::GetButtonUp(std::string_view name) const {

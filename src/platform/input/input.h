@@ -57,6 +57,8 @@ public:
     /// Input runs first in every stage: its BeginFrame is the frame's event pump.
     int order() const override { return -1000; }
     void BeginFrame() override;
+    /// Ends a fixed step: what was pressed since the last one has now been seen by a step.
+    void FixedStep(float dt) override;
     void Shutdown() override;
 
     void SetBindings(InputBindings bindings) { bindings_ = std::move(bindings); }
@@ -89,6 +91,12 @@ public:
     bool GetButton(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;
     bool GetButtonUp(std::string_view name) const;
+    /// Pressed since the last fixed step ended. A press lasts one frame, and frames without a
+    /// fixed step are common above the step rate, so per-step readers ask this instead of
+    /// GetButtonDown; a frame with two steps shows the press to the first only.
+    bool GetButtonDownThisStep(std::string_view name) const;
+    /// Fixed steps ended since this input was made.
+    int64_t fixedSteps() const { return fixedSteps_; }
 
     /// While set, mouse buttons reach no named button: the UI took the pointer this frame.
     void SetPointerCaptured(bool captured) { pointerCaptured_ = captured; }
@@ -131,6 +139,7 @@ private:
         bool held = false;
         bool pressed = false;
         bool released = false;
+        bool pressedThisStep = false;
     };
     void RollFrame();
     void PumpDeviceEvents();  // sdl_input.cpp
@@ -139,6 +148,8 @@ private:
 
     InputBindings bindings_;
     std::bitset<kKeyCount> held_, pressed_, released_;
+    std::bitset<kKeyCount> pressedThisStep_;
+    int64_t fixedSteps_ = 0;
     Vec2 mousePosition_{0};
     Vec2 mouseDelta_{0};
     float scroll_ = 0;

@@ -25,6 +25,9 @@ struct KeyInput {
     bool press = false;
     /// When the direction is zero, GetAxis reads the platform axes `axis`+"Horizontal"/"Vertical".
     bool equivalentInputManager = false;
+    /// A press not yet seen by a fixed step, and the platform's step count when it came.
+    bool pressForStep = false;
+    int64_t pressStep = 0;
 
     KeyInput(std::string axis, Key key, bool equivalentInputManager)
         : axis(std::move(axis)), key(key), equivalentInputManager(equivalentInputManager) {}
@@ -49,6 +52,9 @@ public:
     /// Reads and clears the record's press, so a touch press is seen by one reader once.
     static bool GetPressDown(std::string_view axis);
     static bool GetPressUp(std::string_view axis);
+    /// For readers inside the fixed step: pressed since the last fixed step (a touch tap or a
+    /// platform button), seen once, so a press in a frame without a step waits for the next.
+    static bool GetPressThisStep(std::string_view axis);
     static void ResetAxis();
 
 private:

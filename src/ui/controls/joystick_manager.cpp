@@ -12,6 +12,11 @@ const Input* Platform() {
     return life && life->alive ? g_platform : nullptr;
 }
 
+int64_t PlatformSteps() {
+    const Input* platform = Platform();
+    return platform ? platform->fixedSteps() : 0;
+}
+
 }  // namespace
 
 std::vector<KeyInput>& JoystickManager::keyInput() {
@@ -37,6 +42,10 @@ KeyInput* JoystickManager::Find(std::string_view axis) {
 
 void JoystickManager::SetAxis(std::string_view axis, Vec2 direction, bool press) {
     if (KeyInput* record = Find(axis)) {
+        if (press) {
+            record->pressForStep = true;
+            record->pressStep = PlatformSteps();
+        }
         record->direction = direction;
         record->press = press;
     }
@@ -70,6 +79,16 @@ bool JoystickManager::GetPressDown(std::string_view axis) {
     return platform && platform->GetButtonDown(axis);
 }
 
+bool JoystickManager::GetPressThisStep(std::string_view axis) {
+    if (KeyInput* record = Find(axis); record && record->pressForStep) {
+        record->pressForStep = false;
+        // A step that ended since the press has had its chance to see it.
+        if (record->pressStep == PlatformSteps()) return true;
+    }
+    const Input* platform = Platform();
+    return platform && platform->GetButtonDownThisStep(axis);
+}
+
 bool JoystickManager::GetPressUp(std::string_view axis) {
     if (const KeyInput* record = Find(axis); record && record->press) return true;
     const Input* platform = Platform();
@@ -80,6 +99,7 @@ void JoystickManager::ResetAxis() {
     for (KeyInput& record : keyInput()) {
         record.direction = Vec2(0);
         record.press = false;
+        record.pressForStep = false;
     }
 }
 

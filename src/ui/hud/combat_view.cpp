@@ -71,15 +71,18 @@ CombatView::CombatView(Engine& engine, GameUI& owner) : engine_(engine), owner_(
     using_->Place(Vec2(0), Vec2(90, 10), Vec2(0.5f));
     using_->visible = false;
 
-    revival_ = &Dialog(*layer_, "Revival", Vec2(360, 170));
+    revival_ = &Dialog(*layer_, "Revival", Vec2(360, 224));
     Text(*revival_, "title", "Hud.Revival").Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 10), Vec2(-16, 44));
     ui::Button& use = revival_->Add<ui::Button>("use");
     use.Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 56), Vec2(-16, 100));
     use.onClick = [this] { owner_.revival.Use(owner_); };
     revivalUse_ = &Text(use, "text");
     revivalUse_->style.align = Vec2(0.5f);
+    advertRevival_ = &revival_->Add<ui::Button>("BtnADS", "Hud.AdvertRevival");
+    advertRevival_->Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 110), Vec2(-16, 154));
+    advertRevival_->onClick = [this] { revivalVideo_.Show([this] { owner_.revival.UseADS(owner_); }); };
     ui::Button& giveUp = revival_->Add<ui::Button>("giveUp", "Hud.GiveUp");
-    giveUp.Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 110), Vec2(-16, 154));
+    giveUp.Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 164), Vec2(-16, 208));
     giveUp.onClick = [this] { owner_.revival.Die(owner_); };
 
     deadMenu_ = &Dialog(*layer_, "DeadMenu", Vec2(360, 170));
@@ -150,6 +153,7 @@ void CombatView::Refresh() {
 
     revival_->visible = owner_.revival.shown;
     if (revival_->visible) revivalUse_->Literal(owner_.revival.UseText());
+    advertRevival_->visible = DefibrillatorMenu::showAds;
     deadMenu_->visible = owner_.deadMenu.shown;
     if (deadMenu_->visible)
         deadCounters_->Literal(fmt::format("{} {}\n{}\n{} / {}", LocalizationManager::Localize("Hud.Kills"),

@@ -2,6 +2,8 @@
 // The fighting readouts on the UI toolkit: the enemy bar, bars over other characters, the
 // weapon and quick-slot texts, the message box, timed-use progress, the revival panel and the
 // death menu. They show what GameUI's logic holds.
+#include "ui/ads/ads.h"
+
 #include <map>
 
 namespace hd {
@@ -14,6 +16,7 @@ class Widget;
 class Label;
 class ProgressBar;
 class Panel;
+class Button;
 }  // namespace ui
 
 class CombatView {
@@ -38,6 +41,8 @@ private:
     ui::ProgressBar* using_ = nullptr;
     ui::Panel* revival_ = nullptr;
     ui::Label* revivalUse_ = nullptr;
+    ui::Button* advertRevival_ = nullptr;
+    RevardedVideo revivalVideo_;
     ui::Panel* deadMenu_ = nullptr;
     ui::Label* deadCounters_ = nullptr;
     std::map<const HealthBar*, ui::ProgressBar*> floating_;

@@ -5,6 +5,7 @@
 #include "core/player_information_static.h"
 #include "core/sound_manager.h"
 #include "core/time_manager.h"
+#include "persistence/date_text.h"
 #include "platform/prefs/prefs.h"
 #include "player/player.h"
 
@@ -33,6 +34,7 @@ bool DefibrillatorMenu::Use(DeathScreensHost& host) {
 }
 
 void DefibrillatorMenu::UseADS(DeathScreensHost& host) {
+    Prefs().SetString("TimeADS", FormatDateTime(TimeManager::DataNet + std::chrono::hours(2)));
     shown = false;
     host.CloseDead();
     showAds = false;

@@ -26,7 +26,7 @@ public:
     std::string UseText() const;
     /// Uses a revival item: false (and an alarm) without one.
     bool Use(DeathScreensHost& host);
-    /// The revival advert was watched.
+    /// The revival advert was watched: "TimeADS" keeps the network time two hours on.
     void UseADS(DeathScreensHost& host);
     /// Gives up.
     void Die(DeathScreensHost& host);

@@ -14,6 +14,9 @@
 #include "ui/controls/controls.h"
 #include "ui/hud/combat_view.h"
 #include "ui/hud/hud_view.h"
+#include "ui/hud/shelter_panels.h"
+#include "ui/hud/tutorial_panels.h"
+#include "tutorial/tutorial_controller.h"
 
 namespace hd {
 
@@ -36,6 +39,8 @@ void GameUI::Awake() {
         dropSubscription_ = inventory->SubscribeDropItem([this](const FastItem& item) { quickSlot.DropItem(item); });
     }
     combatView_ = std::make_unique<CombatView>(engine(), *this);
+    tutorialPanels_ = std::make_unique<TutorialPanels>(*this, view_->layer());
+    shelter_ = std::make_unique<ShelterPanels>(engine(), view_->layer(), *view_->layer().Find("HUD"));
     view_->BeginStartPanels(Core::tutorial.get() != nullptr);
 }
 
@@ -45,6 +50,8 @@ void GameUI::OnDestroy() {
     if (auto* inventory = engine().FindComponent<PlayerInventory>(); inventory && dropSubscription_)
         inventory->UnsubscribeDropItem(dropSubscription_);
     combatView_.reset();
+    tutorialPanels_.reset();
+    shelter_.reset();
     view_.reset();
     if (ui::UiSystem* ui = ui::UiSystem::Find(engine())) ui->readsUseAndCancel = true;
 }
@@ -61,6 +68,7 @@ void GameUI::ShowInventory() {
     statusHUD = StatusHUD::inventoru;
     SetStatusHUD();
     if (SoundManager* sound = Core::sound.get()) sound->AudioOpen();
+    if (player) player->SetCameraInventory(true);
     if (view_) view_->OpenMenu();
 }
 
@@ -69,6 +77,7 @@ void GameUI::CloseInventory() {
     statusHUD = StatusHUD::hud;
     SetStatusHUD();
     if (!wasOpen) return;
+    if (auto* player = dynamic_cast<Player*>(Core::player.get())) player->SetCameraInventory(false);
     if (SoundManager* sound = Core::sound.get()) sound->AudioClose();
     if (view_) view_->CloseMenu();
 }
@@ -96,6 +105,12 @@ void GameUI::ShowOops() {
 void GameUI::ShowDead() {
     if (dead) return;
     CloseInventory();
+    if (Core::tutorial) {
+        // The tutorial has its own death panel and nothing else.
+        if (tutorialPanels_) tutorialPanels_->ShowDead();
+        if (view_) view_->ShowStatus(statusHUD, true);
+        return;
+    }
     dead = true;
     damage = 0;
     revival.ShowMenu();
@@ -123,10 +138,35 @@ void GameUI::ShowDeadMenu() {
 
 void GameUI::EndGame() {
     deadMenu.shown = false;
-    if (GameManager* gm = Core::gameManager.get()) gm->LoadStartScene();
+    GameManager* gm = Core::gameManager.get();
+    if (Core::tutorial) {
+        endTutorial = true;
+        // The new game begins before the level change saves, so the saved game is the new one.
+        if (gm) gm->BeginNewGame();
+        else if (PlayerInformationStatic* pis = Core::pis.get()) pis->tutorialCompleted = true;
+        if (gm) gm->LoadStartScene();
+        return;
+    }
+    if (gm) gm->LoadStartScene();
 }
 
+void GameUI::RestartGame() {
+    if (GameManager* gm = Core::gameManager.get(); gm && !gm->Scene.empty()) gm->LoadScene(gm->Scene);
+}
+
+void GameUI::GoTutorial() {
+    if (PlayerInformationStatic* pis = Core::pis.get()) pis->Reset();
+    if (GameManager* gm = Core::gameManager.get()) gm->LoadScene("Tutorial");
+}
+
+bool GameUI::TutorialDeadShown() const { return tutorialPanels_ && tutorialPanels_->deadShown(); }
+
 void GameUI::ShowLevelUp(int level) {
+    // In the tutorial levelling up is one of its steps, not the banner.
+    if (TutorialController* tutorial = Core::tutorial.get()) {
+        tutorial->LevelUp();
+        return;
+    }
     levelUpUntil_ = float(engine().time().unscaledTime) + 5;
     if (view_) view_->ShowLevelUp(level);
 }
@@ -140,7 +180,8 @@ void GameUI::Controls(const Presses& pressed) {
         ui->ui().Activate();
         return;
     }
-    if (dead || statusHUD == StatusHUD::oops) return;  // the death screens keep their own controls
+    // The death screens keep their own controls.
+    if (dead || statusHUD == StatusHUD::oops || TutorialDeadShown()) return;
     if (pressed.use && useItem && statusHUD == StatusHUD::hud) {
         useItem->Use();
     } else if (pressed.inventory && statusHUD == StatusHUD::hud) {
@@ -179,6 +220,8 @@ void GameUI::Update() {
     const float dt = engine().time().deltaTime;
     if (damage > 0) damage = std::max(0.0f, damage - 25 * dt);
     UpdateCombat(dt);
+    if (tutorialPanels_) tutorialPanels_->Refresh();
+    if (shelter_) shelter_->Update(statusHUD == StatusHUD::map);
     if (view_) view_->Refresh(player, Core::pis.get(), useItem != nullptr, damage, float(engine().time().unscaledTime) < levelUpUntil_);
 }
 
@@ -209,6 +252,22 @@ void GameUI::UpdateCombat(float dt) {
         return Vec2(p.x, p.y);
     });
     if (combatView_) combatView_->Refresh();
+}
+
+bool GameUI::ShowNextFloorMenu(const std::string& level) {
+    if (!shelter_ || dead) return false;
+    shelter_->nextFloorMenu.ShowMenu(level);
+    return true;
+}
+
+int GameUI::AddHelpMarker() { return shelter_ ? shelter_->AddHelpMarker() : 0; }
+
+void GameUI::PlaceHelpMarker(int id, Vec2 screenPoint) {
+    if (shelter_) shelter_->PlaceHelpMarker(id, screenPoint);
+}
+
+void GameUI::RemoveHelpMarker(int id) {
+    if (shelter_) shelter_->RemoveHelpMarker(id);
 }
 
 }  // namespace hd

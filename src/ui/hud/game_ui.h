@@ -17,6 +17,8 @@ namespace hd {
 class Player;
 class HudView;
 class CombatView;
+class TutorialPanels;
+class ShelterPanels;
 
 class GameUI : public GameHud, public DeathScreensHost {
 public:
@@ -70,12 +72,26 @@ public:
     void CloseDead() override;
     /// The player gave up: the death menu opens and the next start is the start scene.
     void ShowDeadMenu() override;
-    /// Death menu: the start scene is loaded for a new life.
+    /// Death menu and the tutorial's end: in the tutorial, marks it done and starts a new
+    /// game in the start scene (the next HUD asks for a name); elsewhere the start scene is
+    /// loaded for a new life.
     void EndGame();
+    /// The current level again (the tutorial's death panel).
+    void RestartGame();
+    /// A fresh record in the tutorial level.
+    void GoTutorial();
+    /// The tutorial's death panel is up.
+    bool TutorialDeadShown() const;
     void ShowMessage(const std::string& text, const std::string& sprite) override { messageBox.Show(text, sprite); }
     void SetUsing(Vec3 anchor, float seconds) override { usingHUD.SetUsing(anchor, seconds); }
     void StopUsing() override { usingHUD.StopUsing(); }
     void SetQuickSlot(const FastItem& item) override { quickSlot.SetQuickSlot(item); }
+    bool ShowNextFloorMenu(const std::string& level) override;
+    int AddHelpMarker() override;
+    void PlaceHelpMarker(int id, Vec2 screenPoint) override;
+    void RemoveHelpMarker(int id) override;
+    /// The prompt, the floor's name, its maps and the help markers of a shelter floor.
+    ShelterPanels* shelter() const { return shelter_.get(); }
 
     /// Reads the screen controls of one frame ("Use", "Inventory", "Cancel", "Map" pressed this
     /// frame) and moves between the screens. Exposed for tests of the status table.
@@ -90,6 +106,8 @@ private:
     void UpdateCombat(float dt);
     std::unique_ptr<HudView> view_;
     std::unique_ptr<CombatView> combatView_;
+    std::unique_ptr<TutorialPanels> tutorialPanels_;
+    std::unique_ptr<ShelterPanels> shelter_;
     float levelUpUntil_ = 0;
     int dropSubscription_ = 0;
     std::map<const Player*, std::shared_ptr<HealthBar>> remoteBars_;

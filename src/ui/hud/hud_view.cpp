@@ -210,6 +210,14 @@ void HudView::BuildSettings() {
         keyPage_->Open();
         settingPages_->Push("keys");
     }).Stretch(Vec2(0, 0), Vec2(0.48f, 0), Vec2(0, y + 10), Vec2(0, y + 60));
+    prompt_ = &layer_->Add<ui::ModalPrompt>("TutorialPrompt");
+    // The tutorial is single-player: no button in a room.
+    tutorialButton_ = &AddButton(rows, "tutorial", "Setting.Tutorial", [this] {
+        prompt_->Open("Setting.TutorialPrompt", {}, [this](bool yes) {
+            if (yes) owner_.GoTutorial();
+        });
+    });
+    tutorialButton_->Stretch(Vec2(0, 0), Vec2(0.48f, 0), Vec2(0, y + 70), Vec2(0, y + 120));
 }
 
 void HudView::BuildPanels() {
@@ -265,6 +273,8 @@ void HudView::ShowCrafting() {
 void HudView::OpenSettings() {
     settingPages_->Show("main");
     settingMenu_.Show();
+    const OnlineService* online = Core::online.get();
+    tutorialButton_->visible = !(online && online->inRoom()) && !Core::tutorial;
     language_->selected = settingMenu_.language;
     quality_->selected = settingMenu_.grafic;
     music_->value = settingMenu_.music;

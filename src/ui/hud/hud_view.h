@@ -26,6 +26,8 @@ class ScrollList;
 class Dropdown;
 class ToggleGroup;
 class Slider;
+class Button;
+class ModalPrompt;
 }  // namespace ui
 
 class InventoryView;
@@ -92,6 +94,8 @@ private:
     ui::Slider* music_ = nullptr;
     ui::Slider* sound_ = nullptr;
     ui::Slider* uiScale_ = nullptr;
+    ui::Button* tutorialButton_ = nullptr;
+    ui::ModalPrompt* prompt_ = nullptr;
     ui::Panel* map_ = nullptr;
     ui::Panel* oops_ = nullptr;
     SettingMenu settingMenu_;

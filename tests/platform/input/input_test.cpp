@@ -48,6 +48,49 @@ TEST_F(InputFrames, TapWithinOneFrameIsSeenAsDownAndUp) {
     EXPECT_FALSE(input_.GetButton("Attack"));
 }
 
+// Counts, in every fixed step, whether "Rolling" was pressed since the last step.
+class StepReader : public Component {
+public:
+    Input* input = nullptr;
+    int seen = 0;
+    void FixedUpdate() override { seen += input->GetButtonDownThisStep("Rolling") ? 1 : 0; }
+};
+
+TEST(InputSteps, EveryPressReachesExactlyOneFixedStepAtAnyFrameRate) {
+    struct Case {
+        int fps;
+        bool named;  // injected as a named button instead of a key
+    };
+    for (const Case c : {Case{30, false}, Case{60, false}, Case{144, false}, Case{144, true}}) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps" << (c.named ? ", named button" : ", key"));
+        Engine engine;
+        Input& input = engine.AddSystem<Input>(TestBindings());
+        engine.time().targetFrameRate = c.fps;
+        auto& reader = engine.CreateObject("Reader").AddComponent<StepReader>();
+        reader.input = &input;
+        engine.Frame();
+        int pressesWithoutStep = 0;
+        for (int press = 0; press < 12; ++press) {
+            // Down and up before one frame: the press lasts that frame only.
+            if (c.named) {
+                input.InjectButton("Rolling", true);
+                input.InjectButton("Rolling", false);
+            } else {
+                input.InjectKey(Key::Space, true);
+                input.InjectKey(Key::Space, false);
+            }
+            const int64_t before = engine.fixedStepCount();
+            engine.Frame();
+            pressesWithoutStep += engine.fixedStepCount() == before ? 1 : 0;
+            for (int i = 0; i < 6; ++i) engine.Frame();  // 7 frames a press: the phase against the step moves
+        }
+        EXPECT_EQ(reader.seen, 12);
+        if (c.fps > 50) {
+            EXPECT_GT(pressesWithoutStep, 0) << "some presses must land in frames without a step";
+        }
+    }
+}
+
 TEST_F(InputFrames, NamedButtonInjectionWorksWhateverTheBinding) {
     input_.InjectButton("Rolling", true);
     engine_.Frame();

@@ -1,4 +1,9 @@
 #include "core/core.h"
+#include "core/game_manager.h"
+#include "core/time_manager.h"
+#include "persistence/date_text.h"
+#include "platform/prefs/prefs.h"
+#include "tutorial/tutorial_controller.h"
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/lists.h"
@@ -93,6 +98,50 @@ TEST_F(Hud, CancelAnswersAModalPromptBeforeClosingTheScreen) {
     EXPECT_EQ(GameUI::statusHUD, S::setting);
     hud->Controls({.cancel = true});
     EXPECT_EQ(GameUI::statusHUD, S::hud);
+}
+
+TEST_F(Hud, InTheTutorialDeathShowsItsOwnPanelWhichHoldsTheControls) {
+    GameObject& idle = engine.CreateObject("GameManager");
+    idle.SetActive(false);  // there, but doing nothing
+    Core::gameManager = &idle.AddComponent<GameManager>(GameOptions{});
+    auto& tutorial = engine.CreateObject("Tutorial").AddComponent<TutorialController>();
+    hud->ShowDead();
+    EXPECT_TRUE(Shown("TutorialDead"));
+    EXPECT_FALSE(hud->revival.shown) << "no revival panel in the tutorial";
+    EXPECT_FALSE(Shown("HUD"));
+    for (const GameUI::Presses& press : {GameUI::Presses{.inventory = true}, GameUI::Presses{.cancel = true},
+                                         GameUI::Presses{.map = true}}) {
+        hud->Controls(press);
+        EXPECT_EQ(GameUI::statusHUD, S::hud);
+        EXPECT_FALSE(Shown("setting"));
+    }
+    // Levelling up in the tutorial is its step, not the banner.
+    hud->ShowLevelUp(2);
+    EXPECT_TRUE(tutorial.hud.shown(TutorialHUD::LevelUp));
+    EXPECT_EQ(engine.time().timeScale, 0);
+    engine.Frame();
+    EXPECT_TRUE(Shown("LevelUp"));
+    tutorial.hud.LevelUpOk();
+    engine.Frame();
+    EXPECT_FALSE(Shown("LevelUp"));
+    EXPECT_EQ(engine.time().timeScale, 1);
+}
+
+TEST_F(Hud, AnAdvertRevivalKeepsTheNetworkTimeTwoHoursOnAndIsOfferedOncePerLife) {
+    PrefStore store(::testing::TempDir() + "hud-advert-prefs.json");
+    SetPrefs(&store);
+    TimeManager::DataNet = *ParseDateTime("12/24/2026 22:30:00");
+    DefibrillatorMenu::showAds = true;
+    hud->ShowDead();
+    hud->revival.UseADS(*hud);
+    EXPECT_EQ(Prefs().GetString("TimeADS"), "12/25/2026 00:30:00");
+    EXPECT_FALSE(hud->dead);
+    EXPECT_FALSE(DefibrillatorMenu::showAds);
+    hud->ShowDead();
+    hud->revival.Die(*hud);  // giving up starts a new life, which may use an advert again
+    EXPECT_TRUE(DefibrillatorMenu::showAds);
+    SetPrefs(nullptr);
+    TimeManager::Reset();
 }
 
 TEST_F(Hud, HurtFlashAddsUpAndFades) {

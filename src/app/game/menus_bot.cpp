@@ -1,0 +1,170 @@
+#include "app/game/menus_bot.h"
+
+#include "app/game/bot_keys.h"
+#include "core/core.h"
+#include "core/player_information_static.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/widgets.h"
+#include "tutorial/tutorial_controller.h"
+#include "ui/hud/game_ui.h"
+#include "ui/hud/hud_view.h"
+#include "ui/intro/store.h"
+
+namespace hd::app {
+namespace {
+
+GameUI* CurrentHud() { return dynamic_cast<GameUI*>(Core::hud.get()); }
+
+bool Shown(const ui::Widget* w) { return w && w->Shown(); }
+
+}  // namespace
+
+void MenusBot::Begin(std::string step) {
+    step_ = std::move(step);
+    stepStart_ = engine().time().unscaledTime;
+    log::Info("Menus bot: {}", step_);
+}
+
+bool MenusBot::Stalled() const { return engine().time().unscaledTime - stepStart_ > kStallSeconds; }
+
+void MenusBot::Fail() {
+    log::Error("Menus bot: the step \"{}\" stalled for {} s", step_, kStallSeconds);
+    exitCode = 1;
+    engine().RequestQuit();
+}
+
+ui::Widget* MenusBot::Hud(std::string_view path) const {
+    return ui::UiSystem::Of(const_cast<Engine&>(engine())).ui().root().Find("GameUI/" + std::string(path));
+}
+
+std::optional<Key> MenusBot::StepToward(const ui::Widget& target) const {
+    const ui::Widget* focus = ui::UiSystem::Of(const_cast<Engine&>(engine())).ui().focus();
+    if (focus == &target) return std::nullopt;
+    if (!focus || !focus->Shown()) return Key::DownArrow;  // the first press focuses the screen's first control
+    // Row first: sliders and toggle groups take left and right for their values.
+    const Vec2 d = target.rect().center() - focus->rect().center();
+    if (std::abs(d.y) > 0.5f * std::min(focus->rect().size().y, target.rect().size().y))
+        return d.y > 0 ? Key::DownArrow : Key::UpArrow;
+    return d.x > 0 ? Key::RightArrow : Key::LeftArrow;
+}
+
+Routine MenusBot::Play() {
+    BotKeys& keys = BotKeys::Of(engine());
+    const auto idle = [&] { return keys.idle() || Stalled(); };
+    // Presses `key` and waits for the frames it takes.
+#define HD_TAP(key)                      \
+    keys.Tap(key);                       \
+    co_await Wait::Until(idle);          \
+    co_await Wait::Frame();
+    // Waits for `cond`, or ends the run when the step stalls.
+#define HD_AWAIT(cond)                                          \
+    co_await Wait::Until([&] { return (cond) || Stalled(); }); \
+    if (!(cond)) co_return Fail();
+    // Moves the focus to `widget` with the arrow keys.
+#define HD_FOCUS(widget)                                                                     \
+    for (int moves = 0; moves < 60; ++moves) {                                               \
+        auto key = StepToward(*(widget));                                                    \
+        if (!key) break;                                                                     \
+        HD_TAP(*key);                                                                        \
+    }                                                                                        \
+    if (StepToward(*(widget))) co_return Fail();
+
+    Begin("intro");
+    HD_AWAIT(engine().FindComponent<Store>() || CurrentHud());
+    if (engine().FindComponent<Store>()) {
+        keys.Hold(Key::Return, true);  // the 3 s hold skips the slides
+        HD_AWAIT(!engine().FindComponent<Store>());
+        keys.Hold(Key::Return, false);
+    }
+
+    // Building the open world takes its frames: the level's own loading is not a stalled step.
+    Begin("loading the start level");
+    co_await Wait::Until([&] { return CurrentHud() || engine().time().unscaledTime - stepStart_ > kLoadingSeconds; });
+    Begin("name");
+    HD_AWAIT(CurrentHud() && Shown(Hud("NameInput")));
+    const std::string offered = Core::pis ? Core::pis->nickName : "";
+    HD_FOCUS(Hud("NameInput/name"));
+    if (Input* input = engine().FindSystem<Input>()) input->InjectText("B");
+    co_await Wait::Frame();
+    HD_TAP(Key::Return);
+    HD_AWAIT(!Shown(Hud("NameInput")) && Core::pis && Core::pis->nickName != offered);
+    // A daily gift or the rating prompt may follow: each is answered by its first control.
+    Begin("start panels");
+    while (CurrentHud() && CurrentHud()->view() && CurrentHud()->view()->StartPanelShown() && !Stalled()) {
+        HD_TAP(Key::DownArrow);
+        HD_TAP(Key::Return);
+    }
+    HD_AWAIT(CurrentHud() && CurrentHud()->view() && !CurrentHud()->view()->StartPanelShown());
+
+    Begin("settings");
+    HD_TAP(Key::Escape);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::setting);
+    auto* music = static_cast<ui::Slider*>(Hud("setting/pages/main/music/value"));
+    HD_FOCUS(music);
+    const float before = music->value;
+    HD_TAP(Key::RightArrow);
+    HD_AWAIT(music->value != before);
+    HD_FOCUS(Hud("setting/pages/main/Ok"));
+    HD_TAP(Key::Return);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::hud && Prefs().HasKey("Setting") && !GameUI::pause);
+
+    Begin("inventory");
+    HD_TAP(Key::Tab);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::inventoru && Shown(Hud("inventory/pages/inventory")));
+    auto* tabs = static_cast<ui::ToggleGroup*>(Hud("inventory/tabs"));
+    HD_FOCUS(tabs);
+    for (const char* page : {"equipment", "abilities", "crafting", "shop", "mail"}) {
+        Begin(std::string("page ") + page);
+        HD_TAP(Key::RightArrow);
+        HD_AWAIT(Shown(Hud(std::string("inventory/pages/") + page)));
+        if (std::string_view(page) != "shop") continue;
+        Begin("advert coins");
+        const int coins = Core::pis ? Core::pis->coins.Value() : 0;
+        HD_FOCUS(Hud("inventory/pages/shop/RevardedVideo"));
+        HD_TAP(Key::Return);
+        HD_AWAIT(Core::pis && Core::pis->coins.Value() > coins);
+        HD_FOCUS(tabs);
+    }
+    Begin("close the menu");
+    HD_TAP(Key::Tab);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::hud && !GameUI::pause);
+
+    Begin("map");
+    HD_TAP(Key::M);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::map);
+    HD_TAP(Key::M);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::hud);
+
+    Begin("tutorial");
+    HD_TAP(Key::Escape);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::setting);
+    Begin("tutorial button");
+    HD_FOCUS(Hud("setting/pages/main/tutorial"));
+    HD_TAP(Key::Return);
+    Begin("tutorial prompt");
+    auto* prompt = static_cast<ui::ModalPrompt*>(Hud("TutorialPrompt"));
+    HD_AWAIT(prompt && prompt->isOpen());
+    HD_FOCUS(&prompt->yes());
+    HD_TAP(Key::Return);
+    Begin("tutorial level");
+    HD_AWAIT(Core::tutorial && Core::player && CurrentHud());
+
+    Begin("tutorial sign");
+    HD_TAP(Key::E);  // the sign stands beside the start
+    HD_AWAIT(Core::tutorial && Core::tutorial->hud.shown(TutorialHUD::LootObject) && engine().time().timeScale == 0);
+    HD_FOCUS(Hud("LootObject/ok"));
+    HD_TAP(Key::Return);
+    HD_AWAIT(Core::tutorial && !Core::tutorial->hud.anyShown() && engine().time().timeScale == 1);
+#undef HD_TAP
+#undef HD_AWAIT
+#undef HD_FOCUS
+
+    log::Info("Menus bot: every screen reached");
+    engine().RequestQuit();
+}
+
+}  // namespace hd::app

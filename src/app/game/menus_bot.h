@@ -1,0 +1,41 @@
+#pragma once
+// `--bot menus`: plays a fresh profile's first minutes at the keyboard only. It skips the
+// intro, names the character, opens every screen and page of the HUD by moving the toolkit's
+// focus (arrow keys) and pressing Enter, Tab, Escape and M, watches an advert for coins, checks
+// the settings are stored, and enters the tutorial through the settings. Exit 0, or 1 naming
+// the step that stalled for 30 s of unscaled time.
+#include "platform/core/engine.h"
+#include "platform/input/keys.h"
+
+#include <string>
+
+namespace hd::ui {
+class Widget;
+}
+
+namespace hd::app {
+
+class MenusBot : public Component {
+public:
+    static inline int exitCode = 0;
+    static constexpr double kStallSeconds = 30;
+    static constexpr double kLoadingSeconds = 600;
+
+    void Start() override { StartRoutine(Play()); }
+
+private:
+    Routine Play();
+    /// Starts a step; its stall clock starts now.
+    void Begin(std::string step);
+    bool Stalled() const;
+    void Fail();
+    /// The widget at a path under the HUD's layer, or null.
+    ui::Widget* Hud(std::string_view path) const;
+    /// The arrow key that moves the focus toward `target`; none once it has the focus.
+    std::optional<Key> StepToward(const ui::Widget& target) const;
+
+    std::string step_;
+    double stepStart_ = 0;
+};
+
+}  // namespace hd::app

@@ -1,0 +1,26 @@
+#include "app/game/tutorial_level.h"
+
+#include "app/game/shelter_loot.h"
+#include "platform/core/log.h"
+#include "platform/core/engine.h"
+#include "platform/render/lighting.h"
+#include "platform/template/template.h"
+
+namespace hd::app {
+
+void RegisterTutorialLevel(Engine& engine) {
+    engine.scenes().Register("Tutorial", [](Engine& e) {
+        auto level = Instantiate(e, "Tutorial/Tutorial");
+        if (!level) {
+            log::Error("The tutorial level cannot be made: {}", level.error());
+            return;
+        }
+        FillShelterContainers(e);
+        GameObject& sun = e.CreateObject("Sun");
+        sun.transform().SetParent(&(*level)->transform(), false);
+        sun.transform().SetLocalRotation(math::EulerDegrees({50, 30, 0}));
+        sun.AddComponent<DirectionalLight>().shadowDistance = 60;
+    });
+}
+
+}  // namespace hd::app
