@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/sound_manager.h"
+#include "platform/render/lighting.h"
 #include "platform/render/particles.h"
 
 namespace hd {
@@ -43,6 +44,14 @@ void SpawnBurst(Engine& engine, Burst kind, Vec3 position) {
     ps.startColor = look.start;
     ps.endColor = look.end;
     ps.Emit(look.count);
+    // Flashes and blasts light their surroundings for a moment.
+    if (kind == Burst::muzzle || kind == Burst::fire) {
+        auto& flash = o.AddComponent<LocalLight>();
+        flash.color = kind == Burst::muzzle ? Color{1, 0.8f, 0.45f, 1} : Color{1, 0.55f, 0.2f, 1};
+        flash.intensity = kind == Burst::muzzle ? 2.5f : 4;
+        flash.range = kind == Burst::muzzle ? 6.f : 14.f;
+        flash.fadeSeconds = kind == Burst::muzzle ? 0.08f : 0.6f;
+    }
     engine.Destroy(o, look.life + 0.1f);
 }
 

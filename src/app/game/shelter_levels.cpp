@@ -16,6 +16,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh.h"
+#include "platform/render/renderer.h"
 #include "shelter/shelter.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/shelter_panels.h"
@@ -186,6 +187,10 @@ GameObject* MakeShelterPiece(Engine& engine, std::string_view name, Vec3 positio
     return nullptr;
 }
 
+RenderSettings ShelterAmbient() {
+    return {{0.09f, 0.09f, 0.11f, 1}, {0.07f, 0.07f, 0.08f, 1}, {0.04f, 0.04f, 0.045f, 1}};
+}
+
 Result<void> RegisterShelterLevels(Engine& engine) {
     auto content = shelter::DefaultShelterContent();
     if (!content) return Error{content.error()};
@@ -200,6 +205,7 @@ Result<void> RegisterShelterLevels(Engine& engine) {
             generator.host = &Host();
             generator.seed = uint64_t(e.random().Range(1, 1 << 30));
             if (Core::sound) Core::sound->SetAmbient(AmbientKind::shelter);
+            if (Renderer* renderer = e.FindSystem<Renderer>()) renderer->settings = ShelterAmbient();
         });
     }
     return Ok();

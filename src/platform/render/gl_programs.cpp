@@ -22,6 +22,13 @@ uniform mat4 uViewProjection;
 uniform mat4 uShadowViewProjection;
 uniform vec2 uUvOffset;
 uniform vec2 uUvScale;
+const int kMaxLocal = 8;
+uniform int uLocalCount;
+uniform vec3 uLocalPosition[kMaxLocal];
+uniform vec3 uLocalDirection[kMaxLocal];
+uniform vec3 uLocalColor[kMaxLocal];
+uniform float uLocalRange[kMaxLocal];
+uniform vec2 uLocalCone[kMaxLocal];  // cos of the outer and inner half-angle; -1 for point lights
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -51,6 +58,13 @@ uniform bool uSurfaced;
 uniform bool uTriplanar;
 uniform vec2 uUvOffset;
 uniform vec2 uUvScale;
+const int kMaxLocal = 8;
+uniform int uLocalCount;
+uniform vec3 uLocalPosition[kMaxLocal];
+uniform vec3 uLocalDirection[kMaxLocal];
+uniform vec3 uLocalColor[kMaxLocal];
+uniform float uLocalRange[kMaxLocal];
+uniform vec2 uLocalCone[kMaxLocal];  // cos of the outer and inner half-angle; -1 for point lights
 uniform float uUnitsPerRepeat;
 uniform vec4 uColor;
 uniform bool uUnlit;
@@ -141,6 +155,24 @@ void main() {
             vec3 h = normalize(normalize(uEye - vWorld) - uLightDirection);
             float shininess = mix(80.0, 4.0, roughness);
             specular = uLightColor * shade * (1.0 - roughness) * 0.6 * pow(max(dot(n, h), 0.0), shininess);
+        }
+    }
+    vec3 view = normalize(uEye - vWorld);
+    for (int i = 0; i < uLocalCount; ++i) {
+        vec3 toLight = uLocalPosition[i] - vWorld;
+        float d = length(toLight);
+        vec3 l = toLight / max(d, 1e-4);
+        // Full near the light, falling smoothly to nothing at its range.
+        float reach = clamp(1.0 - (d * d) / (uLocalRange[i] * uLocalRange[i]), 0.0, 1.0);
+        float attenuation = reach * reach / (1.0 + 0.05 * d * d);
+        if (uLocalCone[i].x > -1.0)
+            attenuation *= smoothstep(uLocalCone[i].x, uLocalCone[i].y, dot(-l, uLocalDirection[i]));
+        float facing = max(dot(n, l), 0.0);
+        light += uLocalColor[i] * facing * attenuation;
+        if (uSurfaced && facing > 0.0) {
+            float shininess = mix(80.0, 4.0, roughness);
+            specular += uLocalColor[i] * attenuation * (1.0 - roughness) * 0.6 *
+                        pow(max(dot(n, normalize(view + l)), 0.0), shininess);
         }
     }
     fragColor = vec4(base.rgb * light + specular, base.a);

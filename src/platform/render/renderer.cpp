@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/detail/backend.h"
+#include "platform/render/detail/local_lights.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particles.h"
 #include "platform/resources/resources.h"
@@ -45,6 +46,7 @@ struct SceneParts {
     std::vector<MeshRenderer*> renderers;
     std::vector<Camera*> cameras;
     const DirectionalLight* sun = nullptr;  // the first enabled one
+    std::vector<const LocalLight*> localLights;
     std::vector<const ParticleSystem*> particles;
     std::vector<const LineRenderer*> lines;
     std::vector<const Outline*> outlines;
@@ -62,6 +64,8 @@ SceneParts FindParts(const Engine& engine) {
             parts.cameras.push_back(camera);
         else if (auto* light = dynamic_cast<DirectionalLight*>(c); light && !parts.sun)
             parts.sun = light;
+        else if (auto* local = dynamic_cast<LocalLight*>(c))
+            parts.localLights.push_back(local);
         else if (auto* system = dynamic_cast<ParticleSystem*>(c))
             parts.particles.push_back(system);
         else if (auto* line = dynamic_cast<LineRenderer*>(c))
@@ -303,6 +307,9 @@ FrameData Renderer::BuildFrame() {
         pass.clearColor = camera->backgroundColor;
         const Frustum frustum = Frustum::FromMatrix(pass.projection * pass.view);
         const Vec3 forward = camera->transform().forward();
+        const detail::LightBudget budget = detail::LightBudgetFor(qualityLevel_);
+        pass.lights = detail::VisibleLights(parts.localLights, frustum, pass.position, budget);
+        stats_.visibleLights += int(pass.lights.size());
         for (size_t i = 0; i < candidates.size(); ++i) {
             const Candidate& c = candidates[i];
             if (!frustum.Intersects(c.worldBounds)) continue;
@@ -313,6 +320,7 @@ FrameData Renderer::BuildFrame() {
                 const Material* material = materials[s] ? materials[s].get() : &DefaultMaterial();
                 DrawItem item{c.mesh, s, material, c.model, c.renderer->receiveShadows, c.outline,
                               glm::dot(c.worldBounds.center() - pass.position, forward)};
+                if (!material->unlit) detail::AssignLights(item, c.worldBounds, pass.lights, budget);
                 (material->transparent ? pass.transparent : pass.opaque).push_back(std::move(item));
             }
         }

@@ -261,5 +261,34 @@ TEST_F(GlRender, SurfaceKindsGiveALitPlaneDetailAndRelief) {
     }
 }
 
+TEST_F(GlRender, PointAndSpotLightsLightTheDarkWithinTheirReach) {
+    LookFrom({0, 14, -0.01f}, {0, 0, 0});
+    renderer_->settings = {{0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}};
+    GameObject& ground = CreatePrimitive(engine_, PrimitiveType::Plane, Lit({0.8f, 0.8f, 0.8f, 1}), "ground");
+    ground.transform().SetLocalScale({30, 1, 30});
+    GameObject& lamp = engine_.CreateObject("lamp");
+    lamp.transform().SetPosition({-4, 2, 0});
+    auto& bulb = lamp.AddComponent<LocalLight>();
+    bulb.range = 5;
+    bulb.intensity = 2;
+    GameObject& torch = engine_.CreateObject("torch");
+    torch.transform().SetPosition({4, 3, -3});
+    torch.transform().LookAt({4, 0, 0});  // the cone meets the ground around (4, 0, 0)
+    auto& beam = torch.AddComponent<LocalLight>();
+    beam.kind = LocalLight::Kind::spot;
+    beam.spotAngle = 30;
+    beam.range = 12;
+    beam.intensity = 2.5f;
+    const auto picture = Shoot(1);
+    const float underLamp = Luminance(PixelAt(*picture, {-4, 0, 0}));
+    const float pastLamp = Luminance(PixelAt(*picture, {-4, 0, 6}));
+    const float inBeam = Luminance(PixelAt(*picture, {4, 0, 0}));
+    const float besideBeam = Luminance(PixelAt(*picture, {4, 0, -4}));
+    EXPECT_GT(underLamp, 0.3f);
+    EXPECT_LT(pastLamp, 0.05f) << "beyond its range";
+    EXPECT_GT(inBeam, 0.3f);
+    EXPECT_LT(besideBeam, 0.05f) << "outside the cone";
+}
+
 }  // namespace
 }  // namespace hd
