@@ -96,11 +96,18 @@ int RunOne(const std::string& floor, uint64_t seed) {
                 engine.Frame();
                 frames.push_back(Ms(Clock::now() - start));
             }
-            double total = 0;
-            for (double ms : load) total += ms;
-            std::printf("%s %llu %.2f %.2f %zu %.2f %.3f %.3f\n", floor.c_str(), (unsigned long long)seed, total,
-                        *std::max_element(load.begin(), load.end()), load.size(), wall, hd::bench::Median(frames),
-                        *std::max_element(frames.begin(), frames.end()));
+            // The load's own work: what its frames cost above an ordinary frame of the loading
+            // screen. Headless frames run back to back, so the frames that only wait for the
+            // workers are many more than a paced window would draw.
+            const double waitFrame = hd::bench::Median(load);
+            double total = 0, work = 0;
+            for (double ms : load) {
+                total += ms;
+                work += std::max(0.0, ms - waitFrame);
+            }
+            std::printf("%s %llu %.2f %.2f %.2f %zu %.2f %.3f %.3f\n", floor.c_str(), (unsigned long long)seed, total,
+                        work, *std::max_element(load.begin(), load.end()), load.size(), wall,
+                        hd::bench::Median(frames), *std::max_element(frames.begin(), frames.end()));
         }
         engine.Quit();
     }
@@ -113,7 +120,7 @@ int RunOne(const std::string& floor, uint64_t seed) {
 struct Row {
     std::string floor;
     unsigned long long seed = 0;
-    double loadMs = 0, worstLoadFrame = 0;
+    double loadMs = 0, workMs = 0, worstLoadFrame = 0;
     size_t loadFrames = 0;
     double wallMs = 0;
     double frameMedian = 0, frameWorst = 0;
@@ -129,8 +136,8 @@ int main(int argc, char** argv) {
         for (const char* floor : {"Shelter1", "Shelter2", "Shelter3"})
             for (uint64_t seed : {1, 2, 3}) runs.push_back({floor, seed});
 
-    std::printf("%-9s %4s | %9s %9s %6s %9s | %11s %10s\n", "floor", "seed", "load ms", "worst ms", "frames",
-                "wall ms", "frame med", "frame max");
+    std::printf("%-9s %4s | %9s %9s %9s %6s %9s | %11s %10s\n", "floor", "seed", "load ms", "work ms", "worst ms",
+                "frames", "wall ms", "frame med", "frame max");
     int status = 0;
     for (const auto& [floor, seed] : runs) {
         const std::string command = fmt::format("'{}' --one {} {} 2>/dev/null", argv[0], floor, seed);
@@ -139,19 +146,20 @@ int main(int argc, char** argv) {
         Row r;
         char name[64] = {};
         const bool read = child && std::fgets(line, sizeof line, child) &&
-                          std::sscanf(line, "%63s %llu %lf %lf %zu %lf %lf %lf", name, &r.seed, &r.loadMs,
-                                      &r.worstLoadFrame, &r.loadFrames, &r.wallMs, &r.frameMedian,
-                                      &r.frameWorst) == 8;
+                          std::sscanf(line, "%63s %llu %lf %lf %lf %zu %lf %lf %lf", name, &r.seed, &r.loadMs,
+                                      &r.workMs, &r.worstLoadFrame, &r.loadFrames, &r.wallMs, &r.frameMedian,
+                                      &r.frameWorst) == 9;
         if (child) ::pclose(child);
         if (!read) {
             std::printf("%-9s %4llu | failed\n", floor.c_str(), (unsigned long long)seed);
             status = 1;
             continue;
         }
-        std::printf("%-9s %4llu | %9.2f %9.2f %6zu %9.2f | %11.3f %10.3f\n", name, r.seed, r.loadMs,
+        std::printf("%-9s %4llu | %9.2f %9.2f %9.2f %6zu %9.2f | %11.3f %10.3f\n", name, r.seed, r.loadMs, r.workMs,
                     r.worstLoadFrame, r.loadFrames, r.wallMs, r.frameMedian, r.frameWorst);
     }
-    std::printf("load ms: main-thread CPU time of the load frames; wall ms: until the player is spawned\n"
+    std::printf("load ms: main-thread CPU time of the load frames; work ms: the part above the median load\n"
+                "frame (the loading screen's own cost); wall ms: until the player is spawned\n"
                 "goals: floor load <= 20 ms of main-thread work, no load frame over 11 ms;\n"
                 "       headless frame median <= 2 ms with every game system (<= 0.5 ms for today's content)\n");
     return status;

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
+#include "platform/physics/physics_world.h"
 #include "shelter/procedural_room.h"
 
 #include <fmt/format.h>
@@ -61,7 +62,7 @@ Routine ProceduralGenerate::LoadScene() {
         co_return;
     }
     Status(h, "OpenWorld.BuildingRooms");
-    BuildFloor();
+    co_await BuildFloor();
     co_await Wait::EndOfFrame();
     co_await WaitForNavigation();
     if (online() && isMaster()) SendRooms();
@@ -103,7 +104,7 @@ Routine ProceduralGenerate::LoadSceneRPC() {
     leafs.clear();
     for (RoomContainer& c : list->roomContainers) leafs.push_back(std::make_shared<Leaf>(std::move(c)));
     Status(h, "OpenWorld.BuildingRooms");
-    BuildFloor();
+    co_await BuildFloor();
     co_await Wait::EndOfFrame();
     co_await WaitForNavigation();
     if (GameObject* camera = SceneCamera.get()) engine().Destroy(*camera);
@@ -111,19 +112,26 @@ Routine ProceduralGenerate::LoadSceneRPC() {
     ready_ = true;
 }
 
-void ProceduralGenerate::BuildFloor() {
+Routine ProceduralGenerate::BuildFloor() {
+    // The floor is built over three frames so that no one frame holds it all. The rooms, their
+    // contents and the navigation input they give are made in one frame, before any of them
+    // starts; the ground fill around them, which nothing walks on, follows.
     ShowRooms();
-    ShowGround();
     SettingRooms();
     navigation_ = services().StartNavigation(gameObject());
+    co_await Wait::Frame();
+    PlaceGround();
+    co_await Wait::Frame();
+    MergeGround();
 }
 
 Routine ProceduralGenerate::WaitForNavigation() {
-    // The tiles are built on worker threads over the loading frames; the player is spawned
-    // only on a finished mesh.
+    // The tiles and the floor's collision trees are built on worker threads over the loading
+    // frames; the player is spawned only on a finished mesh standing on finished colliders.
     ShelterHost& h = services();
-    while (navigation_ && !navigation_->isDone) {
-        h.ShowLoadingProgress(navigation_->progress);
+    PhysicsWorld* physics = PhysicsWorld::Of(engine());
+    while ((navigation_ && !navigation_->isDone) || (physics && physics->BuildsPending())) {
+        h.ShowLoadingProgress(navigation_ && !navigation_->isDone ? navigation_->progress.load() : 1.0f);
         co_await Wait::Frame();
     }
     navigation_.reset();

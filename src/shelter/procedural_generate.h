@@ -65,6 +65,9 @@ public:
     // Geometry.
     void ShowRooms();
     void ShowGround();
+    /// The two halves of ShowGround: the ground pieces are placed, then merged into one mesh.
+    void PlaceGround();
+    void MergeGround();
     PlaneChoice GetPlane(int i, int j, int xMin, int yMin, int xMax, int yMax, const Leaf& leaf) const;
     void CreateWalls(Leaf& leaf);
     GameObject& CreateEmptyObject(const std::string& name, Vec3 position);
@@ -107,12 +110,13 @@ public:
 private:
     void Fail(std::string message);
     ProceduralDoor& CreateDoorLeaf(const Piece& piece, Transform& parent);
-    void BuildFloor();
+    Routine BuildFloor();
     void AddRoom(Leaf& leaf, uint8_t indexConfig, const RoomConfig* config);
     static void Status(ShelterHost& host, std::string_view key) { host.ShowStatusLoading(key); }
 
     std::vector<EnviermentRoom> roomWeights_;  // this floor's copy; `once` entries drop to 0
     std::optional<std::string> failure_;
+    Ref<GameObject> grounds_;  // placed, waiting for its merge
     bool ready_ = false;
     Result<void> layoutResult_ = Ok();
     std::shared_ptr<NavMeshBuildOperation> navigation_;  // the floor's build under way

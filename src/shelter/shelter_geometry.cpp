@@ -180,6 +180,11 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf) {
 }
 
 void ProceduralGenerate::ShowGround() {
+    PlaceGround();
+    MergeGround();
+}
+
+void ProceduralGenerate::PlaceGround() {
     int maxX = 0, maxY = 0;
     for (const auto& leaf : leafs) {
         maxX = std::max(maxX, leaf->position().x + leaf->width());
@@ -207,7 +212,11 @@ void ProceduralGenerate::ShowGround() {
                 PlaceGroupPiece(*settings->pieces.groundPref,
                                 {tile * float(i), kGroundHeight, tile * float(j)}, Quat(1, 0, 0, 0), grounds);
         }
-    CreateSubMesh(grounds, true);
+    grounds_ = grounds;
+}
+
+void ProceduralGenerate::MergeGround() {
+    if (GameObject* grounds = grounds_.get()) CreateSubMesh(*grounds, true);
 }
 
 }  // namespace hd::shelter

@@ -80,7 +80,16 @@ public:
 
     void AddMeshCollider(GameObject& object, std::shared_ptr<Mesh> mesh) override {
         if (!mesh || mesh->triangleCount() == 0) return;  // a group that merged to nothing
-        object.AddComponent<MeshCollider>().SetMesh(std::move(mesh));
+        // The floor's merged geometry gets its collision trees on a worker over the loading
+        // frames; the floor waits for them before the player is spawned.
+        auto& collider = object.AddComponent<MeshCollider>();
+        collider.buildOnWorker = true;
+        collider.SetMesh(std::move(mesh));
+        // The ground fill above the shelter is never walked on.
+        if (object.name() == kGroundFill) {
+            collider.navigationInput = false;
+            if (auto* renderer = object.GetComponent<MeshRenderer>()) renderer->navigationInput = false;
+        }
     }
     GameObject* AddRoomTrigger(GameObject& room, Vec3 size, Vec3 center) override {
         // The volume has a kinematic body of its own on a child object: on the room object the
@@ -151,8 +160,6 @@ public:
             renderer->navigationInput = !object.GetComponentInParent<ProceduralDoor>() &&
                                         !object.GetComponent<MeshCollider>() && object.name() != kGroundFill;
         }
-        for (MeshCollider* collider : engine.FindComponents<MeshCollider>())
-            if (collider->gameObject().name() == kGroundFill) collider->navigationInput = false;
         // Built on worker threads; the floor waits for it over the loading frames.
         NavigationSystem& navigation = NavigationSystem::Of(engine);
         return navigation.BuildAsync(navigation.CollectGeometry(), ShelterNavigationSettings(), generator.name());

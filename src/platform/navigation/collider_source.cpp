@@ -18,10 +18,16 @@ void AddColliders(Engine& engine, NavGeometry& geometry) {
         const Mat4 toWorld = box->transform().localToWorld() * glm::translate(Mat4(1), box->center());
         geometry.AddBox(toWorld, box->size());
     }
+    std::vector<std::shared_ptr<Mesh>> held;
+    std::vector<std::pair<const Mesh*, Mat4>> meshes;
     for (MeshCollider* meshCollider : engine.FindComponents<MeshCollider>()) {
         if (!meshCollider->enabled() || !Static(*meshCollider)) continue;
-        if (auto mesh = meshCollider->sharedMesh()) geometry.AddMesh(*mesh, meshCollider->transform().localToWorld());
+        if (auto mesh = meshCollider->sharedMesh()) {
+            meshes.emplace_back(mesh.get(), meshCollider->transform().localToWorld());
+            held.push_back(std::move(mesh));
+        }
     }
+    geometry.AddMeshes(meshes);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/navigation/navigation.h"
 
+#include <algorithm>
+
 namespace hd {
 
 Bounds NavGeometry::ComputeBounds() const {
@@ -12,11 +14,18 @@ Bounds NavGeometry::ComputeBounds() const {
 
 namespace {
 
+/// Makes room for `more` elements, growing geometrically: reserving the exact sum on every
+/// call would copy the whole list again for each mesh added.
+template <typename T>
+void Grow(std::vector<T>& list, size_t more) {
+    if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+}
+
 /// Appends the triangles of `triangles` whose corners all lie in the `count` vertices from
 /// `base` on; indices past them would read outside the list, so such triangles are skipped.
 void AppendIndices(std::vector<uint32_t>& indices, const std::vector<uint32_t>& triangles, uint32_t base,
                    size_t count) {
-    indices.reserve(indices.size() + triangles.size());
+    Grow(indices, triangles.size());
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         if (triangles[i] >= count || triangles[i + 1] >= count || triangles[i + 2] >= count) continue;
         for (size_t k = 0; k < 3; ++k) indices.push_back(base + triangles[i + k]);
@@ -28,7 +37,7 @@ void AppendIndices(std::vector<uint32_t>& indices, const std::vector<uint32_t>& 
 void NavGeometry::AddTriangles(const std::vector<Vec3>& localVertices, const std::vector<uint32_t>& triangles,
                                const Mat4& toWorld) {
     const auto base = uint32_t(vertices.size());
-    vertices.reserve(vertices.size() + localVertices.size());
+    Grow(vertices, localVertices.size());
     for (Vec3 v : localVertices) vertices.push_back(Vec3(toWorld * Vec4(v, 1)));
     AppendIndices(indices, triangles, base, localVertices.size());
 }
@@ -36,9 +45,20 @@ void NavGeometry::AddTriangles(const std::vector<Vec3>& localVertices, const std
 void NavGeometry::AddMesh(const Mesh& mesh, const Mat4& toWorld) {
     // The sub-meshes share one vertex list: it goes in once.
     const auto base = uint32_t(vertices.size());
-    vertices.reserve(vertices.size() + mesh.vertices.size());
+    Grow(vertices, mesh.vertices.size());
     for (Vec3 v : mesh.vertices) vertices.push_back(Vec3(toWorld * Vec4(v, 1)));
     for (const auto& sub : mesh.subMeshes) AppendIndices(indices, sub, base, mesh.vertices.size());
+}
+
+void NavGeometry::AddMeshes(const std::vector<std::pair<const Mesh*, Mat4>>& meshes) {
+    size_t moreVertices = 0, moreIndices = 0;
+    for (const auto& [mesh, toWorld] : meshes) {
+        moreVertices += mesh->vertices.size();
+        for (const auto& sub : mesh->subMeshes) moreIndices += sub.size();
+    }
+    Grow(vertices, moreVertices);
+    Grow(indices, moreIndices);
+    for (const auto& [mesh, toWorld] : meshes) AddMesh(*mesh, toWorld);
 }
 
 void NavGeometry::AddBox(const Mat4& toWorld, Vec3 size) {

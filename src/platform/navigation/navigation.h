@@ -46,6 +46,8 @@ struct NavGeometry {
                       const Mat4& toWorld = Mat4(1));
     /// Appends every sub-mesh of `mesh`.
     void AddMesh(const Mesh& mesh, const Mat4& toWorld);
+    /// Appends every mesh of a list, with room made for all of them at once.
+    void AddMeshes(const std::vector<std::pair<const Mesh*, Mat4>>& meshes);
     /// Appends a solid box of `size` centred on the origin of `toWorld`.
     void AddBox(const Mat4& toWorld, Vec3 size);
 };

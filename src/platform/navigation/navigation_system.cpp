@@ -97,13 +97,15 @@ void NavigationSystem::AddGeometrySource(GeometrySource source) {
 
 NavGeometry NavigationSystem::CollectGeometry(const Transform* root) const {
     NavGeometry geometry;
+    std::vector<std::pair<const Mesh*, Mat4>> meshes;
     for (MeshRenderer* renderer : engine_.FindComponents<MeshRenderer>()) {
         if (!renderer->navigationInput || !renderer->enabled()) continue;
         if (root && &renderer->transform() != root && !renderer->transform().IsChildOf(*root)) continue;
         auto* filter = renderer->gameObject().GetComponent<MeshFilter>();
         if (!filter || !filter->mesh) continue;
-        geometry.AddMesh(*filter->mesh, renderer->transform().localToWorld());
+        meshes.emplace_back(filter->mesh.get(), renderer->transform().localToWorld());
     }
+    geometry.AddMeshes(meshes);
     for (const auto& source : sources_) source(engine_, geometry);
     return geometry;
 }

@@ -117,7 +117,7 @@ Side World::SideOf(const btCollisionObject* object, int childIndex) const {
         side.body = collider->body;
         side.trigger = collider->trigger;
         side.layer = collider->object->layer();
-        side.staticMesh = !collider->body && collider->shape.triangles != nullptr;
+        side.staticMesh = !collider->body && collider->shape.mesh.triangles != nullptr;
     }
     return side;
 }
@@ -142,10 +142,35 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
     return world.PairWanted(world.SideOf(oa, -2), world.SideOf(ob, -2));
 }
 
+bool World::SleepingAsBefore() const {
+    if (!pairsAllAsleep) return false;
+    const int manifolds = dispatcher.getNumManifolds();
+    if (size_t(manifolds) != sleepingManifolds.size()) return false;
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const btCollisionObject* o0 = manifold->getBody0();
+        const btCollisionObject* o1 = manifold->getBody1();
+        if (o0->isActive() || o1->isActive()) return false;
+        const auto it = sleepingManifolds.find(manifold);
+        if (it == sleepingManifolds.end() || it->second.step != gatherStep || it->second.a != o0 ||
+            it->second.b != o1 || it->second.contacts != manifold->getNumContacts())
+            return false;
+    }
+    return true;
+}
+
 void World::GatherAndDispatch() {
+    // A world at rest: the same sleeping manifolds give the same pairs as last step, so
+    // nothing has entered, left or touched for the first time.
+    if (SleepingAsBefore()) {
+        ++gatherStep;
+        for (auto& [manifold, carried] : sleepingManifolds) carried.step = gatherStep;
+        return;
+    }
     auto& now = nowPairs;
     now.clear();
     ++gatherStep;
+    bool allAsleep = true;
     std::unordered_map<uint64_t, Event> collisions;
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
@@ -153,6 +178,7 @@ void World::GatherAndDispatch() {
         const btCollisionObject* o0 = manifold.getBody0();
         const btCollisionObject* o1 = manifold.getBody1();
         const bool asleep = !o0->isActive() && !o1->isActive();
+        allAsleep &= asleep;
         ManifoldPairs* carried = nullptr;
         if (asleep) {
             ManifoldPairs& last = sleepingManifolds[&manifold];
@@ -228,6 +254,7 @@ void World::GatherAndDispatch() {
     for (auto& e : enters) events.push_back(std::move(e));
     for (auto& [key, e] : collisions) events.push_back(std::move(e));
     pairs.swap(now);
+    pairsAllAsleep = allAsleep;
     Dispatch(events);
 }
 

@@ -31,48 +31,47 @@ std::unique_ptr<btCollisionShape> Capsule(float radius, float height, int axis) 
     }
 }
 
-bool MeshShape(const MeshCollider& collider, Vec3 scale, bool convexOnly, ShapeData& out) {
+bool MeshShape(const MeshCollider& collider, Vec3 scale, bool convexOnly, bool deferTree, ShapeData& out) {
     const std::shared_ptr<Mesh> mesh = collider.sharedMesh();
     const std::string& name = collider.gameObject().name();
     if (!mesh) {
         log::Error("MeshCollider on \"{}\": no mesh to collide with", name);
         return false;
     }
-    out.vertices.reserve(mesh->vertices.size());
-    for (Vec3 v : mesh->vertices) out.vertices.push_back(ToBt(v * scale));
+    out.mesh.vertices.reserve(mesh->vertices.size());
+    for (Vec3 v : mesh->vertices) out.mesh.vertices.push_back(ToBt(v * scale));
     for (const auto& sub : mesh->subMeshes)
         for (size_t i = 0; i + 2 < sub.size(); i += 3) {
-            if (sub[i] >= out.vertices.size() || sub[i + 1] >= out.vertices.size() ||
-                sub[i + 2] >= out.vertices.size()) {
+            if (sub[i] >= out.mesh.vertices.size() || sub[i + 1] >= out.mesh.vertices.size() ||
+                sub[i + 2] >= out.mesh.vertices.size()) {
                 log::Error("MeshCollider on \"{}\": mesh \"{}\" has a triangle index past its {} vertices",
-                           name, mesh->name, out.vertices.size());
+                           name, mesh->name, out.mesh.vertices.size());
                 return false;
             }
-            for (int k = 0; k < 3; ++k) out.indices.push_back(int(sub[i + k]));
+            for (int k = 0; k < 3; ++k) out.mesh.indices.push_back(int(sub[i + k]));
         }
-    if (out.indices.empty()) {
+    if (out.mesh.indices.empty()) {
         log::Error("MeshCollider on \"{}\": mesh \"{}\" has no triangles", name, mesh->name);
         return false;
     }
     if (convexOnly) {
         auto hull = std::make_unique<btConvexHullShape>();
-        for (const btVector3& v : out.vertices) hull->addPoint(v, false);
+        for (const btVector3& v : out.mesh.vertices) hull->addPoint(v, false);
         hull->recalcLocalAabb();
         out.shape = std::move(hull);
-        out.vertices.clear();
-        out.indices.clear();
+        out.mesh.vertices.clear();
+        out.mesh.indices.clear();
         return true;
     }
-    out.triangles = std::make_unique<btTriangleIndexVertexArray>(
-        int(out.indices.size() / 3), out.indices.data(), int(3 * sizeof(int)), int(out.vertices.size()),
-        out.vertices[0].m_floats, int(sizeof(btVector3)));
-    out.shape = std::make_unique<btBvhTriangleMeshShape>(out.triangles.get(), true);
+    if (deferTree) return true;
+    out.mesh.Build();
+    out.shape = std::move(out.mesh.shape);
     return true;
 }
 
 }  // namespace
 
-ShapeData World::BuildShape(const Collider& collider, bool convexOnly) const {
+ShapeData World::BuildShape(const Collider& collider, bool convexOnly, bool deferTree) const {
     ShapeData out;
     const Vec3 signedScale = collider.transform().lossyScale();
     const Vec3 scale = glm::abs(signedScale);
@@ -94,7 +93,7 @@ ShapeData World::BuildShape(const Collider& collider, bool convexOnly) const {
         out.shape = Capsule(std::abs(capsule->radius()) * std::max(scale[u], scale[v]),
                             std::abs(capsule->height()) * scale[axis], axis);
     } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&collider)) {
-        if (!MeshShape(*mesh, signedScale, convexOnly, out)) out = ShapeData{};
+        if (!MeshShape(*mesh, signedScale, convexOnly, deferTree, out)) out = ShapeData{};
         out.scale = scale;
     }
     return out;

@@ -109,6 +109,10 @@ void World::AddOwnObject(ColliderEntry& c) {
 }
 
 void World::DetachCollider(ColliderEntry& c) {
+    if (c.building) {
+        c.building.reset();  // the worker finishes it; nobody takes it
+        EraseValue(buildingTrees, &c);
+    }
     RemoveOwnObject(c);
     if (c.body) {
         auto& solids = c.body->solids;
@@ -133,10 +137,18 @@ void World::RebuildCollider(ColliderEntry& c) {
     BodyEntry* body = rb ? rb->entry_ : nullptr;
     c.trigger = component.isTrigger();
     const bool inBody = body && !c.trigger;
-    c.shape = BuildShape(component, inBody && !rb->isKinematic());
+    const auto* mesh = dynamic_cast<const MeshCollider*>(&component);
+    const bool onWorker = mesh && mesh->buildOnWorker && !body && !c.trigger;
+    c.shape = BuildShape(component, inBody && !rb->isKinematic(), onWorker);
     c.body = body;
     c.seenVersion = component.transform().version();
     c.seenLayer = component.gameObject().layer();
+    if (!c.shape.shape && onWorker && !c.shape.mesh.indices.empty()) {
+        c.building = trees.Start(std::move(c.shape.mesh));
+        c.shape.mesh = TriangleTree{};
+        buildingTrees.push_back(&c);
+        return;
+    }
     if (!c.shape.shape) return;  // nothing to collide with; the builder said why
     if (inBody) {
         body->solids.push_back(&c);
@@ -225,7 +237,30 @@ void World::RebuildBody(BodyEntry& b) {
         if (w->component->gameObject().GetComponentInParent<Rigidbody>() == &rb) wheelsDirty = true;
 }
 
+void World::InstallBuiltTrees() {
+    for (size_t i = 0; i < buildingTrees.size();) {
+        ColliderEntry& c = *buildingTrees[i];
+        if (!c.building->done) {
+            ++i;
+            continue;
+        }
+        c.shape.mesh = std::move(c.building->tree);
+        c.shape.shape = std::move(c.shape.mesh.shape);
+        c.building.reset();
+        buildingTrees.erase(buildingTrees.begin() + std::ptrdiff_t(i));
+        const Transform& t = c.component->transform();
+        if (glm::abs(t.lossyScale()) != c.shape.scale) {
+            MarkDirty(c);  // scaled while its tree was built
+            continue;
+        }
+        c.seenVersion = t.version();
+        sleepingManifolds.clear();
+        AddOwnObject(c);
+    }
+}
+
 void World::Flush() {
+    if (!buildingTrees.empty()) InstallBuiltTrees();
     // Rebuilt objects get new manifolds; the carried pairs of old ones must not be reused.
     if (!dirtyColliders.empty() || !dirtyBodies.empty()) sleepingManifolds.clear();
     while (!dirtyColliders.empty() || !dirtyBodies.empty()) {
@@ -411,6 +446,20 @@ void PhysicsWorld::SyncTransforms() {
     world_->Flush();
 }
 
+bool PhysicsWorld::BuildsPending() {
+    world_->Flush();
+    return !world_->buildingTrees.empty();
+}
+
+void PhysicsWorld::FinishBuilds() {
+    auto& w = *world_;
+    w.Flush();
+    while (!w.buildingTrees.empty()) {
+        w.trees.Wait(*w.buildingTrees.front()->building);
+        w.Flush();
+    }
+}
+
 void PhysicsWorld::FixedStep(float dt) {
     auto& w = *world_;
     w.lastStep = dt;
@@ -496,6 +545,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     std::vector<physics_detail::PairState> left = w.TakePairsOf(*c);
     w.DetachCollider(*c);
     physics_detail::EraseValue(w.dirtyColliders, c);
+    physics_detail::EraseValue(w.buildingTrees, c);
     collider.entry_ = nullptr;
     physics_detail::SwapRemove(w.colliders, *c);
     w.NotifyExits(left);

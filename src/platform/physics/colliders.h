@@ -105,6 +105,11 @@ public:
     /// The mesh in use: the one set, else the MeshFilter's.
     std::shared_ptr<Mesh> sharedMesh() const;
 
+    /// For large static level geometry: the collision tree is built on a worker thread and the
+    /// collider joins the world when it is done, a few frames later (see
+    /// PhysicsWorld::BuildsPending). Read when the shape is built; solid static colliders only.
+    bool buildOnWorker = false;
+
 private:
     friend class Collider;
     std::shared_ptr<Mesh> mesh_;

@@ -61,6 +61,12 @@ public:
     /// see moves made since the last step (steps do this on their own).
     void SyncTransforms();
 
+    /// Whether mesh colliders that build their trees on the worker (MeshCollider::buildOnWorker)
+    /// are still waiting for them; those whose trees are ready join the world now.
+    bool BuildsPending();
+    /// Waits for every such tree and puts its collider in the world.
+    void FinishBuilds();
+
     int order() const override { return -100; }
     void FixedStep(float dt) override;
 

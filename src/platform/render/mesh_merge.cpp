@@ -31,14 +31,25 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
     out->vertices.reserve(vertexCount);
     if (normals) out->normals.reserve(vertexCount);
     if (uvs) out->uvs.reserve(vertexCount);
+    if (colors) out->colors.reserve(vertexCount);
+    std::vector<uint32_t> remap;
+    glm::mat3 lastLinear(0), normalMatrix(1);
     for (const auto& parts : partsPerMaterial) {
         std::vector<uint32_t>& indices = out->subMeshes.emplace_back();
+        size_t indexCount = 0;
+        for (const MeshPart& p : parts) indexCount += p.mesh->subMeshes.at(p.subMesh).size();
+        indices.reserve(indexCount);
         for (const MeshPart& p : parts) {
             // Only the vertices this sub-mesh uses are copied, so a piece with several
             // materials does not repeat its whole vertex list per material.
             const auto& source = p.mesh->subMeshes.at(p.subMesh);
-            std::vector<uint32_t> remap(p.mesh->vertices.size(), UINT32_MAX);
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(p.matrix)));
+            remap.assign(p.mesh->vertices.size(), UINT32_MAX);
+            // Pieces of a floor mostly share a rotation: the normal matrix is worked out again
+            // only when it changes.
+            if (const glm::mat3 linear(p.matrix); linear != lastLinear) {
+                lastLinear = linear;
+                normalMatrix = glm::transpose(glm::inverse(linear));
+            }
             for (uint32_t v : source) {
                 if (remap[v] == UINT32_MAX) {
                     remap[v] = uint32_t(out->vertices.size());

@@ -12,6 +12,8 @@
 #include <SDL_events.h>
 
 #include <algorithm>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace hd {
@@ -52,26 +54,53 @@ struct SceneParts {
     std::vector<const Outline*> outlines;
 };
 
+enum class PartKind : uint8_t { None, Renderer, Camera, Light, LocalLight, Particles, Line, Outline };
+
+PartKind KindOf(Component& c) {
+    if (dynamic_cast<MeshRenderer*>(&c)) return PartKind::Renderer;
+    if (dynamic_cast<Camera*>(&c)) return PartKind::Camera;
+    if (dynamic_cast<DirectionalLight*>(&c)) return PartKind::Light;
+    if (dynamic_cast<LocalLight*>(&c)) return PartKind::LocalLight;
+    if (dynamic_cast<ParticleSystem*>(&c)) return PartKind::Particles;
+    if (dynamic_cast<LineRenderer*>(&c)) return PartKind::Line;
+    if (dynamic_cast<Outline*>(&c)) return PartKind::Outline;
+    return PartKind::None;
+}
+
 SceneParts FindParts(const Engine& engine) {
+    // What a component is to the renderer depends on its class alone: each class is looked up
+    // once, not tried against every kind in every frame.
+    static std::unordered_map<std::type_index, PartKind> kinds;
     SceneParts parts;
     for (Component* c : engine.FindComponents<Component>()) {
         if (!c->enabled()) continue;
-        if (auto* renderer = dynamic_cast<MeshRenderer*>(c))
-            parts.renderers.push_back(renderer);
-        else if (dynamic_cast<MeshFilter*>(c))
-            continue;  // as common as renderers, and nothing else
-        else if (auto* camera = dynamic_cast<Camera*>(c))
-            parts.cameras.push_back(camera);
-        else if (auto* light = dynamic_cast<DirectionalLight*>(c); light && !parts.sun)
-            parts.sun = light;
-        else if (auto* local = dynamic_cast<LocalLight*>(c))
-            parts.localLights.push_back(local);
-        else if (auto* system = dynamic_cast<ParticleSystem*>(c))
-            parts.particles.push_back(system);
-        else if (auto* line = dynamic_cast<LineRenderer*>(c))
-            parts.lines.push_back(line);
-        else if (auto* outline = dynamic_cast<Outline*>(c))
-            parts.outlines.push_back(outline);
+        auto [kind, added] = kinds.try_emplace(typeid(*c), PartKind::None);
+        if (added) kind->second = KindOf(*c);
+        switch (kind->second) {
+            case PartKind::None:
+                break;
+            case PartKind::Renderer:
+                parts.renderers.push_back(static_cast<MeshRenderer*>(c));
+                break;
+            case PartKind::Camera:
+                parts.cameras.push_back(static_cast<Camera*>(c));
+                break;
+            case PartKind::Light:
+                if (!parts.sun) parts.sun = static_cast<DirectionalLight*>(c);
+                break;
+            case PartKind::LocalLight:
+                parts.localLights.push_back(static_cast<LocalLight*>(c));
+                break;
+            case PartKind::Particles:
+                parts.particles.push_back(static_cast<ParticleSystem*>(c));
+                break;
+            case PartKind::Line:
+                parts.lines.push_back(static_cast<LineRenderer*>(c));
+                break;
+            case PartKind::Outline:
+                parts.outlines.push_back(static_cast<Outline*>(c));
+                break;
+        }
     }
     std::stable_sort(parts.cameras.begin(), parts.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });

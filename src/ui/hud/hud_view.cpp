@@ -1,13 +1,17 @@
 #include "ui/hud/hud_view.h"
 
+#include "ui/hud/abilities_page.h"
+#include "ui/hud/blueprints_page.h"
 #include "ui/hud/inventory_view.h"
 #include "ui/hud/key_page.h"
 #include "ui/hud/start_panels.h"
+#include "ui/menus/nickname.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/localization.h"
 #include "core/player_information_static.h"
+#include "core/seved_object_inventory.h"
 #include "platform/core/engine.h"
 #include "platform/core/player_notice.h"
 #include "platform/ui/lists.h"
@@ -48,6 +52,11 @@ ui::Panel& AddScreen(ui::Widget& layer, const char* name, std::string title, std
     t.Stretch(Vec2(0), Vec2(1, 0), Vec2(20, 10), Vec2(-80, 50));
     AddButton(p, "close", "X", std::move(close)).Place(Vec2(1, 0), Vec2(48, 40), Vec2(1, 0), Vec2(-12, 10));
     return p;
+}
+
+bool Shown(ui::Widget& parent, const char* child) {
+    const ui::Widget* w = parent.Find(child);
+    return w && w->Shown();
 }
 
 }  // namespace
@@ -139,11 +148,43 @@ void HudView::BuildMenu() {
     tabs.onChange = [this](int i) {
         static const char* kPages[] = {"inventory", "equipment", "abilities", "crafting", "shop", "mail"};
         pages_->Show(kPages[std::clamp(i, 0, 5)]);
+        if (i == 2) abilitiesMenu_->Refresh();
+        if (i == 3) blueprintsMenu_->ShowCraft();
         if (i == 5) mailPage_->Open();
     };
+    tabs_ = &tabs;
+    // Badges over the tabs: unspent ability points, entries waiting in the mail box.
+    const auto badge = [&](const char* name, int tab) {
+        ui::Label& b = AddText(tabs, name, "", ui::theme::kSmallSize);
+        const float x = float(tab + 1) / float(tabs.options.size());
+        b.Place(Vec2(x, 0), Vec2(28, 20), Vec2(1, 0.5f), Vec2(-4, 0));
+        b.style.color = kWarning;
+        b.style.align = Vec2(0.5f);
+        return &b;
+    };
+    abilitiesBadge_ = badge("infoCountAbilities", 2);
+    mailBadge_ = badge("infoCountShop", 5);
+
+    // The name in the header, edited in place: trimmed and checked as every name that reaches
+    // other players.
+    nameText_ = &AddText(*menu_, "textMenu", "");
+    nameText_->Stretch(Vec2(0.45f, 0), Vec2(1, 0), Vec2(0, 10), Vec2(-260, 50));
+    nameText_->style.align = Vec2(1, 0.5f);
+    nameInput_ = &menu_->Add<ui::TextInput>("nickName");
+    nameInput_->maxChars = kNickNameLength;
+    nameInput_->Stretch(Vec2(0.45f, 0), Vec2(1, 0), Vec2(0, 10), Vec2(-260, 50));
+    nameInput_->visible = false;
+    nameButton_ = &AddButton(*menu_, "ChangeNickName", "Menu.EditName", [this] {
+        if (nameInput_->visible) SaveNickName();
+        else ChangeNickName();
+    });
+    nameButton_->Place(Vec2(1, 0), Vec2(180, 40), Vec2(1, 0), Vec2(-70, 10));
+    nameInput_->onSubmit = [this](const std::string&) { SaveNickName(); };
 
     inventoryView_ = std::make_unique<InventoryView>(engine_, pages_->Add<ui::Widget>("inventory"));
-    for (const char* page : {"equipment", "abilities", "crafting"}) AddText(pages_->Add<ui::Widget>(page), "empty", "Menu.Soon");
+    AddText(pages_->Add<ui::Widget>("equipment"), "empty", "Menu.Soon");
+    abilitiesMenu_ = std::make_unique<AbilitiesMenu>(pages_->Add<ui::Widget>("abilities"));
+    blueprintsMenu_ = std::make_unique<BlueprintsMenu>(engine_, pages_->Add<ui::Widget>("crafting"));
     BuildShop(pages_->Add<ui::Widget>("shop"));
     mailPage_ = std::make_unique<MailPage>(engine_, pages_->Add<ui::Widget>("mail"));
     pages_->Show("inventory");
@@ -243,11 +284,36 @@ void HudView::ShowStatus(GameUI::StatusHUD status, bool dead) {
 }
 
 void HudView::OpenMenu() {
+    tabs_->selected = 0;
     pages_->Show("inventory");
     inventoryView_->Open();
 }
 
-void HudView::CloseMenu() { inventoryView_->Close(); }
+void HudView::ChangeNickName() {
+    const PlayerInformationStatic* pis = Core::pis.get();
+    nameInput_->text = pis ? pis->nickName : "";
+    nameInput_->visible = true;
+    nameText_->visible = false;
+    nameButton_->label().key = "Menu.SaveName";
+    ui::UiSystem::Of(engine_).ui().SetFocus(nameInput_);
+}
+
+bool HudView::SaveNickName() {
+    const std::string name = CleanNickName(nameInput_->text);
+    PlayerInformationStatic* pis = Core::pis.get();
+    if (name.empty() || !pis) return false;  // a blank name is not taken; the field stays open
+    pis->nickName = name;
+    nameInput_->visible = false;
+    nameText_->visible = true;
+    nameButton_->label().key = "Menu.EditName";
+    return true;
+}
+
+void HudView::CloseMenu() {
+    if (nameInput_->visible) SaveNickName();
+    inventoryView_->Close();
+    blueprintsMenu_->Hide();
+}
 
 void HudView::BeginStartPanels(bool tutorial) { startPanels_->Begin(tutorial); }
 
@@ -267,7 +333,9 @@ void HudView::ShowShop(ShopInventory& shop) {
 
 void HudView::ShowCrafting() {
     owner_.ShowInventory();
+    tabs_->selected = 3;
     pages_->Show("crafting");
+    blueprintsMenu_->ShowCraft();
 }
 
 void HudView::OpenSettings() {
@@ -305,6 +373,17 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
     if (menu_->visible) inventoryView_->Refresh();
     if (settings_->visible) keyPage_->Refresh();
     if (pis) coins_->values = {std::to_string(pis->coins.Value())};
+    if (menu_->visible) {
+        nameText_->Literal(pis ? pis->nickName : "");
+        const int points = pis ? pis->ability.Value() : 0;
+        abilitiesBadge_->visible = points > 0;
+        abilitiesBadge_->Literal(std::to_string(points));
+        const ObjectInventory* mail = pis && pis->mail ? pis->mail->gameObject().GetComponent<ObjectInventory>() : nullptr;
+        const int entries = mail ? int(mail->items.size()) : 0;
+        mailBadge_->visible = entries > 0;
+        mailBadge_->Literal(std::to_string(entries));
+        if (Shown(*pages_, "crafting")) blueprintsMenu_->Refresh();
+    }
     if (pis) {
         // The whole-number readouts turn red at 20 or less.
         const int food = int(pis->food.Value()), water = int(pis->water.Value());

@@ -28,9 +28,12 @@ class ToggleGroup;
 class Slider;
 class Button;
 class ModalPrompt;
+class TextInput;
 }  // namespace ui
 
 class InventoryView;
+class AbilitiesMenu;
+class BlueprintsMenu;
 class KeyPage;
 class StartPanels;
 class MailPage;
@@ -47,6 +50,10 @@ public:
     void OpenSettings();
     void ShowLevelUp(int level);
     void CloseMenu();
+    /// The name in the menu's header becomes editable.
+    void ChangeNickName();
+    /// The edited name becomes the record's; false (and the field stays open) for a blank one.
+    bool SaveNickName();
     /// The name prompt, daily gift or rating prompt of the HUD's start.
     void BeginStartPanels(bool tutorial);
     bool StartPanelShown() const;
@@ -89,6 +96,14 @@ private:
     std::unique_ptr<KeyPage> keyPage_;
     std::unique_ptr<StartPanels> startPanels_;
     std::unique_ptr<MailPage> mailPage_;
+    std::unique_ptr<AbilitiesMenu> abilitiesMenu_;
+    std::unique_ptr<BlueprintsMenu> blueprintsMenu_;
+    ui::ToggleGroup* tabs_ = nullptr;
+    ui::Label* abilitiesBadge_ = nullptr;
+    ui::Label* mailBadge_ = nullptr;
+    ui::Label* nameText_ = nullptr;
+    ui::TextInput* nameInput_ = nullptr;
+    ui::Button* nameButton_ = nullptr;
     ui::Dropdown* language_ = nullptr;
     ui::ToggleGroup* quality_ = nullptr;
     ui::Slider* music_ = nullptr;

@@ -9,6 +9,11 @@
 #include <algorithm>
 
 namespace hd {
+namespace {
+
+constexpr int kTipCount = 6;
+
+}  // namespace
 
 void LoadingView::Awake() {
     ui::Widget& root = ui::UiSystem::Of(engine()).ui().root();
@@ -21,6 +26,13 @@ void LoadingView::Awake() {
     text_->style.shrink = true;
     progress_ = &panel_->Add<ui::ProgressBar>("progress");
     progress_->Stretch(Vec2(0.35f, 0.86f), Vec2(0.65f, 0.88f));
+    tip_ = &panel_->Add<ui::Label>("Tips");
+    tip_->Stretch(Vec2(0.1f, 0.9f), Vec2(0.9f, 0.97f));
+    tip_->style.align = Vec2(0.5f);
+    tip_->style.wrap = tip_->style.shrink = true;
+    tip_->style.color = ui::theme::kTextDim;
+    for (int i = 1; i <= kTipCount; ++i) tips_.tips.push_back("Tip." + std::to_string(i));
+    tips_.Start(engine().random());
     panel_->visible = false;
 }
 
@@ -44,6 +56,9 @@ void LoadingView::Update() {
     ui::UiSystem::Of(engine()).ui().root().Raise(*panel_);
     panel_->color = Color{0.02f, 0.02f, 0.03f, overlay->opacity};
     text_->style.color.a = overlay->opacity;
+    tips_.Update(engine().time().unscaledDeltaTime);
+    tip_->key = tips_.current();
+    tip_->style.color.a = overlay->opacity;
     progress_->visible = overlay->progress >= 0;
     progress_->value = std::clamp(overlay->progress, 0.0f, 1.0f);
     if (overlay->loading.empty()) {

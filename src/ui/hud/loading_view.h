@@ -1,7 +1,8 @@
 #pragma once
 // Shows the loading overlay while a level is being made: a full-screen panel with the
-// loading status that fades once the level's HUD is up.
+// loading status and a tip that changes every few seconds; it fades once the level's HUD is up.
 #include "platform/core/object.h"
+#include "ui/menus/menu_pieces.h"
 
 namespace hd {
 namespace ui {
@@ -23,6 +24,8 @@ private:
     ui::Panel* panel_ = nullptr;
     ui::Label* text_ = nullptr;
     ui::ProgressBar* progress_ = nullptr;  // the step's progress, when it has one
+    ui::Label* tip_ = nullptr;
+    Tips tips_;
 };
 
 }  // namespace hd

@@ -171,11 +171,25 @@ MailPage::MailPage(Engine& engine, ui::Widget& page) : engine_(engine) {
         static_cast<ui::Label*>(row.Find("name"))->key = kind ? kind->name : "";
         static_cast<ui::Label*>(row.Find("count"))->Literal(kind ? fmt::format("x{}", item.count) : "");
     };
-    list_->onClick = [this](int i) { Sound(PickUp(i)); };
+    list_->Stretch(Vec2(0), Vec2(1), Vec2(0), Vec2(0, -40));
+    message_ = &page.Add<ui::Label>("dialogeMessage");
+    message_->style.shrink = true;
+    message_->style.color = Color{0.95f, 0.25f, 0.2f, 1};
+    message_->Stretch(Vec2(0, 1), Vec2(1), Vec2(0, -36), Vec2(0));
+    message_->visible = false;
+    list_->onClick = [this](int i) {
+        const bool taken = PickUp(i);
+        Sound(taken);
+        dialogeMessage.SetMessage(!taken && MailBox() && size_t(i) < MailBox()->items.size(), "Mail.Full");
+        message_->key = dialogeMessage.text;
+        message_->visible = dialogeMessage.shown;
+    };
     list_->onActivate = list_->onClick;
 }
 
 void MailPage::Open() {
+    dialogeMessage.SetMessage(false, "");
+    message_->visible = false;
     ObjectInventory* mail = MailBox();
     list_->count = mail ? int(mail->items.size()) : 0;
 }

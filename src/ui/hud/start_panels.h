@@ -2,6 +2,8 @@
 // What a HUD shows as it starts, in order: the name prompt after the tutorial, else (outside
 // the tutorial) the daily gift, else the rating prompt. Each pauses the player's controls
 // while it is up. Also the mail page of the game menu: one unit of an entry a tap.
+#include "ui/menus/menu_pieces.h"
+
 #include <memory>
 #include <vector>
 
@@ -48,10 +50,13 @@ public:
     void Open();
     /// Takes one unit of entry `index`; false (alarm) when the inventory refuses it.
     bool PickUp(int index);
+    /// Says why the last tap took nothing (a full backpack).
+    DialogeMessage dialogeMessage;
 
 private:
     Engine& engine_;
     ui::ScrollList* list_ = nullptr;
+    ui::Label* message_ = nullptr;
 };
 
 }  // namespace hd

@@ -4,18 +4,12 @@
 #include "platform/core/log.h"
 #include "platform/render/mesh.h"
 
+#include <fmt/format.h>
+
 #include <functional>
 
 namespace hd::test {
 namespace {
-
-std::shared_ptr<Mesh> GroundMesh(float half) {
-    auto mesh = std::make_shared<Mesh>();
-    mesh->name = "ground";
-    mesh->vertices = {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
-    mesh->subMeshes = {{0, 2, 1, 0, 3, 2}};
-    return mesh;
-}
 
 struct RestCase {
     const char* name;
@@ -111,6 +105,81 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](BoxCollider& g) {
                                       g.transform().SetPosition({30, 0, 0});
                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// Destroys itself on its first contact, as a bullet does.
+class DestroyOnHit : public Component {
+public:
+    void OnCollisionEnter(const Collision&) override { engine().Destroy(gameObject()); }
+};
+
+struct TouchingCase {
+    const char* name;
+    // Takes bodies out of a sleeping pile of three boxes (bottom, middle, top) on the ground.
+    std::function<void(Engine&, std::vector<Rigidbody*>&)> takeAway;
+    float topRestsAt;  // height of the top box's centre once it has settled again
+};
+
+class TouchingSleepersTest : public PhysicsTest, public ::testing::WithParamInterface<TouchingCase> {};
+
+TEST_P(TouchingSleepersTest, DestroyingBodiesTouchingSleepingOnesWakesWhatTheyHeld) {
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    std::vector<Rigidbody*> pile;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& box = Object(fmt::format("Box{}", i), {0, 0.5f + float(i), 0});
+        pile.push_back(&box.AddComponent<Rigidbody>());
+        box.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+    }
+    Steps(200);
+    for (Rigidbody* body : pile) ASSERT_TRUE(body->IsSleeping()) << body->gameObject().name();
+    Ref<Rigidbody> top = pile[2];
+    GetParam().takeAway(engine, pile);
+    Steps(200);
+    ASSERT_TRUE(top);
+    EXPECT_NEAR(top->transform().position().y, GetParam().topRestsAt, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TouchingSleepersTest,
+    ::testing::Values(
+        TouchingCase{"MiddleObject",
+                     [](Engine& e, std::vector<Rigidbody*>& p) { e.Destroy(p[1]->gameObject()); },
+                     1.5f},
+        TouchingCase{"MiddleCollider",
+                     [](Engine& e, std::vector<Rigidbody*>& p) {
+                         e.Destroy(*p[1]->gameObject().GetComponent<BoxCollider>());
+                     },
+                     1.5f},
+        TouchingCase{"MiddleBodyLeavesAStaticBox",
+                     [](Engine& e, std::vector<Rigidbody*>& p) { e.Destroy(*p[1]); }, 2.5f},
+        TouchingCase{"BottomAndMiddleInOneFrame",
+                     [](Engine& e, std::vector<Rigidbody*>& p) {
+                         e.Destroy(p[0]->gameObject());
+                         e.Destroy(p[1]->gameObject());
+                     },
+                     0.5f},
+        TouchingCase{"MiddleWhileTheBottomIsRebuilt",
+                     [](Engine& e, std::vector<Rigidbody*>& p) {
+                         p[0]->gameObject().GetComponent<BoxCollider>()->SetSize({1, 1, 1.01f});
+                         e.Destroy(p[1]->gameObject());
+                     },
+                     1.5f},
+        TouchingCase{"BulletsThatHitThePile",
+                     [](Engine& e, std::vector<Rigidbody*>&) {
+                         // Fast bullets strike the sleeping boxes and vanish on contact.
+                         for (int i = 0; i < 3; ++i) {
+                             GameObject& o = e.CreateObject(fmt::format("Bullet{}", i));
+                             o.transform().SetPosition({-3, 0.5f + float(i), 0});
+                             auto& body = o.AddComponent<Rigidbody>();
+                             body.SetMass(0.01f);
+                             body.SetUseGravity(false);
+                             body.SetContinuousCollision(true);
+                             body.SetVelocity({60, 0, 0});
+                             o.AddComponent<SphereCollider>().SetRadius(0.05f);
+                             o.AddComponent<DestroyOnHit>();
+                         }
+                     },
+                     2.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ScalingABodyScalesItsShape) {

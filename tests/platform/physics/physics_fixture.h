@@ -2,6 +2,7 @@
 // A headless engine with a physics world stepping once per frame, and builders for small scenes.
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
+#include "platform/render/mesh.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,6 +32,15 @@ public:
     std::vector<std::string> events;
     std::vector<Collision> collisions;
 };
+
+/// A flat square of two triangles, `half` units each way from its centre, facing up.
+inline std::shared_ptr<Mesh> GroundMesh(float half) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "ground";
+    mesh->vertices = {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
+    mesh->subMeshes = {{0, 2, 1, 0, 3, 2}};
+    return mesh;
+}
 
 class PhysicsTest : public ::testing::Test {
 protected:

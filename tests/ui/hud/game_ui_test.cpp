@@ -1,5 +1,7 @@
 #include "core/core.h"
 #include "core/game_manager.h"
+#include "core/player_information_static.h"
+#include "platform/ui/widgets.h"
 #include "core/time_manager.h"
 #include "persistence/date_text.h"
 #include "platform/prefs/prefs.h"
@@ -142,6 +144,26 @@ TEST_F(Hud, AnAdvertRevivalKeepsTheNetworkTimeTwoHoursOnAndIsOfferedOncePerLife)
     EXPECT_TRUE(DefibrillatorMenu::showAds);
     SetPrefs(nullptr);
     TimeManager::Reset();
+}
+
+TEST_F(Hud, TheNameInTheMenuHeaderIsEditedInPlaceAndCleaned) {
+    PlayerInformationStatic& record = PlayerInformationStatic::Create(engine);
+    Core::pis = &record;
+    record.nickName = "Old";
+    hud->ShowInventory();
+    auto* input = static_cast<ui::TextInput*>(hud->view()->layer().Find("inventory/nickName"));
+    ASSERT_NE(input, nullptr);
+    hud->view()->ChangeNickName();
+    EXPECT_TRUE(input->visible);
+    EXPECT_EQ(input->text, "Old");
+    input->text = "   ";
+    EXPECT_FALSE(hud->view()->SaveNickName()) << "a blank name is not taken";
+    EXPECT_TRUE(input->visible);
+    EXPECT_EQ(record.nickName, "Old");
+    input->text = "  Survivor of the Long Night  ";
+    EXPECT_TRUE(hud->view()->SaveNickName());
+    EXPECT_FALSE(input->visible);
+    EXPECT_EQ(record.nickName, "Survivor of the") << "16 characters at most, trimmed";
 }
 
 TEST_F(Hud, HurtFlashAddsUpAndFades) {

@@ -3,6 +3,9 @@
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "items/player_record_access.h"
+#include "platform/ui/widgets.h"
+#include "ui/hud/abilities_page.h"
+#include "ui/hud/blueprints_page.h"
 #include "ui/hud/death_screens.h"
 #include "ui/hud/equipment_widgets.h"
 
@@ -87,7 +90,9 @@ TEST_F(HudWidgets, WeaponSlotTexts) {
 }
 
 TEST_F(HudWidgets, TheDeathMenuShowsThisLifeAndStartsANewOne) {
-    EXPECT_EQ(DeadMenu::FormatTime(3725), "01:02:05");
+    const std::pair<float, const char*> lives[] = {
+        {3725, "01:02:05"}, {3600, "01:00:00"}, {3599, "00:59:59"}, {0, "00:00:00"}, {-4, "00:00:00"}, {90061, "25:01:01"}};
+    for (const auto& [seconds, shown] : lives) EXPECT_EQ(DeadMenu::FormatTime(seconds), shown) << seconds;
     record->countKills = 4;
     record->timeAlive = 61;
     inventory->AddItem(Make("Axe", 50), false);
@@ -98,6 +103,68 @@ TEST_F(HudWidgets, TheDeathMenuShowsThisLifeAndStartsANewOne) {
     EXPECT_EQ(record->countKills, 0);
     ASSERT_EQ(inventory->items.size(), 1u);  // the starting outfit of a new life
     EXPECT_EQ(inventory->items[0].index, InventoryScript::kStartItemIndex);
+}
+
+TEST_F(HudWidgets, TheAbilitiesPageRaisesWithPointsAndReadsMaxAtTheLastLevel) {
+    ui::Widget page("abilities");
+    AbilitiesMenu menu(page);
+    auto* buy = static_cast<ui::Button*>(page.Find("InfoAbility/btnBuy"));
+    auto* info = static_cast<ui::Label*>(page.Find("InfoAbility/info"));
+    CustomAbility& health = record->abilities.healthUpAbility;  // first of the first category
+    menu.ShowInformation(0);
+    EXPECT_TRUE(page.Find("InfoAbility")->visible);
+    EXPECT_FALSE(buy->visible) << "no points: no buy button";
+    EXPECT_FALSE(menu.Buy());
+    EXPECT_EQ(health.curent, 0);
+
+    record->ability = 2;
+    menu.Refresh();
+    EXPECT_TRUE(buy->visible);
+    EXPECT_NE(info->literal.find(std::to_string(health.GetNextProcent()) + "%"), std::string::npos) << info->literal;
+    EXPECT_TRUE(menu.Buy());
+    EXPECT_EQ(health.curent, 1);
+    EXPECT_EQ(record->ability, 1);
+    EXPECT_FLOAT_EQ(record->maxHealth.Value(), 100.0f + float(health.GetProcent()));
+    EXPECT_EQ(AbilitiesMenu::CountText(health), "1 / " + std::to_string(health.GetLengtn() - 1));
+
+    health.curent = health.GetLengtn() - 1;  // the last level
+    menu.Refresh();
+    EXPECT_EQ(info->literal, "Max");
+    EXPECT_FALSE(buy->visible);
+    EXPECT_FALSE(menu.Buy()) << "the last level offers no raise";
+    EXPECT_EQ(record->ability, 1);
+    EXPECT_EQ(AbilitiesMenu::CountText(health), std::to_string(health.curent) + " / " + std::to_string(health.curent));
+
+    menu.clickType(2);  // another category closes the panel
+    EXPECT_FALSE(page.Find("InfoAbility")->visible);
+}
+
+TEST_F(HudWidgets, TheCraftingPageShowsHaveOverNeedAndCraftsWhenEnough) {
+    inventory->AddRecipe(Make("RecipeCrowbar", 100));  // 4 scrap metal
+    inventory->AddItem(Make("ScrapMetal", 100, 3), true);
+    ui::Widget page("crafting");
+    BlueprintsMenu menu(engine, page);
+    menu.ShowCraft();
+    auto* line = static_cast<ui::Label*>(page.Find("infoRecipe/line0"));
+    ASSERT_TRUE(page.Find("infoRecipe")->visible) << "the first recipe opens";
+    EXPECT_NE(line->literal.find("3 / 4"), std::string::npos) << line->literal;
+    EXPECT_FALSE(menu.Act()) << "a shortfall crafts nothing";
+    inventory->AddItem(Make("ScrapMetal", 100, 1), true);
+    menu.ShowEntry(0);
+    EXPECT_NE(line->literal.find("4 / 4"), std::string::npos) << line->literal;
+    EXPECT_TRUE(menu.Act());
+    EXPECT_EQ(inventory->GetCountItem(*catalogue.FindByName("Item.Crowbar")), 1);
+    EXPECT_NE(line->literal.find("0 / 4"), std::string::npos) << "the panel shows the inventory after crafting";
+
+    // The repair tab lists worn items of learned recipes (the new crowbar may come worn).
+    const bool worn = !RepairableItems(*inventory).empty();
+    menu.ClickType(1);
+    EXPECT_EQ(page.Find("noRecipes")->visible, !worn);
+    EXPECT_EQ(page.Find("infoRecipe")->visible, worn);
+    inventory->items.clear();
+    menu.ClickType(1);
+    EXPECT_TRUE(page.Find("noRecipes")->visible);
+    EXPECT_FALSE(page.Find("infoRecipe")->visible);
 }
 
 class Host : public DeathScreensHost {

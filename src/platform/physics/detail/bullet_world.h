@@ -4,6 +4,7 @@
 // Every Bullet collision object carries its record in the user pointer and its kind in the
 // user index: a body (btRigidBody whose compound shape holds the body's solid colliders) or a
 // collider with an object of its own (static geometry, or any trigger).
+#include "platform/physics/detail/tree_builder.h"
 #include "platform/physics/physics.h"
 #include "platform/render/mesh.h"
 
@@ -49,9 +50,7 @@ struct VehicleEntry;
 /// A built shape and the data it points into (triangle meshes keep their arrays here).
 struct ShapeData {
     std::unique_ptr<btCollisionShape> shape;
-    std::vector<btVector3> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> triangles;
+    TriangleTree mesh;  // a triangle mesh's arrays; its built shape is moved to `shape`
     Vec3 scale{1};
 };
 
@@ -65,6 +64,7 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionObject> own;  // static or trigger object; null inside a body
     bool trigger = false;                    // as built
     int childIndex = -1;                     // index in the body's compound
+    std::shared_ptr<TreeBuilder::Job> building;  // its tree on the worker; joins the world when done
     bool dirty = false;                      // queued for rebuild
     bool inWorld = false;
     uint64_t seenVersion = 0;
@@ -187,6 +187,7 @@ struct World {
     };
     std::unordered_map<const btPersistentManifold*, ManifoldPairs> sleepingManifolds;
     uint64_t gatherStep = 0;
+    bool pairsAllAsleep = false;  // the last gather saw only manifolds between sleeping objects
     std::unordered_map<uint64_t, PairState> nowPairs;  // scratch of each step, kept for its buckets
     std::vector<std::pair<int, BodyEntry*>> movedBodies;  // scratch of WritePoses
     // Transform and layer change counters as of the last pose exchange: when neither moved,
@@ -194,6 +195,8 @@ struct World {
     uint64_t seenPoseChanges = ~uint64_t(0);
     uint64_t seenLayerChanges = ~uint64_t(0);
     float lastStep = 0.02f;
+    std::vector<ColliderEntry*> buildingTrees;  // colliders waiting for the worker
+    TreeBuilder trees;                          // last: its worker stops first
 
     bool LayersCollide(int a, int b) const { return (layerMatrix[a] >> b) & 1u; }
     Side SideOf(const btCollisionObject* object, int childIndex) const;
@@ -221,10 +224,15 @@ struct World {
     btTransform ColliderFrame(const ColliderEntry& c) const;
 
     // Shapes (bullet_shapes.cpp)
-    ShapeData BuildShape(const Collider& collider, bool convexOnly) const;
+    /// With `deferTree`, a triangle mesh comes back with its arrays but without its tree.
+    ShapeData BuildShape(const Collider& collider, bool convexOnly, bool deferTree = false) const;
+    /// Puts colliders whose trees the worker has finished into the world.
+    void InstallBuiltTrees();
 
     // Contacts (bullet_contacts.cpp)
     void GatherAndDispatch();
+    /// Whether this step's manifolds are exactly last step's sleeping ones, each unchanged.
+    bool SleepingAsBefore() const;
     struct Event;
     void Dispatch(std::vector<Event>& events);
     /// Forgets every pair of a collider that leaves the world; returns the trigger pairs.
