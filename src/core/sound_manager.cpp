@@ -4,7 +4,6 @@
 
 #include "platform/core/random.h"
 
-#include <map>
 #include <string>
 
 namespace hd {
@@ -119,9 +118,8 @@ void SoundManager::PlayAt(const AudioMix& mix, Vec3 position, SoundPriority prio
 void SoundManager::SetAmbient(AmbientKind kind) {
     if (kind == ambient_ || !audioAmbient) return;
     ambient_ = kind;
-    static std::map<AmbientKind, ClipRef> beds;
-    ClipRef& bed = beds[kind];
-    if (!bed) bed = AmbientBed(kind, 0xa3b1u);
+    // Only the bed that plays is kept; a level change makes the next one (a few milliseconds).
+    const ClipRef bed = AmbientBed(kind, 0xa3b1u);
     audioAmbient->clip = bed;
     if (bed) audioAmbient->Play();
     else audioAmbient->Stop();

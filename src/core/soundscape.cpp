@@ -39,15 +39,19 @@ struct Note {
     int timbre;  // 0 pad, 1 bass, 2 bell
 };
 
-// Writes one note into `out` (mono, kSampleRate).
+// Music is kept at half the effects' rate: its notes stay well below 5 kHz, and a track
+// takes half the memory.
+constexpr int kMusicRate = kSampleRate / 2;
+
+// Writes one note into `out` (mono, kMusicRate).
 void Render(std::vector<float>& out, const Note& n) {
     const SineTable& sine = Sine();
-    const size_t first = size_t(n.start * kSampleRate);
-    const size_t count = size_t(n.length * kSampleRate);
-    const float step = n.frequency / kSampleRate;
+    const size_t first = size_t(n.start * kMusicRate);
+    const size_t count = size_t(n.length * kMusicRate);
+    const float step = n.frequency / kMusicRate;
     float phase = 0;
     for (size_t i = 0; i < count && first + i < out.size(); ++i) {
-        const float t = float(i) / kSampleRate;
+        const float t = float(i) / kMusicRate;
         float s = 0, envelope = 0;
         switch (n.timbre) {
         case 0:  // slow swell, two detuned voices and an octave
@@ -76,10 +80,10 @@ ClipRef MakeTrack(std::string name, Rng& rng) {
     const int root = 45 + int(rng.Next() % 7);  // A2..D#3
     const float beat = 60.f / rng.Range(66, 84);
     const auto& progression = kProgressions[rng.Next() % 4];
-    constexpr int kBars = 16;
+    constexpr int kBars = 12;
     const float bar = 4 * beat;
     const float seconds = kBars * bar + 2;
-    std::vector<float> mix(size_t(seconds * kSampleRate), 0.f);
+    std::vector<float> mix(size_t(seconds * kMusicRate), 0.f);
     auto degree = [&](int d) { return root + kScale[d % 7] + 12 * (d / 7); };
     for (int b = 0; b < kBars; ++b) {
         const int chord = progression[b % 4];
@@ -95,12 +99,15 @@ ClipRef MakeTrack(std::string name, Rng& rng) {
             Render(mix, {at + float(e) * beat / 2, beat * 1.5f, Midi(float(degree(d) + 12)), 0.09f, 2});
         }
     }
-    const float total = float(mix.size());
-    return synth::Generate(std::move(name), seconds, [&](float t) {
-        const size_t i = size_t(t * kSampleRate);
-        const float fadeOut = std::min(1.f, (total - float(i)) / (1.5f * kSampleRate));
-        return i < mix.size() ? mix[i] * fadeOut : 0.f;
-    });
+    // Fade in over 5 ms and out over the last 1.5 s, so the track neither clicks nor stops dead.
+    const float fadeIn = 0.005f * kMusicRate, fadeOut = 1.5f * kMusicRate;
+    for (size_t i = 0; i < mix.size(); ++i)
+        mix[i] = std::clamp(mix[i] * std::min({1.f, float(i) / fadeIn, float(mix.size() - 1 - i) / fadeOut}), -1.f, 1.f);
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->sampleRate = kMusicRate;
+    clip->samples = std::move(mix);
+    return clip;
 }
 
 // Sparse events (drips, chirps) over a loop: `each(rng, at)` renders one at `at` seconds.

@@ -6,7 +6,7 @@
 
 namespace hd {
 
-/// `count` finite tracks (about 50 s each) in a minor key: pad chords, bass and a sparse
+/// `count` finite tracks (about 40 s each) in a minor key: pad chords, bass and a sparse
 /// melody, tempo, key and progression drawn from `seed`.
 AudioMix GenerateMusic(uint32_t seed, int count);
 

@@ -37,12 +37,7 @@ AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioOutput> output)
     : engine_(engine), output_(output ? std::move(output) : MakeNullAudioOutput()) {}
 
 int AudioSystem::Start(ClipRef clip, float volume, bool loop, const AudioSource* source, bool oneShot) {
-    Voice v;
-    v.clip = std::move(clip);
-    v.volume = std::clamp(volume, 0.f, 1.f);
-    v.loop = loop;
-    v.source = source;
-    v.oneShot = oneShot;
+    Voice v{.clip = std::move(clip), .volume = std::clamp(volume, 0.f, 1.f), .loop = loop, .source = source, .oneShot = oneShot};
     if (source) {
         v.priority = source->priority;
         v.positioned = source->spatial;
@@ -52,15 +47,8 @@ int AudioSystem::Start(ClipRef clip, float volume, bool loop, const AudioSource*
 }
 
 int AudioSystem::StartAt(ClipRef clip, float volume, Vec3 position, SoundPriority priority, SoundRange range) {
-    Voice v;
-    v.clip = std::move(clip);
-    v.volume = std::clamp(volume, 0.f, 1.f);
-    v.oneShot = true;
-    v.priority = priority;
-    v.positioned = true;
-    v.position = position;
-    v.range = range;
-    return Add(std::move(v));
+    return Add({.clip = std::move(clip), .volume = std::clamp(volume, 0.f, 1.f), .oneShot = true, .priority = priority,
+                .positioned = true, .position = position, .range = range});
 }
 
 StereoGains AudioSystem::GainsOf(const Voice& v) const {

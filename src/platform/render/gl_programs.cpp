@@ -22,13 +22,6 @@ uniform mat4 uViewProjection;
 uniform mat4 uShadowViewProjection;
 uniform vec2 uUvOffset;
 uniform vec2 uUvScale;
-const int kMaxLocal = 8;
-uniform int uLocalCount;
-uniform vec3 uLocalPosition[kMaxLocal];
-uniform vec3 uLocalDirection[kMaxLocal];
-uniform vec3 uLocalColor[kMaxLocal];
-uniform float uLocalRange[kMaxLocal];
-uniform vec2 uLocalCone[kMaxLocal];  // cos of the outer and inner half-angle; -1 for point lights
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;

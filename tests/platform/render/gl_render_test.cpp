@@ -171,8 +171,9 @@ TEST_F(GlRender, OverlayShowsWritableTexturesAndFollowsTheirChanges) {
     EXPECT_NEAR(after.g, 0, 0.02f);
 }
 
-TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
-    LookFrom({0, 5, 0}, {0, 0, 0.001f});
+// An unlit material whose texture is red on its left half and green on its right, on a
+// 20-unit plane under a camera looking straight down.
+std::shared_ptr<Material> HalvesUnderTheCamera(Engine& engine, GameObject*& plane) {
     auto halves = std::make_shared<Texture>(2, 1);
     halves->SetPixel(0, 0, {1, 0, 0, 1});
     halves->SetPixel(1, 0, {0, 1, 0, 1});
@@ -180,8 +181,15 @@ TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
     auto material = std::make_shared<Material>();
     material->unlit = true;
     material->mainTexture = halves;
-    GameObject& plane = CreatePrimitive(engine_, PrimitiveType::Plane, material, "plane");
-    plane.transform().SetLocalScale({20, 1, 20});
+    plane = &CreatePrimitive(engine, PrimitiveType::Plane, material, "plane");
+    plane->transform().SetLocalScale({20, 1, 20});
+    return material;
+}
+
+TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
+    LookFrom({0, 5, 0}, {0, 0, 0.001f});
+    GameObject* plane = nullptr;
+    auto material = HalvesUnderTheCamera(engine_, plane);
     struct Case {
         float offset;
         Color leftOfCentre;
@@ -198,15 +206,8 @@ TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
 
 TEST_F(GlRender, TriplanarMappingFollowsTheWorldAndKeepsTheTextureOffset) {
     LookFrom({0, 5, 0}, {0, 0, 0.001f});
-    auto halves = std::make_shared<Texture>(2, 1);
-    halves->SetPixel(0, 0, {1, 0, 0, 1});
-    halves->SetPixel(1, 0, {0, 1, 0, 1});
-    halves->filter = Texture::Filter::Point;
-    auto material = std::make_shared<Material>();
-    material->unlit = true;
-    material->mainTexture = halves;
-    GameObject& plane = CreatePrimitive(engine_, PrimitiveType::Plane, material, "plane");
-    plane.transform().SetLocalScale({20, 1, 20});
+    GameObject* plane = nullptr;
+    auto material = HalvesUnderTheCamera(engine_, plane);
     // Seen at world x = 1.5: the plane's own u there is 0.575 (green); mapped by the world,
     // u = x / unitsPerRepeat + offset, red below one half of each repeat.
     struct Case {
@@ -228,7 +229,7 @@ TEST_F(GlRender, TriplanarMappingFollowsTheWorldAndKeepsTheTextureOffset) {
         material->triplanar = c.triplanar;
         material->unitsPerRepeat = c.unitsPerRepeat;
         material->textureOffset = {c.offset, 0};
-        plane.transform().SetPosition({c.planeShift, 0, 0});
+        plane->transform().SetPosition({c.planeShift, 0, 0});
         const Color seen = PixelAt(*Shoot(1), {1.5f, 0, 1});
         EXPECT_NEAR(seen.r, c.red ? 1 : 0, 0.02f);
         EXPECT_NEAR(seen.g, c.red ? 0 : 1, 0.02f);
