@@ -116,4 +116,8 @@ public:
 /// The living target on `object` (its own component), or null.
 ILivingTarget* LivingTargetOf(GameObject* object);
 
+/// What takes a hit on `object`: its hit box when it is a body part (the common case, found
+/// without searching every interface of every component), else any damage receiver, or null.
+IDamage* HitReceiverOf(GameObject& object);
+
 }  // namespace hd

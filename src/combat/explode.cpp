@@ -34,7 +34,7 @@ Routine Explode::Window() {
 void Explode::OnTriggerEnter(Collider& other) {
     if (!hurting_) return;
     if (!harmless)
-        if (auto* target = other.gameObject().GetComponent<IDamage>()) target->DamageMessage(damage, killer, true);
+        if (auto* target = HitReceiverOf(other.gameObject())) target->DamageMessage(damage, killer, true);
     if (other.gameObject().GetComponent<HitBox>())
         if (Rigidbody* body = other.attachedRigidbody())
             body->AddExplosionForce(kForce, transform().position(), sphere_ ? sphere_->radius() : 0);

@@ -13,6 +13,22 @@ GameObject* EnemyOf(Collider& other) {
 }
 }  // namespace
 
+GameObject* LivingTargetAhead(PhysicsWorld& physics, Vec3 origin, Vec3 reach, const Transform& self) {
+    const auto hit = physics.Raycast(origin, reach, kUnlimitedDistance, layers::kDefaultRaycast, QueryTriggers::Ignore);
+    if (!hit || !hit->collider) return nullptr;
+    Transform& struck = hit->collider->gameObject().transform();
+    if (&struck == &self || struck.IsChildOf(self)) return nullptr;
+    GameObject* object = &struck.gameObject();
+    ILivingTarget* target = nullptr;
+    if (HitBox* box = HitBoxOf(*object); box && box->root) {
+        object = box->root.get();
+        target = box->livingRoot ? box->livingRoot.get() : LivingTargetOf(object);
+    } else {
+        target = LivingTargetOf(object);
+    }
+    return target && target->IsLivingTarget() ? object : nullptr;
+}
+
 void SetUpCombatLayers(PhysicsWorld& physics) {
     if (physics.GetIgnoreLayerCollision(combat_layers::kBullet, combat_layers::kBullet)) return;
     physics.IgnoreLayerCollision(combat_layers::kBullet, combat_layers::kBullet);

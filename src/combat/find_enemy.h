@@ -14,6 +14,11 @@ public:
 
 class PhysicsWorld;
 
+/// The living enemy (the character of the hit box) the ray from `origin` along `reach` meets
+/// first, or null. `self`'s own colliders are passed over, as are trigger volumes: the ray
+/// starts inside the aiming character's capsule.
+GameObject* LivingTargetAhead(PhysicsWorld& physics, Vec3 origin, Vec3 reach, const Transform& self);
+
 /// The collision matrix fighting needs: the enemy finder meets only enemy hit boxes and
 /// bullets pass through each other. Done once per world (call it while the world is empty).
 void SetUpCombatLayers(PhysicsWorld& physics);

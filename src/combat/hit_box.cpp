@@ -4,7 +4,31 @@
 #include "platform/physics/joints.h"
 #include "platform/physics/rigidbody.h"
 
+#include <typeinfo>
+
 namespace hd {
+
+HitBox* HitBoxOf(GameObject& object) {
+    // Nothing derives from HitBox, so an exact type test finds it.
+    for (const auto& c : object.components())
+        if (typeid(*c) == typeid(HitBox)) return static_cast<HitBox*>(c.get());
+    return nullptr;
+}
+
+IDamage* HitReceiverOf(GameObject& object) {
+    // Hit boxes are the usual receiver: looked for first, without casting every component to
+    // the damage interface.
+    if (HitBox* box = HitBoxOf(object)) return box;
+    return object.GetComponent<IDamage>();
+}
+
+namespace {
+WeakInterface<ILivingTarget> LivingTargetComponent(GameObject& character) {
+    for (const auto& c : character.components())
+        if (auto w = WeakInterface<ILivingTarget>::Of(c.get())) return w;
+    return {};
+}
+}  // namespace
 
 ILivingTarget* LivingTargetOf(GameObject* object) {
     return object ? object->GetComponent<ILivingTarget>() : nullptr;
@@ -27,12 +51,16 @@ void HitBox::Start() {
             }
         }
     }
-    if (root) damageRoot = DamageReceiverOf(*root);
+    if (root) {
+        damageRoot = DamageReceiverOf(*root);
+        livingRoot = LivingTargetComponent(*root);
+    }
 }
 
 void HitBox::SetHitBox(GameObject& character) {
     root = &character;
     damageRoot = DamageReceiverOf(character);
+    livingRoot = LivingTargetComponent(character);
 }
 
 void HitBox::DamageMessage(float damage, KillerRef killer, bool boom) {

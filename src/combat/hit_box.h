@@ -10,7 +10,7 @@ namespace hd {
 class Animator;
 class Rigidbody;
 
-class HitBox : public Component, public IDamage {
+class HitBox final : public Component, public IDamage {
 public:
     /// The one part that takes explosion damage, so a blast hurts a character once.
     bool main = false;
@@ -18,6 +18,8 @@ public:
     bool smash = false;
     Ref<GameObject> root;
     KillerRef damageRoot;
+    /// The character's living-target test, found once (targeting asks it every step).
+    WeakInterface<ILivingTarget> livingRoot;
 
     void Start() override;
     /// Links this part to `root` and its damage receiver.
@@ -28,6 +30,9 @@ public:
     /// A smashable part with a character joint breaks away at a small force.
     void Smash();
 };
+
+/// The object's hit box, or null, found by exact type (cheaper than a cast per component).
+HitBox* HitBoxOf(GameObject& object);
 
 /// The damage receiver of a character object: its first IDamage that is not a hit box.
 KillerRef DamageReceiverOf(GameObject& object);

@@ -157,7 +157,7 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
         engine().Destroy(gameObject());
         return;
     }
-    auto* receiver = other.GetComponent<IDamage>();
+    auto* receiver = HitReceiverOf(other);
     if (receiver && layers::Contains(mask, other.layer())) {
         if (!harmless) receiver->DamageMessage(float(damage), killer, false);
         PlayCombatSound(clipEnemy, transform().position());

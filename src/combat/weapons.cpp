@@ -169,7 +169,7 @@ void MeleeWeapon::Hit(GameObject& target) {
     if (!player || player->IsRemoteCopy() || !onAttacked || broken_) return;
     if (!layers::Contains(mask, target.layer())) return;
     if (&TopOf(target) == &TopOf(gameObject())) return;  // the owner's own body
-    auto* receiver = target.GetComponent<IDamage>();
+    auto* receiver = HitReceiverOf(target);
     if (!receiver) return;
     // Each body part is struck once per swing.
     Ref<GameObject> struck = &target;

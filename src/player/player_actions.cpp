@@ -15,10 +15,6 @@
 namespace hd {
 namespace {
 Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
-
-bool IsOwnCollider(const Collider* c, const Transform& self) {
-    return c && (&c->gameObject().transform() == &self || c->gameObject().transform().IsChildOf(self));
-}
 }  // namespace
 
 // --- targeting --------------------------------------------------------------------------
@@ -41,18 +37,8 @@ GameObject* Player::FindTargetForAttack(Vec3 direction) {
     // A living enemy straight ahead wins, now and at the search below (else a nearer one would
     // take over every half second and the target would flicker).
     GameObject* rayHit = nullptr;
-    if (auto* physics = PhysicsWorld::Of(engine()); physics && glm::length(direction) > 1e-6f) {
-        // The ray starts inside the character's capsule, which a ray from within does not meet;
-        // trigger volumes (rooms, the enemy finder) are skipped.
-        const Vec3 origin = transform().position() + Vec3(0, 1, 0);
-        if (auto hit = physics->Raycast(origin, direction * distLookTarget, kUnlimitedDistance, layers::kDefaultRaycast,
-                                        QueryTriggers::Ignore);
-            hit && !IsOwnCollider(hit->collider, transform())) {
-            GameObject* object = &hit->collider->gameObject();
-            if (auto* box = object->GetComponent<HitBox>(); box && box->root) object = box->root.get();
-            if (ILivingTarget* t = LivingTargetOf(object); t && t->IsLivingTarget()) rayHit = object;
-        }
-    }
+    if (auto* physics = PhysicsWorld::Of(engine()); physics && glm::length(direction) > 1e-6f)
+        rayHit = LivingTargetAhead(*physics, transform().position() + Vec3(0, 1, 0), direction * distLookTarget, transform());
     if (rayHit && rayHit != previous) {
         HideTargetBar(previous);
         targetNPS = rayHit;

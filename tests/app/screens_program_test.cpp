@@ -72,6 +72,7 @@ TEST(GameScreens, EveryScreenIsDrawnAndItsTextsFit) {
     const Case cases[] = {
         {"hud", "--ui-scale 1 --language English"},       {"hud", "--touch --ui-scale 2 --language Deutsch"},
         {"inventory", "--ui-scale 1 --language English"}, {"inventory", "--touch --ui-scale 2 --language Deutsch"},
+        {"equipment", "--ui-scale 1 --language English"}, {"equipment", "--touch --ui-scale 2 --language Deutsch"},
         {"container", "--ui-scale 2 --language Deutsch"}, {"setting", "--ui-scale 1 --language Deutsch"},
         {"setting", "--touch --ui-scale 2 --language English"}, {"map", "--ui-scale 2 --language Deutsch"},
     };
@@ -108,7 +109,7 @@ TEST(GameScreens, ListNamesTheScreens) {
     std::string out;
     for (char buffer[256]; fgets(buffer, sizeof buffer, pipe);) out += buffer;
     EXPECT_EQ(pclose(pipe), 0);
-    for (const char* name : {"hud", "inventory", "container", "setting", "map", "oops"})
+    for (const char* name : {"hud", "inventory", "equipment", "container", "setting", "map", "oops"})
         EXPECT_NE(out.find(name), std::string::npos) << name;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "shelter/shelter_objects.h"
 #include "ui/hud/game_ui.h"
+#include "ui/hud/hud_view.h"
 
 namespace hd::app {
 namespace {
@@ -28,7 +29,7 @@ void GiveSampleItems(Engine& engine) {
 }  // namespace
 
 const std::vector<std::string>& ScreenNames() {
-    static const std::vector<std::string> names = {"hud", "inventory", "container", "setting", "map", "oops"};
+    static const std::vector<std::string> names = {"hud", "inventory", "equipment", "container", "setting", "map", "oops"};
     return names;
 }
 
@@ -40,6 +41,9 @@ void ScreenOpener::Update() {
     GiveSampleItems(engine());
     if (screen == "inventory") {
         hud->ShowInventory();
+    } else if (screen == "equipment") {
+        hud->ShowInventory();
+        if (hud->view()) hud->view()->OpenEquipment();
     } else if (screen == "container") {
         // A shelter crate, locker or bag rather than the mail box.
         for (ObjectInventory* container : engine().FindComponents<ObjectInventory>())

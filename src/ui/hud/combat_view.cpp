@@ -12,6 +12,7 @@
 #include "player/camera_controll.h"
 #include "player/player.h"
 #include "ui/hud/game_ui.h"
+#include "ui/hud/quick_slots_view.h"
 
 #include <fmt/format.h>
 
@@ -47,6 +48,7 @@ std::string ItemName(const FastItem& item) {
 
 CombatView::CombatView(Engine& engine, GameUI& owner) : engine_(engine), owner_(owner) {
     layer_ = &ui::UiSystem::Of(engine).ui().root().Add<ui::Widget>("Combat");
+    quickSlots_ = std::make_unique<QuickSlotsView>(engine, *layer_);
 
     enemyBar_ = &layer_->Add<ui::ProgressBar>("enemyBar");
     enemyBar_->Place(Vec2(0.5f, 0), Vec2(300, 24), Vec2(0.5f, 0), Vec2(0, 72));
@@ -137,6 +139,8 @@ void CombatView::Refresh() {
         weapon_->Literal(held.IsNone() ? std::string("\u221E")
                                        : ItemName(held) + " " + WeaponSlotText(held, gun ? gun->countAmmo : -1));
     }
+    quickSlots_->Refresh(GameUI::statusHUD == GameUI::StatusHUD::hud && !GameUI::pause && !owner_.dead &&
+                         !(player && player->IsDead()));
     quickSlot_->visible = owner_.quickSlot.visible;
     if (quickSlot_->visible) quickSlot_->Literal(ItemName(owner_.quickSlot.fitem) + " " + owner_.quickSlot.CountText());
 

@@ -5,12 +5,14 @@
 #include "ui/ads/ads.h"
 
 #include <map>
+#include <memory>
 
 namespace hd {
 
 class Engine;
 class GameUI;
 class HealthBar;
+class QuickSlotsView;
 namespace ui {
 class Widget;
 class Label;
@@ -27,6 +29,7 @@ public:
     CombatView& operator=(const CombatView&) = delete;
 
     void Refresh();
+    QuickSlotsView& quickSlots() { return *quickSlots_; }
 
 private:
     void RefreshFloatingBars();
@@ -46,6 +49,7 @@ private:
     ui::Panel* deadMenu_ = nullptr;
     ui::Label* deadCounters_ = nullptr;
     std::map<const HealthBar*, ui::ProgressBar*> floating_;
+    std::unique_ptr<QuickSlotsView> quickSlots_;
 };
 
 }  // namespace hd

@@ -4,6 +4,7 @@
 #include "items/inventory.h"
 #include "progression/abilities.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hd {
@@ -41,6 +42,37 @@ void QuickSlot::UseItem(PlayerInventory& inventory, Random& random) {
 
 void QuickSlot::DropItem(const FastItem& item) {
     if (item == fitem) SetQuickSlot(FastItem::none);
+}
+
+QuickSlotsMenu::QuickSlotsMenu(std::vector<TypeItem> slotTypes) : slots(slotTypes.size()), types(std::move(slotTypes)) {
+    // The row is tapped or pressed per slot; the equipment's quick slot keeps the "QuickSlot" control.
+    for (QuickSlot& slot : slots) slot.checkClick = false;
+}
+
+FastItem QuickSlotsMenu::GetItem(const PlayerInventory& inventory, int i) const {
+    for (const FastItem& entry : inventory.items) {
+        if (entry.type != int(types[size_t(i)])) continue;
+        bool shownElsewhere = false;
+        for (size_t other = 0; other < slots.size(); ++other)
+            shownElsewhere |= int(other) != i && slots[other].fitem == entry;
+        if (!shownElsewhere) return entry;
+    }
+    return FastItem::none;
+}
+
+void QuickSlotsMenu::Update(const PlayerInventory& inventory) {
+    for (int i = 0; i < int(slots.size()); ++i) {
+        QuickSlot& slot = slots[size_t(i)];
+        // The shown record changes value when it is used or worn elsewhere: look again.
+        if (!slot.fitem.IsNone() && std::find(inventory.items.begin(), inventory.items.end(), slot.fitem) == inventory.items.end())
+            slot.SetQuickSlot(FastItem::none);
+        if (slot.fitem.IsNone()) slot.SetQuickSlot(GetItem(inventory, i));
+        slot.Update();
+    }
+}
+
+void QuickSlotsMenu::DropItem(const FastItem& item) {
+    for (QuickSlot& slot : slots) slot.DropItem(item);
 }
 
 namespace {

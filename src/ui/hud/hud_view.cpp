@@ -2,6 +2,7 @@
 
 #include "ui/hud/abilities_page.h"
 #include "ui/hud/blueprints_page.h"
+#include "ui/hud/equipment_view.h"
 #include "ui/hud/inventory_view.h"
 #include "ui/hud/key_page.h"
 #include "ui/hud/start_panels.h"
@@ -148,6 +149,7 @@ void HudView::BuildMenu() {
     tabs.onChange = [this](int i) {
         static const char* kPages[] = {"inventory", "equipment", "abilities", "crafting", "shop", "mail"};
         pages_->Show(kPages[std::clamp(i, 0, 5)]);
+        if (i == 1) equipmentView_->Open();
         if (i == 2) abilitiesMenu_->Refresh();
         if (i == 3) blueprintsMenu_->ShowCraft();
         if (i == 5) mailPage_->Open();
@@ -182,7 +184,7 @@ void HudView::BuildMenu() {
     nameInput_->onSubmit = [this](const std::string&) { SaveNickName(); };
 
     inventoryView_ = std::make_unique<InventoryView>(engine_, pages_->Add<ui::Widget>("inventory"));
-    AddText(pages_->Add<ui::Widget>("equipment"), "empty", "Menu.Soon");
+    equipmentView_ = std::make_unique<EquipmentView>(engine_, pages_->Add<ui::Widget>("equipment"));
     abilitiesMenu_ = std::make_unique<AbilitiesMenu>(pages_->Add<ui::Widget>("abilities"));
     blueprintsMenu_ = std::make_unique<BlueprintsMenu>(engine_, pages_->Add<ui::Widget>("crafting"));
     BuildShop(pages_->Add<ui::Widget>("shop"));
@@ -289,6 +291,12 @@ void HudView::OpenMenu() {
     inventoryView_->Open();
 }
 
+void HudView::OpenEquipment() {
+    tabs_->selected = 1;
+    pages_->Show("equipment");
+    equipmentView_->Open();
+}
+
 void HudView::ChangeNickName() {
     const PlayerInformationStatic* pis = Core::pis.get();
     nameInput_->text = pis ? pis->nickName : "";
@@ -371,6 +379,10 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
         rolling_->amount = std::clamp(player->statusRolling / 100, 0.0f, 1.0f);
     }
     if (menu_->visible) inventoryView_->Refresh();
+    const bool equipment = menu_->visible && Shown(*pages_, "equipment");
+    if (equipment) equipmentView_->Refresh();
+    // The equipment page lets the inventory camera's view of the character through.
+    menu_->color.a = equipment ? 0.6f : ui::theme::kPanel.a;
     if (settings_->visible) keyPage_->Refresh();
     if (pis) coins_->values = {std::to_string(pis->coins.Value())};
     if (menu_->visible) {

@@ -34,6 +34,7 @@ class TextInput;
 class InventoryView;
 class AbilitiesMenu;
 class BlueprintsMenu;
+class EquipmentView;
 class KeyPage;
 class StartPanels;
 class MailPage;
@@ -47,6 +48,8 @@ public:
 
     void ShowStatus(GameUI::StatusHUD status, bool dead);
     void OpenMenu();
+    /// The menu's equipment page (the menu must be open).
+    void OpenEquipment();
     void OpenSettings();
     void ShowLevelUp(int level);
     void CloseMenu();
@@ -63,6 +66,7 @@ public:
     void ShowShop(ShopInventory& shop) override;
     void ShowCrafting() override;
     InventoryView& inventory() { return *inventoryView_; }
+    EquipmentView& equipment() { return *equipmentView_; }
     void Refresh(const Player* player, const PlayerInformationStatic* pis, bool canUse, float damage, bool levelUp);
 
     ui::Widget& layer() { return *layer_; }
@@ -91,6 +95,7 @@ private:
     ui::Panel* menu_ = nullptr;
     ui::PageStack* pages_ = nullptr;
     std::unique_ptr<InventoryView> inventoryView_;
+    std::unique_ptr<EquipmentView> equipmentView_;
     ui::Panel* settings_ = nullptr;
     ui::PageStack* settingPages_ = nullptr;
     std::unique_ptr<KeyPage> keyPage_;

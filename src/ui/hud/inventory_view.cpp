@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/ui_system.h"
+#include "ui/hud/item_cells.h"
 
 #include <fmt/format.h>
 
@@ -16,36 +17,6 @@
 
 namespace hd {
 namespace {
-
-/// A grid cell: icon, count badge, durability bar, broken mark.
-std::unique_ptr<ui::Widget> MakeCell() {
-    auto cell = std::make_unique<ui::Panel>("EquipItem");
-    cell->blocksPointer = false;
-    cell->Add<ui::Image>("image").Stretch(Vec2(0), Vec2(1), Vec2(8, 4), Vec2(-8, -12));
-    auto& bar = cell->Add<ui::ProgressBar>("barStatus");
-    bar.Stretch(Vec2(0, 1), Vec2(1, 1), Vec2(4, -8), Vec2(-4, -3));
-    bar.fill = Color{0.35f, 0.85f, 0.4f, 1};
-    ui::Label& count = cell->Add<ui::Label>("count");
-    count.style.size = ui::theme::kSmallSize;
-    count.style.align = Vec2(1, 0);
-    count.Stretch(Vec2(0), Vec2(1), Vec2(4, 2), Vec2(-4, -2));
-    return cell;
-}
-
-void BindCell(ui::Widget& w, const FastItem& item, bool selected) {
-    auto& cell = static_cast<ui::Panel&>(w);
-    cell.color = selected ? ui::theme::kButtonPressed : ui::theme::kButton;
-    const Item* kind = item.IsNone() ? nullptr : Catalogue().GetItem(item);
-    auto* image = static_cast<ui::Image*>(cell.Find("image"));
-    image->sprite = kind ? kind->Sprite : "";
-    const bool wears = kind && (kind->GetTypeItem() == TypeItem::weapon || kind->GetTypeItem() == TypeItem::clothes);
-    const bool broken = wears && item.status <= 0;
-    image->tint = broken ? Color{0.9f, 0.3f, 0.3f, 0.6f} : Color{1, 1, 1, 1};
-    auto* bar = static_cast<ui::ProgressBar*>(cell.Find("barStatus"));
-    bar->visible = wears;
-    bar->value = kind && kind->StatusCount.max > 0 ? item.status / float(kind->StatusCount.max) : 1;
-    static_cast<ui::Label*>(cell.Find("count"))->Literal(kind && kind->Combine && item.count > 1 ? fmt::format("x{}", item.count) : "");
-}
 
 ui::Button& AddButton(ui::Widget& parent, const char* name, const char* key, std::function<void()> click) {
     ui::Button& b = parent.Add<ui::Button>(name, key);
@@ -127,9 +98,9 @@ InventoryView::InventoryView(Engine& engine, ui::Widget& page) : engine_(engine)
     slots_->Stretch(Vec2(0), Vec2(1), Vec2(0, 80), Vec2(0));
     slots_->columns = 5;
     slots_->cellHeight = 72;
-    slots_->makeCell = MakeCell;
+    slots_->makeCell = MakeItemCell;
     slots_->bindCell = [this](ui::Widget& w, int i, bool selected) {
-        BindCell(w, size_t(i) < menu_.slots().size() ? menu_.slots()[size_t(i)] : FastItem::none, selected);
+        BindItemCell(w, size_t(i) < menu_.slots().size() ? menu_.slots()[size_t(i)] : FastItem::none, selected);
     };
     slots_->onClick = [this](int i) { Tapped(i, false); };
     slots_->onActivate = [this](int i) {
@@ -178,9 +149,9 @@ InventoryView::InventoryView(Engine& engine, ui::Widget& page) : engine_(engine)
     otherSlots_->Stretch(Vec2(0), Vec2(1), Vec2(0, 44), Vec2(0));
     otherSlots_->columns = 5;
     otherSlots_->cellHeight = 64;
-    otherSlots_->makeCell = MakeCell;
+    otherSlots_->makeCell = MakeItemCell;
     otherSlots_->bindCell = [this](ui::Widget& w, int i, bool selected) {
-        BindCell(w, size_t(i) < shownOther_.size() ? shownOther_[size_t(i)] : FastItem::none, selected);
+        BindItemCell(w, size_t(i) < shownOther_.size() ? shownOther_[size_t(i)] : FastItem::none, selected);
     };
     otherSlots_->onClick = [this](int i) { Tapped(i, true); };
     otherSlots_->onActivate = [this](int i) {
