@@ -37,18 +37,15 @@ AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioOutput> output)
     : engine_(engine), output_(output ? std::move(output) : MakeNullAudioOutput()) {}
 
 int AudioSystem::Start(ClipRef clip, float volume, bool loop, const AudioSource* source, bool oneShot) {
-    Voice v{.clip = std::move(clip), .volume = std::clamp(volume, 0.f, 1.f), .loop = loop, .source = source, .oneShot = oneShot};
-    if (source) {
-        v.priority = source->priority;
-        v.positioned = source->spatial;
-        v.range = source->range;
-    }
-    return Add(std::move(v));
+    return Add({.clip = std::move(clip), .volume = std::clamp(volume, 0.f, 1.f), .loop = loop, .source = source,
+                .oneShot = oneShot, .priority = source ? source->priority : SoundPriority::effect,
+                .positioned = source && source->spatial, .position = Vec3(0),
+                .range = source ? source->range : SoundRange{}, .gains = {}});
 }
 
 int AudioSystem::StartAt(ClipRef clip, float volume, Vec3 position, SoundPriority priority, SoundRange range) {
     return Add({.clip = std::move(clip), .volume = std::clamp(volume, 0.f, 1.f), .oneShot = true, .priority = priority,
-                .positioned = true, .position = position, .range = range});
+                .positioned = true, .position = position, .range = range, .gains = {}});
 }
 
 StereoGains AudioSystem::GainsOf(const Voice& v) const {
