@@ -15,7 +15,7 @@ void BM_MixOneFrame(benchmark::State& state) {
     Mixer mixer(kRate);
     const int voices = int(state.range(0));
     for (int v = 0; v < voices; ++v)
-        mixer.Play(v + 1, synth::Noise("n" + std::to_string(v), 4, uint32_t(v + 1)), {0.5f, 0.3f}, true);
+        mixer.Play(v + 1, synth::Noise("noise", 4, uint32_t(v + 1)), {0.5f, 0.3f}, true);
     std::vector<float> out(2 * kFramesPerVideoFrame);
     for (auto _ : state) {
         mixer.Mix(out.data(), kFramesPerVideoFrame);
@@ -35,3 +35,5 @@ BENCHMARK(BM_GenerateAllSurfaces)->Arg(128)->Arg(256)->Unit(benchmark::kMillisec
 
 }  // namespace
 }  // namespace hd
+
+BENCHMARK_MAIN();
