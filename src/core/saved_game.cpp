@@ -118,7 +118,9 @@ void GameState::Load() const {
 }
 
 void GameState::Update() {
-    date = FormatDateTime(TimeManager::GetLocalTime());
+    // Universal network time: saves made on devices in other time zones, or with their clock
+    // set wrong, still compare in the order they were made.
+    date = FormatDateTime(TimeManager::NowUtc());
     if (const PlayerInformationStatic* record = Core::pis.get()) playerStatic = PlayerStatic::From(*record);
 }
 

@@ -90,7 +90,7 @@ struct GameState {
 
     /// Restores the live record from `playerStatic`.
     void Load() const;
-    /// Dates the state with the device's time and snapshots the live record.
+    /// Dates the state with the network time in UTC and snapshots the live record.
     void Update();
     /// Dates the state with the network time.
     void UpdateTime();

@@ -22,6 +22,9 @@ std::optional<int> NameIndex(const std::array<std::string_view, N>& names, std::
     return std::nullopt;
 }
 
+// The network time in UTC and the monotonic clock's reading when it was taken.
+std::optional<std::pair<sys_seconds, steady_clock::time_point>> g_networkUtc;
+
 }  // namespace
 
 std::string DefaultClockUrl() {
@@ -32,6 +35,7 @@ std::string DefaultClockUrl() {
 void TimeManager::Reset() {
     DataNet = MinDateTime();
     DataLocal = MinDateTime();
+    g_networkUtc.reset();
 }
 
 std::optional<sys_seconds> TimeManager::ParseHttpDate(std::string_view text) {
@@ -61,6 +65,18 @@ DateTime TimeManager::UtcToLocal(sys_seconds utc) {
     return DateTime{utc.time_since_epoch() + seconds{offset}};
 }
 
+void TimeManager::SetNetworkTime(sys_seconds utc) {
+    g_networkUtc = {utc, steady_clock::now()};
+    DataNet = UtcToLocal(utc);
+    DataLocal = GetLocalTime();
+}
+
+DateTime TimeManager::NowUtc() {
+    const sys_seconds now = g_networkUtc ? g_networkUtc->first + duration_cast<seconds>(steady_clock::now() - g_networkUtc->second)
+                                         : time_point_cast<seconds>(system_clock::now());
+    return DateTime{now.time_since_epoch()};
+}
+
 DateTime TimeManager::GetLocalTime() { return UtcToLocal(time_point_cast<seconds>(system_clock::now())); }
 
 bool TimeManager::GetDateTime(const ClockSettings& settings) {
@@ -81,8 +97,7 @@ bool TimeManager::GetDateTime(const ClockSettings& settings) {
                    settings.url);
         return false;
     }
-    DataNet = UtcToLocal(*utc);
-    DataLocal = GetLocalTime();
+    SetNetworkTime(*utc);
     return true;
 }
 

@@ -33,6 +33,12 @@ public:
     static bool GetDateTime(const ClockSettings& settings);
     /// The device's current local date-time.
     static DateTime GetLocalTime();
+    /// Universal time now: the network time advanced by the monotonic clock since it was
+    /// taken (device clock changes and time zones do not move it); the device's universal
+    /// time when the network time was never taken. Written as a DateTime in the same text form.
+    static DateTime NowUtc();
+    /// Takes `utc` as the network time at this moment (the fetch, and tests).
+    static void SetNetworkTime(std::chrono::sys_seconds utc);
     /// Back to the values before any fetch (tests).
     static void Reset();
 

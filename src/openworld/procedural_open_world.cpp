@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/event_manager.h"
+#include "core/game_services.h"
 #include "core/player_information_static.h"
 #include "openworld/day_manager.h"
 #include "openworld/map_decode.h"
@@ -142,6 +143,8 @@ Routine ProceduralOpenWorld::LoadMap(int indexMap) {
 
 Routine ProceduralOpenWorld::LoadScene() {
     Status("OpenWorld.DownloadSave");
+    // The cloud copy may still replace the saved game (the wait is bounded by the services).
+    while (Core::social && !Core::social->StartupSettled()) co_await Wait::Frame();
     const int maps = int(content->setting.maps.size());
     PlayerInformationStatic* pis = Core::pis.get();
     int indexMap = pis ? pis->indexMap : -1;

@@ -1,5 +1,13 @@
 #include "core/time_manager.h"
 
+#include "core/saved_game.h"
+#include "persistence/date_text.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <vector>
+
 #include "platform/core/log.h"
 #include "support/http_responder.h"
 
@@ -79,6 +87,56 @@ TEST_F(NetworkClock, FailuresKeepTheInitialValuesAndAreLogged) {
         EXPECT_EQ(TimeManager::DataLocal, MinDateTime());
         EXPECT_TRUE(capture.Contains(c.logged)) << capture.Text();
     }
+}
+
+}  // namespace
+}  // namespace hd
+
+namespace hd {
+namespace {
+
+// Saves are dated by network time in UTC, so devices in different time zones (or with their
+// clocks set wrong) date saves made at the same moment alike.
+TEST_F(NetworkClock, SavesMadeAtOneMomentInTwoTimeZonesCarryTheSameDate) {
+    const sys_seconds utc = sys_days{year{2026} / December / 24} + hours{22} + minutes{30};
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    std::vector<std::string> dates;
+    for (const char* zone : {"Etc/GMT-3", "Etc/GMT+3", "UTC"}) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        TimeManager::SetNetworkTime(utc);
+        GameState state;
+        state.UpdateTime();  // the network time in the device's zone, for comparison below
+        const std::string local = state.date;
+        state.Update();
+        dates.push_back(state.date);
+        if (std::string(zone) != "UTC") {
+            EXPECT_NE(local, state.date) << zone << ": the device's local time differs";
+        }
+    }
+    if (before) {
+        ::setenv("TZ", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    for (const std::string& date : dates) {
+        const auto parsed = ParseDateTime(date);
+        ASSERT_TRUE(parsed) << date;
+        // Within the second or two the loop takes.
+        EXPECT_LE(abs(parsed->time_since_epoch() - utc.time_since_epoch()), seconds{2}) << date;
+    }
+}
+
+TEST_F(NetworkClock, TheSaveDateAdvancesByTheMonotonicClockNotTheDeviceClock) {
+    const sys_seconds utc = sys_days{year{2001} / January / 1};  // far from the device's own clock
+    TimeManager::SetNetworkTime(utc);
+    const auto first = TimeManager::NowUtc();
+    std::this_thread::sleep_for(milliseconds(1100));
+    const auto second = TimeManager::NowUtc();
+    EXPECT_GE(second - first, seconds{1});
+    EXPECT_LE(abs(first.time_since_epoch() - utc.time_since_epoch()), seconds{1});
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/profile_lock.h"
+#include "app/game/services_setup.h"
+#include "core/game_services.h"
 #include "platform/ui/ui_system.h"
 #include "ui/ads/ads.h"
 
@@ -95,6 +97,12 @@ int RunGame(const GameOptions& options) {
 
     PrefStore prefs(options.profile / "prefs.json");
     SetPrefs(&prefs);
+    if (options.linkDevice) {
+        const int code = PrintLinkCode(options);
+        SetPrefs(nullptr);
+        log::CloseFile();
+        return code;
+    }
 
     EngineOptions engineOptions;
     engineOptions.headless = options.headless;
@@ -152,6 +160,7 @@ int RunGame(const GameOptions& options) {
         }
     }
     engine.Quit();
+    BrimSocialPlatforms::FinishRequests();
     if (PlayerInformationStatic::lastSaveError) {
         log::Error("Hollowdeep quit without saving the game: {}", *PlayerInformationStatic::lastSaveError);
         status = 1;

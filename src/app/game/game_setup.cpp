@@ -1,4 +1,5 @@
 #include "app/game/game_setup.h"
+#include "app/game/services_setup.h"
 
 #include "app/game/bot_keys.h"
 #include "app/game/coop_bot.h"
@@ -205,6 +206,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     game.startLevel = options.gallery.empty() ? options.level : std::string(kGalleryLevel);
     game.autosaveSeconds = options.autosaveSeconds;
     if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
+    game.makeServices = MakeServices(options);
     game.Scenes = {kStartScene};
     if (options.training) {
         // The training ground is on a shelter floor whatever a new game starts in; a new life

@@ -66,6 +66,13 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             if (*text != "off" && text->rfind("http://", 0) != 0 && text->rfind("https://", 0) != 0)
                 return Error{"--clock-url needs an http:// or https:// address, or \"off\""};
             options.clockUrl = *text;
+        } else if (flag == "--services-server" || flag == "--link-code") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->empty()) return Error{flag + " needs a value"};
+            (flag == "--link-code" ? options.linkCode : options.servicesServer) = *text;
+        } else if (flag == "--link-device") {
+            options.linkDevice = true;
         } else if (flag == "--open-screen") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -223,6 +230,12 @@ const char* UsageText() {
            "  --gallery DIR     photograph fixed scenes (lit room, dark corridor, fight, characters,\n"
            "                    world by day and night) at Low and High into DIR, then quit\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
+           "  --services-server HOST:PORT   game services (cloud saves, achievements, leaderboards), or off;\n"
+           "                    kept as the setting \"ServicesServer\" for later runs\n"
+           "  --link-device     print a code (valid 10 minutes) that links another device to this\n"
+           "                    profile's account, then quit\n"
+           "  --link-code CODE  link this device to the account that printed CODE; the saved games\n"
+           "                    are reconciled as at every start\n"
            "                    (default $HOLLOWDEEP_CLOCK_URL, else http://www.google.com/;\n"
            "                    waited for at most 5 s); \"off\" asks nobody\n"
            "  --autosave S      save after every S seconds of play (default 120; 0: off)\n"

@@ -27,6 +27,10 @@ struct GameOptions {
     /// A training ground in the start room of a shelter floor (dummy, vent, weapons).
     bool training = false;
     std::string clockUrl;  ///< web server whose "date" header gives the network time; "off" asks nobody
+    /// The game services' "HOST:PORT", or "off"; empty: the stored setting "ServicesServer".
+    std::string servicesServer;
+    bool linkDevice = false;  ///< print a code that links another device to this account, then quit
+    std::string linkCode;     ///< link this device to the account whose code this is
     int autosaveSeconds = 120;      ///< seconds of play between automatic saves; 0: off
     /// Online play: the room server, the nickname, and the room to create or join by name.
     std::string serverHost;

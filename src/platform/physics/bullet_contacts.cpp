@@ -143,17 +143,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 }
 
 bool World::SleepingAsBefore() const {
-    if (!pairsAllAsleep) return false;
+    if (!restingValid) return false;
     const int manifolds = dispatcher.getNumManifolds();
-    if (size_t(manifolds) != sleepingManifolds.size()) return false;
+    if (size_t(manifolds) != restingManifolds.size()) return false;
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
         if (o0->isActive() || o1->isActive()) return false;
-        const auto it = sleepingManifolds.find(manifold);
-        if (it == sleepingManifolds.end() || it->second.step != gatherStep || it->second.a != o0 ||
-            it->second.b != o1 || it->second.contacts != manifold->getNumContacts())
+        if (!(restingManifolds[size_t(m)] == RestingManifold{manifold, o0, o1, manifold->getNumContacts()}))
             return false;
     }
     return true;
@@ -162,11 +160,8 @@ bool World::SleepingAsBefore() const {
 void World::GatherAndDispatch() {
     // A world at rest: the same sleeping manifolds give the same pairs as last step, so
     // nothing has entered, left or touched for the first time.
-    if (SleepingAsBefore()) {
-        ++gatherStep;
-        for (auto& [manifold, carried] : sleepingManifolds) carried.step = gatherStep;
-        return;
-    }
+    // The carried pairs keep the step they were last seen at, which still counts as the last.
+    if (SleepingAsBefore()) return;
     auto& now = nowPairs;
     now.clear();
     ++gatherStep;
@@ -254,12 +249,18 @@ void World::GatherAndDispatch() {
     for (auto& e : enters) events.push_back(std::move(e));
     for (auto& [key, e] : collisions) events.push_back(std::move(e));
     pairs.swap(now);
-    pairsAllAsleep = allAsleep;
+    restingManifolds.clear();
+    if (allAsleep)
+        for (int m = 0; m < manifolds; ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            restingManifolds.push_back({manifold, manifold->getBody0(), manifold->getBody1(), manifold->getNumContacts()});
+        }
+    restingValid = allAsleep;
     Dispatch(events);
 }
 
 std::vector<PairState> World::TakePairsOf(const ColliderEntry& c) {
-    sleepingManifolds.clear();
+    ForgetCarriedPairs();
     std::vector<std::pair<uint64_t, PairState>> left;
     for (auto it = pairs.begin(); it != pairs.end();) {
         if (it->second.a == c.component || it->second.b == c.component) {

@@ -82,6 +82,7 @@ void World::WakeTouching(const btCollisionObject* object) {
 
 void World::RemoveOwnObject(ColliderEntry& c) {
     if (!c.own) return;
+    movingOwnDirty = true;
     if (c.inWorld) {
         WakeTouching(c.own.get());  // what rested on it must fall
         world.removeCollisionObject(c.own.get());
@@ -91,6 +92,7 @@ void World::RemoveOwnObject(ColliderEntry& c) {
 }
 
 void World::AddOwnObject(ColliderEntry& c) {
+    movingOwnDirty = true;
     c.own = std::make_unique<btCollisionObject>();
     c.own->setCollisionShape(c.shape.shape.get());
     c.own->setWorldTransform(ColliderFrame(c));
@@ -254,7 +256,7 @@ void World::InstallBuiltTrees() {
             continue;
         }
         c.seenVersion = t.version();
-        sleepingManifolds.clear();
+        ForgetCarriedPairs();
         AddOwnObject(c);
     }
 }
@@ -262,7 +264,7 @@ void World::InstallBuiltTrees() {
 void World::Flush() {
     if (!buildingTrees.empty()) InstallBuiltTrees();
     // Rebuilt objects get new manifolds; the carried pairs of old ones must not be reused.
-    if (!dirtyColliders.empty() || !dirtyBodies.empty()) sleepingManifolds.clear();
+    if (!dirtyColliders.empty() || !dirtyBodies.empty()) ForgetCarriedPairs();
     while (!dirtyColliders.empty() || !dirtyBodies.empty()) {
         std::vector<ColliderEntry*> cs;
         cs.swap(dirtyColliders);
@@ -283,14 +285,14 @@ void World::Flush() {
 
 void World::Readd(ColliderEntry& c) {
     if (!c.own || !c.inWorld) return;
-    sleepingManifolds.clear();
+    ForgetCarriedPairs();
     WakeTouching(c.own.get());
     world.removeCollisionObject(c.own.get());
     world.addCollisionObject(c.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 }
 
 void World::Readd(BodyEntry& b) {
-    sleepingManifolds.clear();
+    ForgetCarriedPairs();
     if (!b.inWorld) return;
     world.removeRigidBody(b.body.get());
     world.addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
@@ -304,6 +306,11 @@ void World::ReadPoses(bool forStep) {
     for (auto& bp : bodies) {
         BodyEntry& b = *bp;
         if (!b.inWorld) continue;
+        // Nothing moved or changed layer since the last look, and the body slept through the
+        // last step: its pose, its children and its (zero) velocity are as they were read.
+        const bool asleep = !b.kinematic && !b.body->isActive();
+        if (!anythingMoved && asleep && b.asleepAtRead) continue;
+        if (forStep) b.asleepAtRead = asleep;
         const Transform& t = b.component->transform();
         if (b.component->gameObject().layer() != b.seenLayer) {
             b.seenLayer = b.component->gameObject().layer();
@@ -342,9 +349,14 @@ void World::ReadPoses(bool forStep) {
             b.preAngular = FromBt(b.body->getAngularVelocity());
         }
     }
-    for (auto& cp : colliders) {
-        ColliderEntry& c = *cp;
-        if (!c.own || !c.inWorld || (!anythingMoved && !c.body)) continue;
+    if (movingOwnDirty) {
+        movingOwn.clear();
+        for (auto& cp : colliders)
+            if (cp->own && cp->body) movingOwn.push_back(cp.get());
+        movingOwnDirty = false;
+    }
+    const auto readCollider = [&](ColliderEntry& c) {
+        if (!c.own || !c.inWorld) return;
         const Collider& component = *c.component;
         const Transform& t = component.transform();
         if (t.version() != c.seenVersion) {
@@ -352,7 +364,7 @@ void World::ReadPoses(bool forStep) {
             Rigidbody* rb = component.attachedRigidbody();
             if ((rb ? rb->entry_ : nullptr) != c.body || glm::abs(t.lossyScale()) != c.shape.scale) {
                 MarkDirty(c);
-                continue;
+                return;
             }
             if (!c.trigger) WakeTouching(c.own.get());
             c.own->setWorldTransform(ColliderFrame(c));
@@ -362,7 +374,12 @@ void World::ReadPoses(bool forStep) {
             c.seenLayer = component.gameObject().layer();
             Readd(c);
         }
-    }
+    };
+    // When no Transform changed, only colliders carried by bodies can have moved.
+    if (anythingMoved)
+        for (auto& cp : colliders) readCollider(*cp);
+    else
+        for (ColliderEntry* c : movingOwn) readCollider(*c);
     seenPoseChanges = Transform::anyChange();
     seenLayerChanges = GameObject::anyLayerChange();
 }
@@ -512,6 +529,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         w.WakeTouching(b->body.get());
         w.world.removeRigidBody(b->body.get());
     }
+    w.movingOwnDirty = true;
     for (auto& c : w.colliders)
         if (c->body == b) {
             if (!c->own) c->childIndex = -1;

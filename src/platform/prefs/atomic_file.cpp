@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hd {
@@ -28,7 +29,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
     std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -36,9 +37,10 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_
 
     std::filesystem::path temp = path;
     temp += fmt::format(".tmp-{}", ::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return Fail(temp, "cannot create");
-    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    // A temp file left by an earlier run keeps its old bits; set them before any byte is written.
+    bool written = ::fchmod(fd, mode_t(mode)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int savedErrno = errno;
     ::close(fd);
     if (!written) {

@@ -107,6 +107,42 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct RestingChangeCase {
+    const char* name;
+    std::function<void(Rigidbody&, PhysicsWorld&)> change;  // made once the whole world sleeps
+    Vec3 settlesAt;
+};
+
+class RestingChangeTest : public PhysicsTest, public ::testing::WithParamInterface<RestingChangeCase> {};
+
+TEST_P(RestingChangeTest, ASleepingBodyInAWorldAtRestNoticesWhatIsDoneToIt) {
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    Box("Floor", {0, -5.5f, 0}, {40, 1, 40}, 3);
+    Rigidbody& ball = Ball("Ball", {0, 0.5f, 0});
+    Steps(200);
+    ASSERT_TRUE(ball.IsSleeping());
+    Steps(5);  // a few steps with nothing moving at all
+    GetParam().change(ball, *world);
+    Steps(200);
+    const Vec3 at = ball.transform().position();
+    EXPECT_NEAR(at.x, GetParam().settlesAt.x, 0.05f);
+    EXPECT_NEAR(at.y, GetParam().settlesAt.y, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RestingChangeTest,
+    ::testing::Values(
+        RestingChangeCase{"Teleported", [](Rigidbody& b, PhysicsWorld&) { b.transform().SetPosition({15, 3, 0}); },
+                          {15, -4.5f, 0}},
+        RestingChangeCase{"ThrownUp", [](Rigidbody& b, PhysicsWorld&) { b.SetVelocity({0, 6, 0}); }, {0, 0.5f, 0}},
+        RestingChangeCase{"MovedToALayerTheGroundIgnores",
+                          [](Rigidbody& b, PhysicsWorld& w) {
+                              w.IgnoreLayerCollision(0, 5);
+                              b.gameObject().SetLayer(5);
+                          },
+                          {0, -4.5f, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 /// Destroys itself on its first contact, as a bullet does.
 class DestroyOnHit : public Component {
 public:

@@ -84,6 +84,7 @@ struct BodyEntry {
     uint64_t writtenVersion = 0;  // Transform version right after the body wrote it
     int seenLayer = 0;
     Vec3 preVelocity{0}, preAngular{0};  // before the current step, for impact speeds
+    bool asleepAtRead = false;           // asleep when the last step read it
     std::unique_ptr<VehicleEntry> vehicle;
 };
 
@@ -187,7 +188,22 @@ struct World {
     };
     std::unordered_map<const btPersistentManifold*, ManifoldPairs> sleepingManifolds;
     uint64_t gatherStep = 0;
-    bool pairsAllAsleep = false;  // the last gather saw only manifolds between sleeping objects
+    /// The last gather's manifolds in the dispatcher's order, when every one of them lay between
+    /// sleeping objects (`restingValid`): a step that finds the very same list has nothing new.
+    struct RestingManifold {
+        const btPersistentManifold* manifold = nullptr;
+        const btCollisionObject* a = nullptr;
+        const btCollisionObject* b = nullptr;
+        int contacts = 0;
+        bool operator==(const RestingManifold&) const = default;
+    };
+    std::vector<RestingManifold> restingManifolds;
+    bool restingValid = false;
+    /// Drops the pairs carried over from sleeping manifolds (something was rebuilt or re-added).
+    void ForgetCarriedPairs() {
+        sleepingManifolds.clear();
+        restingValid = false;
+    }
     std::unordered_map<uint64_t, PairState> nowPairs;  // scratch of each step, kept for its buckets
     std::vector<std::pair<int, BodyEntry*>> movedBodies;  // scratch of WritePoses
     // Transform and layer change counters as of the last pose exchange: when neither moved,
@@ -196,6 +212,10 @@ struct World {
     uint64_t seenLayerChanges = ~uint64_t(0);
     float lastStep = 0.02f;
     std::vector<ColliderEntry*> buildingTrees;  // colliders waiting for the worker
+    // Colliders with an object of their own that move with a body (triggers on bodies): the
+    // only ones to look at when no Transform changed. Rebuilt when `movingOwnDirty`.
+    std::vector<ColliderEntry*> movingOwn;
+    bool movingOwnDirty = true;
     TreeBuilder trees;                          // last: its worker stops first
 
     bool LayersCollide(int a, int b) const { return (layerMatrix[a] >> b) & 1u; }
