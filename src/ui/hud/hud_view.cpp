@@ -1,4 +1,5 @@
 #include "ui/hud/hud_view.h"
+#include "ui/hud/services_panels.h"
 
 #include "ui/hud/abilities_page.h"
 #include "ui/hud/blueprints_page.h"
@@ -70,6 +71,7 @@ HudView::HudView(Engine& engine, GameUI& owner) : engine_(engine), owner_(owner)
     BuildSettings();
     BuildPanels();
     startPanels_ = std::make_unique<StartPanels>(engine_, owner_, *layer_);
+    servicesPanels_ = std::make_unique<ServicesPanels>(*layer_);
     SetInventoryScreens(this);
 }
 

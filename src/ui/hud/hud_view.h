@@ -37,6 +37,7 @@ class BlueprintsMenu;
 class EquipmentView;
 class KeyPage;
 class StartPanels;
+class ServicesPanels;
 class MailPage;
 
 class HudView final : public InventoryScreens {
@@ -100,6 +101,7 @@ private:
     ui::PageStack* settingPages_ = nullptr;
     std::unique_ptr<KeyPage> keyPage_;
     std::unique_ptr<StartPanels> startPanels_;
+    std::unique_ptr<ServicesPanels> servicesPanels_;
     std::unique_ptr<MailPage> mailPage_;
     std::unique_ptr<AbilitiesMenu> abilitiesMenu_;
     std::unique_ptr<BlueprintsMenu> blueprintsMenu_;
