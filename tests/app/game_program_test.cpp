@@ -109,10 +109,24 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     fs::create_directories(profile);
     fs::copy(HD_CONTENT_DIR, copy, fs::copy_options::recursive);
     { std::ofstream(copy / "Loot" / "Broken.json") << R"({"items": [{"item": "Item.Unobtainium"}]})"; }
+    // A screen's key without its German text, and one gone from the table altogether.
+    std::string table = ReadFile(copy / "Localization.csv");
+    const auto replaceLine = [&](const std::string& start, const std::string& with) {
+        const size_t at = table.find("\n" + start);
+        ASSERT_NE(at, std::string::npos) << start;
+        table.replace(at + 1, table.find('\n', at + 1) - at - 1, with);
+    };
+    replaceLine("Menu.Mail,", "Menu.Mail,Mail,Почта,,Posta,Courrier,Correo,Correio");
+    replaceLine("Setting.Ok,", "");
+    { std::ofstream(copy / "Localization.csv", std::ios::binary) << table; }
     ProgramRun broken = RunGame("--check-content --content " + copy.string());
     EXPECT_EQ(broken.exitCode, 1) << broken.output;
     EXPECT_NE(broken.output.find("Loot/Broken"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("Item.Unobtainium"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("Deutsch: Menu.Mail"), std::string::npos) << broken.output;
+    EXPECT_EQ(broken.output.find("English: Menu.Mail"), std::string::npos) << broken.output;
+    for (const char* language : {"English", "Russian", "Espanol"})
+        EXPECT_NE(broken.output.find(std::string(language) + ": Setting.Ok"), std::string::npos) << broken.output;
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ TEST(GameScreens, EveryScreenIsDrawnAndItsTextsFit) {
         {"equipment", "--ui-scale 1 --language English"}, {"equipment", "--touch --ui-scale 2 --language Deutsch"},
         {"container", "--ui-scale 2 --language Deutsch"}, {"setting", "--ui-scale 1 --language Deutsch"},
         {"setting", "--touch --ui-scale 2 --language English"}, {"map", "--ui-scale 2 --language Deutsch"},
+        {"abilities", "--ui-scale 2 --language Deutsch"},  {"crafting", "--ui-scale 1 --language Deutsch"},
+        {"trader", "--touch --ui-scale 2 --language Deutsch"}, {"mail", "--ui-scale 1 --language English"},
     };
     const fs::path dir = fs::temp_directory_path() / ("hd-screens-" + std::to_string(::getpid()));
     for (const Case& c : cases) {
@@ -109,7 +111,7 @@ TEST(GameScreens, ListNamesTheScreens) {
     std::string out;
     for (char buffer[256]; fgets(buffer, sizeof buffer, pipe);) out += buffer;
     EXPECT_EQ(pclose(pipe), 0);
-    for (const char* name : {"hud", "inventory", "equipment", "container", "setting", "map", "oops"})
+    for (const char* name : {"hud", "inventory", "equipment", "abilities", "crafting", "trader", "mail", "container", "setting", "map", "oops"})
         EXPECT_NE(out.find(name), std::string::npos) << name;
 }
 

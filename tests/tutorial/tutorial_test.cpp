@@ -11,6 +11,7 @@
 #include "tutorial/tutorial_enemies.h"
 #include "tutorial/tutorial_objects.h"
 #include "tutorial/tutorial_types.h"
+#include "ui/ads/watch_tv.h"
 
 namespace hd::test {
 namespace {
@@ -33,6 +34,7 @@ protected:
         EnemyWorld::SetUp();
         RegisterTutorialTypes(Registry::Default());
         shelter::RegisterShelterTypes(Registry::Default());
+        WatchTV::Register(Registry::Default());
         // A game manager that is there but does nothing: the level must not make its own.
         GameObject& idle = engine.CreateObject("GameManager");
         idle.SetActive(false);

@@ -46,6 +46,7 @@
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
 #include "ui/ads/local_ads.h"
+#include "ui/ads/watch_tv.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/key_rebinding.h"
 #include "ui/intro/store.h"
@@ -68,6 +69,7 @@ void RegisterTypesOnce() {
     shelter::RegisterShelterTypes(Registry::Default());
     RegisterEnemyTypes(Registry::Default());
     RegisterTutorialTypes(Registry::Default());
+    WatchTV::Register(Registry::Default());
     Player::RegisterAnimationEvents();
 }
 

@@ -66,6 +66,7 @@ Routine MenusBot::Play() {
     if (!(cond)) co_return Fail();
     // Moves the focus to `widget` with the arrow keys.
 #define HD_FOCUS(widget)                                                                     \
+    if (!(widget)) co_return Fail();                                                         \
     for (int moves = 0; moves < 60; ++moves) {                                               \
         auto key = StepToward(*(widget));                                                    \
         if (!key) break;                                                                     \
@@ -124,7 +125,7 @@ Routine MenusBot::Play() {
         if (std::string_view(page) != "shop") continue;
         Begin("advert coins");
         const int coins = Core::pis ? Core::pis->coins.Value() : 0;
-        HD_FOCUS(Hud("inventory/pages/shop/RevardedVideo"));
+        HD_FOCUS(Hud("inventory/pages/shop/pages/offers/RevardedVideo"));
         HD_TAP(Key::Return);
         HD_AWAIT(Core::pis && Core::pis->coins.Value() > coins);
         HD_FOCUS(tabs);

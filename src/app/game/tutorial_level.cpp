@@ -1,6 +1,9 @@
 #include "app/game/tutorial_level.h"
 
 #include "app/game/shelter_loot.h"
+#include "items/catalogue.h"
+#include "items/container.h"
+#include "items/loot.h"
 #include "platform/core/log.h"
 #include "platform/core/engine.h"
 #include "platform/render/lighting.h"
@@ -8,6 +11,17 @@
 #include "platform/template/template.h"
 
 namespace hd::app {
+namespace {
+
+/// The level's trader: its stock is drawn from the trader's loot table when the level starts.
+void MakeTrader(GameObject& object) {
+    if (auto table = LootTable::Load("Loot/Trader", Catalogue())) object.AddComponent<FastItemGenerateConfig>().items = table->items;
+    else log::Error("The tutorial's trader: {}", table.error());
+    auto& shop = object.AddComponent<ShopInventory>();
+    shop.nameShow = "Shop.Trader";
+}
+
+}  // namespace
 
 void RegisterTutorialLevel(Engine& engine) {
     engine.scenes().Register("Tutorial", [](Engine& e) {
@@ -17,6 +31,7 @@ void RegisterTutorialLevel(Engine& engine) {
             return;
         }
         FillShelterContainers(e);
+        if (Transform* trader = (*level)->transform().Find("Trader")) MakeTrader(trader->gameObject());
         GameObject& sun = e.CreateObject("Sun");
         sun.transform().SetParent(&(*level)->transform(), false);
         sun.transform().SetLocalRotation(math::EulerDegrees({50, 30, 0}));

@@ -1,6 +1,7 @@
 #include "ui/hud/abilities_page.h"
 
 #include "core/core.h"
+#include "ui/hud/screen_sounds.h"
 #include "core/localization.h"
 #include "core/player_information_static.h"
 #include "core/sound_manager.h"
@@ -12,10 +13,6 @@ namespace hd {
 namespace {
 
 constexpr int kPerCategory = 4;
-
-void Sound(bool ok) {
-    if (SoundManager* sound = Core::sound.get()) ok ? sound->AudioTap() : sound->AudioAlarm();
-}
 
 }  // namespace
 
@@ -49,7 +46,7 @@ AbilitiesMenu::AbilitiesMenu(ui::Widget& page) {
         b.Stretch(Vec2(0), Vec2(0.6f, 0), Vec2(0, 56 + 60.0f * float(i)), Vec2(0, 108 + 60.0f * float(i)));
         b.label().style.shrink = true;
         b.onClick = [this, i] {
-            Sound(true);
+            TapSound(true);
             ShowInformation(i);
         };
         buttons_.push_back(&b);
@@ -94,10 +91,10 @@ bool AbilitiesMenu::Buy() {
     PlayerInformationStatic* pis = Core::pis.get();
     CustomAbility* ability = Ability(shown);
     if (!pis || pis->ability.Value() <= 0 || !ability || ability->AtLastLevel()) {
-        Sound(false);
+        TapSound(false);
         return false;
     }
-    Sound(true);
+    TapSound(true);
     ability->AddAbility();
     pis->ability = pis->ability.Value() - 1;
     Refresh();

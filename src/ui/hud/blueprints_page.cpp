@@ -1,6 +1,7 @@
 #include "ui/hud/blueprints_page.h"
 
 #include "core/core.h"
+#include "ui/hud/screen_sounds.h"
 #include "core/player_information_static.h"
 #include "core/sound_manager.h"
 #include "items/catalogue.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int kMaxLines = 6;
 constexpr Color kShortfall{0.95f, 0.25f, 0.2f, 1};
-
-void Sound(bool ok) {
-    if (SoundManager* sound = Core::sound.get()) ok ? sound->AudioTap() : sound->AudioAlarm();
-}
 
 std::string NameOf(const FastItem& item) {
     const Item* kind = Catalogue().GetItem(item);
@@ -69,7 +66,7 @@ BlueprintsMenu::BlueprintsMenu(Engine& engine, ui::Widget& page) : engine_(engin
     error_->Stretch(Vec2(0, 1), Vec2(1), Vec2(12, -110), Vec2(-12, -66));
     act_ = &panel_->Add<ui::Button>("craft", "Craft.Craft");
     act_->Stretch(Vec2(0, 1), Vec2(1), Vec2(12, -60), Vec2(-12, -12));
-    act_->onClick = [this] { Sound(Act()); };
+    act_->onClick = [this] { TapSound(Act()); };
     ClickType(0);
 }
 

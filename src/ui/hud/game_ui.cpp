@@ -96,6 +96,7 @@ void GameUI::CloseSetting() {
 }
 
 void GameUI::ShowOops() {
+    if (SoundManager* sound = Core::sound.get()) sound->AudioAlarm();
     statusHUD = StatusHUD::oops;
     SetStatusHUD();
     isWrong = true;
@@ -148,6 +149,10 @@ void GameUI::EndGame() {
         return;
     }
     if (gm) gm->LoadStartScene();
+}
+
+void GameUI::ContinueGame() {
+    if (GameManager* gm = Core::gameManager.get(); gm && !gm->Scenes.empty()) gm->LoadStartScene();
 }
 
 void GameUI::RestartGame() {

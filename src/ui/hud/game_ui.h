@@ -76,6 +76,8 @@ public:
     /// game in the start scene (the next HUD asks for a name); elsewhere the start scene is
     /// loaded for a new life.
     void EndGame();
+    /// The start scene is loaded (the way out of the network-error panel).
+    void ContinueGame();
     /// The current level again (the tutorial's death panel).
     void RestartGame();
     /// A fresh record in the tutorial level.

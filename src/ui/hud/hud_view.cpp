@@ -5,6 +5,7 @@
 #include "ui/hud/blueprints_page.h"
 #include "ui/hud/equipment_view.h"
 #include "ui/hud/inventory_view.h"
+#include "ui/hud/shop_menu.h"
 #include "ui/hud/key_page.h"
 #include "ui/hud/start_panels.h"
 #include "ui/menus/nickname.h"
@@ -154,14 +155,18 @@ void HudView::BuildMenu() {
         if (i == 1) equipmentView_->Open();
         if (i == 2) abilitiesMenu_->Refresh();
         if (i == 3) blueprintsMenu_->ShowCraft();
+        if (i == 4) ShowShopPage(shopTypes_->selected);
         if (i == 5) mailPage_->Open();
     };
     tabs_ = &tabs;
     // Badges over the tabs: unspent ability points, entries waiting in the mail box.
+    // They sit over the top right corner of their tab.
+    ui::Widget& badges = menu_->Add<ui::Widget>("badges");
+    badges.Stretch(Vec2(0), Vec2(1, 0), Vec2(20, 60), Vec2(-20, 80));
     const auto badge = [&](const char* name, int tab) {
-        ui::Label& b = AddText(tabs, name, "", ui::theme::kSmallSize);
+        ui::Label& b = AddText(badges, name, "", ui::theme::kSmallSize);
         const float x = float(tab + 1) / float(tabs.options.size());
-        b.Place(Vec2(x, 0), Vec2(28, 20), Vec2(1, 0.5f), Vec2(-4, 0));
+        b.Stretch(Vec2(x, 0), Vec2(x, 1), Vec2(-30, 0), Vec2(-4, 0));
         b.style.color = kWarning;
         b.style.align = Vec2(0.5f);
         return &b;
@@ -194,7 +199,18 @@ void HudView::BuildMenu() {
     pages_->Show("inventory");
 }
 
-void HudView::BuildShop(ui::Widget& page) {
+void HudView::BuildShop(ui::Widget& shopPage) {
+    // Pages of the shop: the offers, and the trader while one is open (its tab is hidden
+    // without stock).
+    shopTypes_ = &shopPage.Add<ui::ToggleGroup>("types");
+    shopTypes_->options = {"Shop.Offers"};
+    shopTypes_->Stretch(Vec2(0), Vec2(0.5f, 0), Vec2(0), Vec2(0, 36));
+    shopPages_ = &shopPage.Add<ui::PageStack>("pages");
+    shopPages_->Stretch(Vec2(0), Vec2(1), Vec2(0, 44), Vec2(0));
+    shopTypes_->onChange = [this](int i) { ShowShopPage(i); };
+    ui::Widget& page = shopPages_->Add<ui::Widget>("offers");
+    shopMenu_ = std::make_unique<ShopMenu>(engine_, shopPages_->Add<ui::Widget>("trader"));
+    shopPages_->Show("offers");
     coins_ = &AddText(page, "coins", "Menu.Coins", ui::theme::kTitleSize);
     coins_->Stretch(Vec2(0), Vec2(1, 0), Vec2(0), Vec2(0, 40));
     float y = 56;
@@ -270,8 +286,11 @@ void HudView::BuildPanels() {
         GameUI::statusHUD = GameUI::StatusHUD::hud;
         owner_.SetStatusHUD();
     });
-    oops_ = &AddScreen(*layer_, "Oops", "Oops.Title", [] {});
-    AddText(*oops_, "text", "Oops.Text").Stretch(Vec2(0), Vec2(1), Vec2(20, 80), Vec2(-20, -20));
+    oops_ = &AddScreen(*layer_, "Oops", "Oops.Title", [this] { owner_.ContinueGame(); });
+    AddText(*oops_, "text", "Oops.Text").Stretch(Vec2(0), Vec2(1), Vec2(20, 80), Vec2(-20, -90));
+    // The way out of a lost connection: the start scene again, offline.
+    AddButton(*oops_, "continue", "Oops.Continue", [this] { owner_.ContinueGame(); })
+        .Place(Vec2(0.5f, 1), Vec2(280, 52), Vec2(0.5f, 1), Vec2(0, -24));
 }
 
 void HudView::ShowStatus(GameUI::StatusHUD status, bool dead) {
@@ -291,6 +310,11 @@ void HudView::OpenMenu() {
     tabs_->selected = 0;
     pages_->Show("inventory");
     inventoryView_->Open();
+}
+
+void HudView::ShowMenuPage(int tab) {
+    if (tab == tabs_->selected) return;
+    tabs_->Select(tab);
 }
 
 void HudView::OpenEquipment() {
@@ -321,6 +345,8 @@ bool HudView::SaveNickName() {
 
 void HudView::CloseMenu() {
     if (nameInput_->visible) SaveNickName();
+    shopMenu_->Close();
+    ShowShopPage(0);
     inventoryView_->Close();
     blueprintsMenu_->Hide();
 }
@@ -335,10 +361,21 @@ void HudView::ShowContainer(std::shared_ptr<OtherCombineInventory> group) {
 }
 
 void HudView::ShowShop(ShopInventory& shop) {
-    // The trader's page is not on the menu yet: its stock opens like a container.
-    auto group = std::make_shared<OtherCombineInventory>();
-    group->AddInventory(shop);
-    ShowContainer(std::move(group));
+    owner_.ShowInventory();
+    if (GameUI::statusHUD != GameUI::StatusHUD::inventoru) return;
+    tabs_->selected = 4;
+    pages_->Show("shop");
+    shopMenu_->Show(shop);
+    ShowShopPage(1);
+}
+
+void HudView::ShowShopPage(int type) {
+    const bool trader = shopMenu_->shopInv() != nullptr;
+    shopTypes_->options = trader ? std::vector<std::string>{"Shop.Offers", "Shop.Trader"} : std::vector<std::string>{"Shop.Offers"};
+    const int page = trader ? std::clamp(type, 0, 1) : 0;
+    shopTypes_->selected = page;
+    shopPages_->Show(page == 1 ? "trader" : "offers");
+    if (page == 1) shopMenu_->UpdateShop();
 }
 
 void HudView::ShowCrafting() {

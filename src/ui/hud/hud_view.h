@@ -34,6 +34,7 @@ class TextInput;
 class InventoryView;
 class AbilitiesMenu;
 class BlueprintsMenu;
+class ShopMenu;
 class EquipmentView;
 class KeyPage;
 class StartPanels;
@@ -54,6 +55,8 @@ public:
     void OpenSettings();
     void ShowLevelUp(int level);
     void CloseMenu();
+    /// A page of the open game menu by its tab (0 inventory .. 5 mail).
+    void ShowMenuPage(int tab);
     /// The name in the menu's header becomes editable.
     void ChangeNickName();
     /// The edited name becomes the record's; false (and the field stays open) for a blank one.
@@ -67,6 +70,7 @@ public:
     void ShowShop(ShopInventory& shop) override;
     void ShowCrafting() override;
     InventoryView& inventory() { return *inventoryView_; }
+    ShopMenu& shop() { return *shopMenu_; }
     EquipmentView& equipment() { return *equipmentView_; }
     void Refresh(const Player* player, const PlayerInformationStatic* pis, bool canUse, float damage, bool levelUp);
 
@@ -76,6 +80,8 @@ private:
     void BuildHud();
     void BuildMenu();
     void BuildShop(ui::Widget& page);
+    /// 0 the offers, 1 the trader (only while one is open).
+    void ShowShopPage(int type);
     void BuildSettings();
     void BuildPanels();
 
@@ -106,6 +112,9 @@ private:
     std::unique_ptr<AbilitiesMenu> abilitiesMenu_;
     std::unique_ptr<BlueprintsMenu> blueprintsMenu_;
     ui::ToggleGroup* tabs_ = nullptr;
+    std::unique_ptr<ShopMenu> shopMenu_;
+    ui::ToggleGroup* shopTypes_ = nullptr;
+    ui::PageStack* shopPages_ = nullptr;
     ui::Label* abilitiesBadge_ = nullptr;
     ui::Label* mailBadge_ = nullptr;
     ui::Label* nameText_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/hud/inventory_view.h"
 
 #include "core/core.h"
+#include "ui/hud/screen_sounds.h"
 #include "core/player_information_static.h"
 #include "core/sound_manager.h"
 #include "items/catalogue.h"
@@ -22,13 +23,6 @@ ui::Button& AddButton(ui::Widget& parent, const char* name, const char* key, std
     ui::Button& b = parent.Add<ui::Button>(name, key);
     b.onClick = std::move(click);
     return b;
-}
-
-void Sound(ActionResult result) {
-    if (SoundManager* sound = Core::sound.get()) {
-        if (result == ActionResult::Refused) sound->AudioAlarm();
-        else if (result != ActionResult::Nothing) sound->AudioTap();
-    }
 }
 
 /// Each kind's icon: a silhouette for its type (and weapon or clothing kind), in its outline colour.
@@ -140,7 +134,7 @@ InventoryView::InventoryView(Engine& engine, ui::Widget& page) : engine_(engine)
     AddButton(*otherInventory_, "takeAll", "Inventory.TakeAll", [this] {
         if (auto actions = Actions(); actions && menu_.otherInv) {
             const int refused = actions->OtherTakeAll(*menu_.otherInv);
-            Sound(refused > 0 ? ActionResult::Refused : ActionResult::Done);
+            TapSound(refused > 0 ? ActionResult::Refused : ActionResult::Done);
             menu_.UpdateInventory();
             Reload();
         }
@@ -251,7 +245,7 @@ void InventoryView::Tapped(int index, bool fromContainer) {
     }
     // A double tap moves the entry to the other side; without a container it does nothing.
     if (!menu_.otherI()) return;
-    if (auto actions = Actions()) Sound(menu_.TakeOrPut(*actions, entry, fromContainer));
+    if (auto actions = Actions()) TapSound(menu_.TakeOrPut(*actions, entry, fromContainer));
     selected_ = FastItem::none;
     Reload();
 }
@@ -259,7 +253,7 @@ void InventoryView::Tapped(int index, bool fromContainer) {
 void InventoryView::Act(ActionResult (InventoryActions::*action)(FastItem)) {
     auto actions = Actions();
     if (!actions || selected_.IsNone()) return;
-    Sound(((*actions).*action)(selected_));
+    TapSound(((*actions).*action)(selected_));
     selected_ = FastItem::none;
     menu_.UpdateInventory();
     Reload();

@@ -9,12 +9,6 @@
 #include <algorithm>
 
 namespace hd {
-namespace {
-
-constexpr int kTipCount = 6;
-
-}  // namespace
-
 void LoadingView::Awake() {
     ui::Widget& root = ui::UiSystem::Of(engine()).ui().root();
     panel_ = &root.Add<ui::Panel>("LoadingOnScene");

@@ -15,6 +15,8 @@ class LoadingView : public Component {
 public:
     /// Set while a level without a HUD fills the screen itself (the intro story): no overlay.
     static inline bool levelCoversScreen = false;
+    /// The tips are "Tip.1" .. "Tip.<kTipCount>".
+    static constexpr int kTipCount = 6;
 
     void Awake() override;
     void Update() override;

@@ -143,7 +143,8 @@ void ShelterPanels::Update(bool mapShown) {
     for (const Player* p : Player::Characters())
         if (&p->engine() == &engine_ && p->remoteCopy) others.push_back(miniMapShelter.MapPoint(p->transform().position()));
 
-    miniMap_->visible = onFloor && !mapShown;
+    // The minimap belongs to the play-time HUD: no screen shows it.
+    miniMap_->visible = onFloor && !mapShown && GameUI::statusHUD == GameUI::StatusHUD::hud;
     if (self) miniMap_->centre = *self;
     miniMap_->self = self;
     miniMap_->others = others;

@@ -1,6 +1,7 @@
 #include "ui/hud/start_panels.h"
 
 #include "core/core.h"
+#include "ui/hud/screen_sounds.h"
 #include "core/player_information_static.h"
 #include "core/seved_object_inventory.h"
 #include "core/sound_manager.h"
@@ -36,10 +37,6 @@ ui::Panel& AddDialog(ui::Widget& layer, const char* name, const char* title, Vec
 ObjectInventory* MailBox() {
     PlayerInformationStatic* pis = Core::pis.get();
     return pis && pis->mail ? pis->mail->gameObject().GetComponent<ObjectInventory>() : nullptr;
-}
-
-void Sound(bool ok) {
-    if (SoundManager* sound = Core::sound.get()) ok ? sound->AudioTap() : sound->AudioAlarm();
 }
 
 }  // namespace
@@ -179,7 +176,7 @@ MailPage::MailPage(Engine& engine, ui::Widget& page) : engine_(engine) {
     message_->visible = false;
     list_->onClick = [this](int i) {
         const bool taken = PickUp(i);
-        Sound(taken);
+        TapSound(taken);
         dialogeMessage.SetMessage(!taken && MailBox() && size_t(i) < MailBox()->items.size(), "Mail.Full");
         message_->key = dialogeMessage.text;
         message_->visible = dialogeMessage.shown;

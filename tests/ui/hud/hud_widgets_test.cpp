@@ -7,6 +7,8 @@
 #include "ui/hud/abilities_page.h"
 #include "ui/hud/blueprints_page.h"
 #include "ui/hud/death_screens.h"
+#include "ui/hud/shop_menu.h"
+#include "ui/ads/watch_tv.h"
 #include "ui/hud/equipment_widgets.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,77 @@ TEST_F(HudWidgets, TheCraftingPageShowsHaveOverNeedAndCraftsWhenEnough) {
     menu.ClickType(1);
     EXPECT_TRUE(page.Find("noRecipes")->visible);
     EXPECT_FALSE(page.Find("infoRecipe")->visible);
+}
+
+TEST_F(HudWidgets, TheTraderPageBuysAndSellsAndWithoutStockOffersNothing) {
+    ui::Widget page("trader");
+    ShopMenu shop(engine, page);
+    inventory->AddItem(Make("Bandage", 100, 1), true);
+    shop.UpdateShop();
+    EXPECT_TRUE(shop.mine().empty() && shop.stock().empty()) << "no trader: empty grids";
+    EXPECT_EQ(shop.Trade(1), ActionResult::Nothing);
+
+    auto& trader = engine.CreateObject("Trader").AddComponent<ShopInventory>();
+    trader.items = {Make("Pipe", 100, 1), Make("Bandage", 100, 4)};
+    shop.Show(trader);
+    ASSERT_EQ(shop.mine().size(), 1u);
+    ASSERT_EQ(shop.stock().size(), 2u);
+
+    // Selling the last unit: it leaves the player's grid and joins the stock.
+    const int coins = record->coins.Value();
+    shop.ShowInformation(shop.mine()[0], false);
+    EXPECT_FALSE(page.Find("infoItem/count")->visible) << "a single unit has no amount";
+    EXPECT_EQ(shop.Trade(shop.amount()), ActionResult::Done);
+    EXPECT_TRUE(shop.mine().empty());
+    EXPECT_FALSE(page.Find("infoItem")->visible);
+    EXPECT_GT(record->coins.Value(), coins);
+    int bandagesInStock = 0;
+    for (const FastItem& e : shop.stock())
+        if (e.index == Make("Bandage", 100).index) bandagesInStock += e.count;
+    EXPECT_EQ(bandagesInStock, 5);
+
+    // Buying part of a stack: the amount runs 1 .. its count.
+    record->coins = 100000;
+    const FastItem stack = *std::find_if(shop.stock().begin(), shop.stock().end(), [](const FastItem& e) { return e.count > 1; });
+    shop.ShowInformation(stack, true);
+    EXPECT_TRUE(page.Find("infoItem/count")->visible);
+    auto* amount = static_cast<ui::Slider*>(page.Find("infoItem/count"));
+    EXPECT_EQ(amount->min, 1);
+    EXPECT_EQ(amount->max, float(stack.count));
+    amount->value = 2;
+    EXPECT_EQ(shop.Trade(shop.amount()), ActionResult::Done);
+    EXPECT_EQ(inventory->GetCountItem(*catalogue.FindByName("Item.Bandage")), 2);
+
+    record->coins = 0;
+    shop.ShowInformation(shop.stock()[0], true);
+    EXPECT_EQ(shop.Trade(1), ActionResult::Refused) << "no coins, no sale";
+    shop.Close();
+    EXPECT_EQ(shop.shopInv(), nullptr);
+    EXPECT_TRUE(shop.stock().empty());
+}
+
+TEST_F(HudWidgets, ATvGiftStacksRepeatsAndIsGivenOnce) {
+    auto& tv = engine.CreateObject("TV").AddComponent<WatchTV>();
+    const Item* bandage = catalogue.FindByName("Item.Bandage");
+    ASSERT_TRUE(bandage->Combine);
+    tv.itemConfig = {{bandage, 5, 1, 100}};
+    tv.count = Count{2, 2};  // two draws
+    const auto items = tv.GetItems(engine.random());
+    ASSERT_EQ(items.size(), 1u) << "two draws of the same stacking kind are one entry";
+    EXPECT_EQ(items[0].count, 2);
+    EXPECT_EQ(tv.itemConfig[0].maxCountOnSpawn, 3);
+
+    tv.itemConfig = {};
+    EXPECT_TRUE(tv.GetItems(engine.random()).empty()) << "an empty table gives nothing";
+    auto* mail = record->mail->gameObject().GetComponent<ObjectInventory>();
+    tv.itemConfig = {{bandage, 5, 1, 100}};
+    tv.GetGift();
+    const size_t given = mail->items.size();
+    EXPECT_EQ(given, 1u);
+    EXPECT_TRUE(tv.spent);
+    tv.GetGift();  // a late second reward
+    EXPECT_EQ(mail->items.size(), given);
+    EXPECT_EQ(mail->items[0].count, 2);
 }
 
 class Host : public DeathScreensHost {
