@@ -8,6 +8,7 @@
 //  - a blade's overlap path (OverlapSphere, then each part's damage receiver looked up as a
 //    strike does) against the bare OverlapSphere; goal 1.1x.
 #include "../side_by_side.h"
+#include "../stand_in_hud.h"
 #include "combat/damage.h"
 #include "combat/find_enemy.h"
 #include "combat/hit_box.h"
@@ -25,14 +26,6 @@
 namespace hd {
 namespace {
 
-class BenchHud : public GameHud {
-public:
-    bool RevivalShown() const override { return false; }
-    bool WaitingPlayerShown() const override { return false; }
-    void StartWaiting() override {}
-    void ShowLevelUp(int) override {}
-};
-
 constexpr int kDummies = 50, kBullets = 100;
 
 Vec3 DummyPlace(int i) { return {float(i % 10) * 3 - 13.5f, 0, float(i / 10) * 3 + 6}; }
@@ -48,7 +41,7 @@ struct Scene {
         GameObject& ground = engine.CreateObject("Ground");
         ground.AddComponent<BoxCollider>().SetSize({120, 1, 120});
         ground.transform().SetPosition({0, -0.5f, 0});
-        Core::hud = &engine.CreateObject("HUD").AddComponent<BenchHud>();
+        Core::hud = &engine.CreateObject("HUD").AddComponent<bench::StandInHud>();
         auto created = CreatePlayerCharacter(engine, {0, 0, 0});
         if (!created) return false;
         player = *created;

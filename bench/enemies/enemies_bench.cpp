@@ -1,5 +1,6 @@
 // One headless frame with a hundred zombies awake and chasing the player: their perception and
 // decisions, the crowd that moves them and their animation controllers. The goal is 2 ms.
+#include "../stand_in_hud.h"
 #include "core/core.h"
 #include "enemies/enemy.h"
 #include "platform/core/log.h"
@@ -17,14 +18,6 @@
 namespace hd {
 namespace {
 
-class BenchHud : public GameHud {
-public:
-    bool RevivalShown() const override { return false; }
-    bool WaitingPlayerShown() const override { return false; }
-    void StartWaiting() override {}
-    void ShowLevelUp(int) override {}
-};
-
 void BM_HundredEnemiesFrame(benchmark::State& state) {
     log::SetStderr(false);
     RegisterPhysicsTypes(Registry::Default());
@@ -38,7 +31,7 @@ void BM_HundredEnemiesFrame(benchmark::State& state) {
     ground.transform().SetPosition({0, -0.5f, 0});
     auto& nav = NavigationSystem::Of(engine);
     if (!nav.Build(nav.CollectGeometry(), {}, "bench").ok()) return state.SkipWithError("navigation");
-    Core::hud = &engine.CreateObject("HUD").AddComponent<BenchHud>();
+    Core::hud = &engine.CreateObject("HUD").AddComponent<bench::StandInHud>();
     auto player = CreatePlayerCharacter(engine, {0, 0, 0});
     if (!player) return state.SkipWithError("player");
     auto zombie = Template::Load("Enemy/Zombie");

@@ -74,10 +74,8 @@ void OtherHealthBar::RemoveBar(const std::shared_ptr<HealthBar>& bar) {
     std::erase(hPBars, bar);
 }
 
-void HPBarPC::Update(float healthValue, float foodValue, float waterValue, int abilityPoints) {
+void OwnHealthBar::UpdateHealth(float healthValue, int abilityPoints) {
     health = int(std::trunc(healthValue));
-    food = int(std::trunc(foodValue));
-    water = int(std::trunc(waterValue));
     if (health <= kRedAt && !showRed) {
         showRed = true;
         fill = kBarRed;
@@ -86,8 +84,18 @@ void HPBarPC::Update(float healthValue, float foodValue, float waterValue, int a
         fill = kBarGreen;
     }
     abilityShow = abilityPoints > 0;
-    foodShow = food <= kRedAt;
-    waterShow = water <= kRedAt;
+}
+
+void HPBar::Update(float healthValue, float foodValue, float waterValue, int abilityPoints) {
+    UpdateHealth(healthValue, abilityPoints);
+    foodShow = int(std::trunc(foodValue)) <= kRedAt;
+    waterShow = int(std::trunc(waterValue)) <= kRedAt;
+}
+
+void HPBarPC::Update(float healthValue, float foodValue, float waterValue, int abilityPoints) {
+    UpdateHealth(healthValue, abilityPoints);
+    food = int(std::trunc(foodValue));
+    water = int(std::trunc(waterValue));
 }
 
 void MessageBox::Show(std::string message, std::string picture) {

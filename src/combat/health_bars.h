@@ -82,17 +82,35 @@ OtherHealthBar* CurrentHealthBars();
 void SetCurrentHealthBars(OtherHealthBar* bars);
 
 /// The local player's own bar: the fill turns red at 20 health or less, green above.
-class HPBarPC {
+/// What both of the player's own health bars show: the health as a whole number, and a fill
+/// that turns red at 20 or less and green again above 20.
+class OwnHealthBar {
 public:
     static constexpr int kRedAt = 20;
     int health = 0;
-    int food = 0;
-    int water = 0;
     Color fill = kBarGreen;
     bool showRed = false;
+    /// Ability points are waiting to be spent.
     bool abilityShow = false;
+
+protected:
+    void UpdateHealth(float healthValue, int abilityPoints);
+};
+
+/// The touch HUD's bar: the health, and warning marks while food or water is at 20 or less.
+class HPBar : public OwnHealthBar {
+public:
     bool foodShow = false;
     bool waterShow = false;
+
+    void Update(float healthValue, float foodValue, float waterValue, int abilityPoints);
+};
+
+/// The desktop HUD's bars: the health, and food and water as numbers of their own.
+class HPBarPC : public OwnHealthBar {
+public:
+    int food = 0;
+    int water = 0;
 
     void Update(float healthValue, float foodValue, float waterValue, int abilityPoints);
 };

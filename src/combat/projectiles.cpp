@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/primitives.h"
 
 namespace hd {
@@ -33,10 +34,18 @@ GameObject& MakeBullet(Engine& engine, Vec3 position, bool shell) {
     body.SetUseGravity(false);
     body.SetContinuousCollision(true);
     o.AddComponent<SphereCollider>().SetRadius(shell ? 0.1f : 0.05f);
-    // A stretched glowing sliver reads as a tracer along the flight.
+    // A glowing head, and for bullets a tracer line fading behind it.
     AddLook(engine, o, shell ? PrimitiveType::Sphere : PrimitiveType::Cube,
             shell ? Color{0.3f, 0.35f, 0.3f, 1} : Color{1, 0.9f, 0.5f, 1},
-            shell ? Vec3(0.2f) : Vec3(0.04f, 0.04f, 0.6f));
+            shell ? Vec3(0.2f) : Vec3(0.04f, 0.04f, 0.15f));
+    if (!shell) {
+        auto& tracer = o.AddComponent<LineRenderer>();
+        tracer.startWidth = 0.05f;
+        tracer.endWidth = 0.01f;
+        tracer.startColor = Color{1, 0.9f, 0.5f, 0.9f};
+        tracer.endColor = Color{1, 0.75f, 0.3f, 0};
+        tracer.positions = {position, position};
+    }
     auto& bullet = o.AddComponent<Bullet>();
     bullet.launcher = shell;
     bullet.clipEnemy = CombatSounds::Get().hit;
@@ -111,6 +120,8 @@ void Bullet::ActiveBullet(Vec3 dir, int amount, KillerRef by) {
         return;
     }
     _r = gameObject().GetComponent<Rigidbody>();
+    tracer_ = gameObject().GetComponent<LineRenderer>();
+    origin_ = transform().position();
     direction = dir;
     damage = amount;
     killer = by;
@@ -122,6 +133,7 @@ void Bullet::ActiveBullet(Vec3 dir, int amount, KillerRef by) {
 void Bullet::Update() {
     if (gameObject().destroyQueued()) return;
     if (_r) _r->SetVelocity(direction);
+    UpdateTracer();
     timeOffset += engine().time().deltaTime;
     if (timeOffset >= kLifetime) {
         if (launcher && !istrue) {
@@ -130,6 +142,15 @@ void Bullet::Update() {
         }
         engine().Destroy(gameObject());
     }
+}
+
+void Bullet::UpdateTracer() {
+    if (!tracer_) return;
+    // From the head back along the flight, never further back than the muzzle.
+    const Vec3 head = transform().position();
+    const float length = std::min(kTracerLength, glm::distance(head, origin_));
+    const Vec3 back = glm::length(direction) > 1e-5f ? glm::normalize(direction) : Vec3(0);
+    tracer_->positions = {head, head - back * length};
 }
 
 bool Bullet::Ignores(const GameObject& other) const {

@@ -9,6 +9,7 @@
 
 namespace hd {
 
+class LineRenderer;
 class Rigidbody;
 namespace combat {
 class WeaponManager;
@@ -21,6 +22,8 @@ inline constexpr std::string_view kExplosionTemplate = "Effects/Explosion";
 class Bullet : public Component {
 public:
     static constexpr float kLifetime = 3;
+    /// Longest tracer line behind a bullet.
+    static constexpr float kTracerLength = 2.5f;
 
     Vec3 direction{0};
     Ref<combat::WeaponManager> manager;
@@ -43,10 +46,16 @@ public:
     void OnCollisionEnter(const Collision& collision) override;
     void OnTriggerEnter(Collider& other) override;
 
+    /// The tracer line behind the bullet (bullets only), or null.
+    const LineRenderer* tracer() const { return tracer_; }
+
 private:
     bool Ignores(const GameObject& other) const;
+    void UpdateTracer();
     void GoOff();
     void Finish(Burst burst);
+    LineRenderer* tracer_ = nullptr;
+    Vec3 origin_{0};
 };
 
 class Grenade : public Component {

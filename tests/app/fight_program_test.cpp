@@ -32,8 +32,8 @@ TEST_F(FightProgram, TheFightBotPlaysEveryStepAndStartsANewLife) {
         const int code = RunProgram("--headless --bot fight --seed " + std::to_string(seed) + " --profile " + profile.string());
         const std::string log = ReadFile(profile / "log.txt");
         EXPECT_EQ(code, 0) << "seed " << seed << "\n" << log;
-        for (const char* step : {"Training: dummy, vent and 3 pick-ups", "Bot: reloading", "Bot: the dummy is down (shot)",
-                                 "Bot: the dummy is down (knifed)", "Bot: revived with", "Bot: a new life started; the save holds it"})
+        for (const char* step : {"Training: dummy, vent and 5 pick-ups", "Bot: reloading", "Bot: the dummy is down (shot)",
+                                 "Bot: the dummy is down (knifed)", "Bot: the dummy is down (blasted)", "Bot: revived with", "Bot: a new life started; the save holds it"})
             EXPECT_NE(log.find(step), std::string::npos) << "seed " << seed << ": " << step << "\n" << log;
     }
 }

@@ -20,15 +20,38 @@ TEST_F(CombatTest, DamageWithinTwoSecondsOfTheFirstHitAddsUpIntoOneNumber) {
     EXPECT_EQ(bar.DamageText(), "");
 }
 
-TEST_F(CombatTest, TheOwnBarTurnsRedAtTwentyAndGreenAboveIt) {
-    HPBarPC bar;
+TEST_F(CombatTest, TheOwnBarsTurnRedAtTwentyAndGreenAboveIt) {
+    HPBar touch;
+    HPBarPC desktop;
     struct Step {
         float health;
         Color fill;
     } steps[] = {{100, kBarGreen}, {21, kBarGreen}, {20, kBarRed}, {5, kBarRed}, {20.9f, kBarRed}, {21, kBarGreen}};
     for (const Step& s : steps) {
-        bar.Update(s.health, 50, 50, 0);
-        EXPECT_EQ(bar.fill, s.fill) << s.health;
+        touch.Update(s.health, 50, 50, 0);
+        desktop.Update(s.health, 50, 50, 0);
+        EXPECT_EQ(touch.fill, s.fill) << s.health;
+        EXPECT_EQ(desktop.fill, s.fill) << s.health;
+        EXPECT_EQ(touch.health, int(s.health));
+    }
+}
+
+TEST_F(CombatTest, TheTouchBarMarksLowFoodAndWaterAndWaitingAbilityPoints) {
+    struct Case {
+        float food, water;
+        int ability;
+        bool foodShow, waterShow, abilityShow;
+    } cases[] = {{50, 50, 0, false, false, false}, {20.9f, 21, 1, true, false, true}, {21, 3, 0, false, true, false}};
+    for (const Case& c : cases) {
+        HPBar touch;
+        touch.Update(80, c.food, c.water, c.ability);
+        EXPECT_EQ(touch.foodShow, c.foodShow) << c.food;
+        EXPECT_EQ(touch.waterShow, c.waterShow) << c.water;
+        EXPECT_EQ(touch.abilityShow, c.abilityShow) << c.ability;
+        HPBarPC desktop;
+        desktop.Update(80, c.food, c.water, c.ability);
+        EXPECT_EQ(desktop.food, int(c.food)) << "the desktop shows the numbers";
+        EXPECT_EQ(desktop.water, int(c.water));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "weapon_fixture.h"
+#include "platform/render/line_renderer.h"
 
 namespace hd::testing {
 namespace {
@@ -81,6 +82,27 @@ TEST_F(WeaponTest, AShotgunShotFiresEveryPelletForOneCartridgeAndOneWearStep) {
         EXPECT_FLOAT_EQ(b->direction.y, 0);
         EXPECT_NEAR(glm::length(b->direction), gun.setting.speedBullet, 1e-3f);
     }
+}
+
+TEST_F(WeaponTest, ABulletDrawsATracerFromItselfBackTowardTheMuzzle) {
+    manager->setChoose(Make("Pistol", 50));
+    manager->Shoot();
+    ASSERT_EQ(Bullets(), 1u);
+    Bullet& bullet = *engine.FindComponents<Bullet>().front();
+    ASSERT_NE(bullet.tracer(), nullptr);
+    const Vec3 muzzle = bullet.transform().position();
+    float longest = 0;
+    for (int frame = 0; frame < 20 && Bullets() == 1; ++frame) {
+        Frames(1);
+        const auto& line = bullet.tracer()->positions;
+        ASSERT_EQ(line.size(), 2u);
+        EXPECT_LT(glm::distance(line[0], bullet.transform().position()), 1e-3f) << "the line starts at the bullet";
+        const float length = glm::distance(line[0], line[1]);
+        EXPECT_LE(length, Bullet::kTracerLength + 1e-3f);
+        EXPECT_LE(length, glm::distance(line[0], muzzle) + 1e-3f) << "never behind the muzzle";
+        longest = std::max(longest, length);
+    }
+    EXPECT_GT(longest, 1.0f) << "the tracer stretches out as the bullet flies";
 }
 
 TEST_F(WeaponTest, TheShotThatBreaksTheWeaponEndsThere) {

@@ -2,6 +2,7 @@
 
 #include "app/game/bot_steering.h"
 #include "app/game/training.h"
+#include "combat/explode.h"
 #include "combat/health_bars.h"
 #include "combat/training_dummy.h"
 #include "combat/weapons.h"
@@ -112,19 +113,25 @@ Routine FightBot::Fight() {
         if (!pickUp) continue;
         auto* holder = pickUp->GetComponent<ContainerItem>();
         if (!holder) continue;
-        begin("picking up " + Catalogue().GetItem(holder->item)->name);
+        const FastItem picked = holder->item;
+        begin("picking up " + Catalogue().GetItem(picked)->name);
         Ref<GameObject> item = pickUp;
         while (item && !stalled()) {
             if (Player* p = LocalPlayerCharacter(); p && p->PlayerStates() == States::Defolt) holder->Use();
             co_await Wait::FixedStep();
         }
         if (failed) co_return finish(1);
+        // A backpack is worn at once: the launcher would not fit in the hands-only load.
+        if (const auto* clothes = dynamic_cast<const Clothes*>(Catalogue().GetItem(picked)))
+            if (PlayerInventory* inventory = e.FindComponent<PlayerInventory>())
+                inventory->Set(clothes->Slot(), FindEntry(*inventory, clothes->name));
     }
     PlayerInventory* inventory = e.FindComponent<PlayerInventory>();
     const FastItem pistol = FindEntry(*inventory, "Item.Pistol");
     const FastItem knife = FindEntry(*inventory, "Item.Knife");
     const FastItem bandages = FindEntry(*inventory, "Item.Bandage");
-    if (pistol.IsNone() || knife.IsNone() || bandages.IsNone()) {
+    const FastItem launcher = FindEntry(*inventory, "Item.GrenadeLauncher");
+    if (pistol.IsNone() || knife.IsNone() || bandages.IsNone() || launcher.IsNone()) {
         log::Error("Bot: the picked-up items are not in the inventory");
         co_return finish(1);
     }
@@ -185,6 +192,28 @@ Routine FightBot::Fight() {
     release();
     if (failed) co_return finish(1);
     log::Info("Bot: the dummy is down (knifed)");
+
+    // Blast it with launcher shells from a step back once it stands again.
+    begin("blasting the dummy with the grenade launcher");
+    inventory->Set(1, launcher);
+    const int deathsKnifed = Dummy()->deaths;
+    bool blasted = false;
+    while (!stalled()) {
+        Player* p = LocalPlayerCharacter();
+        TrainingDummy* dummy = Dummy();
+        if (!p || !dummy) break;
+        for (const Explode* blast : e.FindComponents<Explode>()) blasted = blasted || blast->isExplode;
+        if (dummy->deaths > deathsKnifed && blasted) break;
+        const Vec3 away = p->transform().position() - dummy->transform().position();
+        const bool far = Flat(dummy->transform().position(), p->transform().position()) > 3.5f;
+        JoystickManager::SetAxis("Move", far ? Vec2(0) : StickFor(*p, away), !far);
+        AimAt(e, *p, AimPoint(*p, *dummy));
+        JoystickManager::SetAxis("Attack", far && dummy->IsLivingTarget());
+        co_await Wait::FixedStep();
+    }
+    release();
+    if (failed) co_return finish(1);
+    log::Info("Bot: the dummy is down (blasted)");
 
     begin("using a bandage from the quick slot");
     const int bandagesBefore = inventory->Get(equipment::kQuickSlot).count;

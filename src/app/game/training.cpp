@@ -98,8 +98,8 @@ Routine TrainingGround::LayOut() {
         const char* name;
         int count;
         Vec3 offset;
-    } gifts[] = {{"Item.Knife", 1, -right * 1.5f}, {"Item.Pistol", 1, -right * 1.5f + forward * 1.2f},
-                 {"Item.Bandage", 3, -forward * 1.5f}};
+    } gifts[] = {{"Item.SmallBackpack", 1, -right * 1.5f - forward * 1.2f}, {"Item.Knife", 1, -right * 1.5f}, {"Item.Pistol", 1, -right * 1.5f + forward * 1.2f},
+                 {"Item.Bandage", 3, -forward * 1.5f}, {"Item.GrenadeLauncher", 1, -forward * 1.5f - right * 1.2f}};
     for (const Gift& g : gifts) {
         const Item* kind = catalogue.FindByName(g.name);
         if (!kind) {

@@ -234,8 +234,10 @@ void GameUI::UpdateCombat(float dt) {
     quickSlot.Update();
     messageBox.Update(dt);
     usingHUD.Update(dt);
-    if (const PlayerInformationStatic* pis = Core::pis.get())
+    if (const PlayerInformationStatic* pis = Core::pis.get()) {
         hpBar.Update(pis->health, pis->food.Value(), pis->water.Value(), pis->ability.Value());
+        hpBarTouch.Update(pis->health, pis->food.Value(), pis->water.Value(), pis->ability.Value());
+    }
     // Green bars over the other players' characters.
     for (Player* p : Player::Characters())
         if (&p->engine() == &engine() && p->typeNetwork == 1 && !remoteBars_.count(p)) remoteBars_[p] = otherHealthBar.AddBar("Player", p, 1.8f, kBarGreen);

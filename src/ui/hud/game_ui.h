@@ -38,6 +38,8 @@ public:
     // slot and the death screens. Logic only; the combat overlay draws them.
     OtherHealthBar otherHealthBar;
     HPBarPC hpBar;
+    /// The touch HUD's bar (the same health, warning marks for food and water).
+    HPBar hpBarTouch;
     MessageBox messageBox;
     UsingHUD usingHUD;
     QuickSlot quickSlot;

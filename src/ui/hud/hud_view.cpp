@@ -442,6 +442,11 @@ void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, 
         water_->values = {std::to_string(water)};
         food_->style.color = food <= 20 ? kWarning : ui::theme::kText;
         water_->style.color = water <= 20 ? kWarning : ui::theme::kText;
+        // The touch HUD shows food and water only as warnings.
+        const GameManager* gm = Core::gameManager.get();
+        const bool touch = gm && gm->gameSetting.plarform == Plarform::Mobile;
+        food_->visible = !touch || owner_.hpBarTouch.foodShow;
+        water_->visible = !touch || owner_.hpBarTouch.waterShow;
         level_->values = {std::to_string(pis->level.Value())};
         const int next = std::max(1, pis->GetScoreNextLevel());
         levelBar_->value = std::clamp(float(pis->score.Value()) / float(next), 0.0f, 1.0f);
