@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "online/online_game_controller.h"
+#include "player/player.h"
 
 namespace hd {
 namespace {
@@ -41,6 +42,17 @@ GameObject* RoomWorldNetwork::InstantiateSceneObject(const std::string& resource
 void RoomWorldNetwork::SetActiveMonument(int index, bool value) {
     if (auto* controller = dynamic_cast<OnlineGameController*>(Core::onlineGame.get()))
         controller->SetActiveMonument(index, value);
+}
+
+std::vector<Vec3> RoomWorldNetwork::OtherPlayers() const {
+    std::vector<Vec3> positions;
+    auto* controller = dynamic_cast<OnlineGameController*>(Core::onlineGame.get());
+    if (!controller) return positions;
+    const LocalPlayer* local = Core::player.get();
+    for (const auto& [actor, player] : controller->playerPawns)
+        if (const Player* p = player.get(); p && static_cast<const LocalPlayer*>(p) != local)
+            positions.push_back(p->transform().position());
+    return positions;
 }
 
 }  // namespace hd

@@ -72,6 +72,14 @@ public:
     std::string name;
 };
 
+/// The world's state as one message (map index, time of day, phase). Defined for the protocol;
+/// the room properties carry the same values and nothing sends this record.
+struct WorldMessage {
+    int IndexMap = 0;
+    float TimeDay = 0;
+    int DayType = 0;
+};
+
 /// Index of the point nearest to (x, z) among `points` (x, z of each): strictly smaller squared
 /// distances win, so on a tie the earlier point is kept. -1 for an empty list.
 template <typename Points, typename GetXZ>

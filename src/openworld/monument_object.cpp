@@ -6,6 +6,7 @@
 #include "openworld/procedural_open_world.h"
 #include "platform/core/log.h"
 #include "platform/physics/colliders.h"
+#include "shelter/room_members.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,6 +75,7 @@ void MonumentObject::OnDestroy() {
     std::erase(monuments, this);
     if (ProceduralOpenWorld* world = Core::openWorldMap.get()) {
         std::erase(world->monuments, this);
+        world->CountActiveMonument.erase(this);
         std::erase(world->pointsOnMap, static_cast<IPointOnMap*>(this));
     }
 }
@@ -142,6 +144,13 @@ void MonumentObject::SpawnEnemy() {
                                    : (host_ ? host_->CreateEnemy(kind, at, rotation, gameObject()) : nullptr);
         if (!enemy) continue;
         if (online) enemy->transform().SetParent(&transform(), true);
+        // A killed guard stays as a searchable body: its death, not its removal, frees the spot.
+        if (auto* guard = enemy->GetComponent<shelter::RoomEnemy>()) {
+            Ref<MonumentObject> self = this;
+            guard->AddRemoveListener([self](GameObject& dead) {
+                if (MonumentObject* m = self.get()) m->RemoveEnemy(dead);
+            });
+        }
         enemiesInWorld.push_back(enemy);
     }
 }

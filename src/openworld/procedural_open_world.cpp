@@ -30,6 +30,7 @@ std::unique_ptr<MapSerializable>& Held() {
 constexpr int kPlacedPerFrame = 100;
 constexpr int kDecorationPerFrame = 100;
 constexpr int kEnemiesPerFrame = 50;
+constexpr int kOtherPlayerSide = 30;  // chunks kept around each other player on the master
 
 }  // namespace
 
@@ -38,6 +39,17 @@ std::vector<int> EnemyLattice(const OpenWorldSetting& setting, bool online) {
     std::vector<int> points;
     for (int v = setting.borderEnviroment; v < setting.worldSize - setting.borderEnviroment; v += step) points.push_back(v);
     return points;
+}
+
+GameObject& InstantiatePiece(Engine& engine, const WorldPiece& piece, Vec3 position, Quat rotation, Transform* parent,
+                             bool collider) {
+    GameObject& object = engine.CreateObject(piece.name);
+    object.transform().SetParent(parent, false);
+    object.transform().SetPositionAndRotation(position, rotation);
+    object.AddComponent<MeshFilter>().mesh = piece.mesh;
+    object.AddComponent<MeshRenderer>().materials = piece.materials;
+    if (collider) object.AddComponent<MeshCollider>().SetMesh(piece.mesh);
+    return object;
 }
 
 void WorldHost::WorldFailed(std::string_view message) { log::Error("The open world cannot be built: {}", message); }
@@ -81,7 +93,9 @@ void ProceduralOpenWorld::Awake() {
     Core::openWorldMap = this;
     Core::loading = true;
     spawnHandler_ = EventManager::_OnSpawnPlayer.Add([this] {
-        services().SpawnPlayer(SpawnPosition(), Quat(1, 0, 0, 0));
+        const Vec3 at = SpawnPosition();
+        log::Info("The player appears at ({:.0f}, {:.0f})", at.x, at.z);
+        services().SpawnPlayer(at, Quat(1, 0, 0, 0));
     });
 }
 
@@ -275,17 +289,6 @@ void ProceduralOpenWorld::CreateGrid() {
         }
 }
 
-GameObject& ProceduralOpenWorld::CreatePieceObject(const WorldPiece& piece, Vec3 position, Quat rotation,
-                                                   Transform& parent, bool collider) {
-    GameObject& object = engine().CreateObject(piece.name);
-    object.transform().SetParent(&parent, false);
-    object.transform().SetPositionAndRotation(position, rotation);
-    object.AddComponent<MeshFilter>().mesh = piece.mesh;
-    object.AddComponent<MeshRenderer>().materials = piece.materials;
-    if (collider) object.AddComponent<MeshCollider>().SetMesh(piece.mesh);
-    return object;
-}
-
 void ProceduralOpenWorld::CreateFixedObjects() {
     // The flat ground collider, the walls at the world's edge and the shelter entrance belong to
     // no chunk: chunk deactivation and the merge must never hide or remove them.
@@ -301,15 +304,15 @@ void ProceduralOpenWorld::CreateFixedObjects() {
                           {{-0.5f, 0, size / 2}, {1, 1, size + 2}},
                           {{size + 0.5f, 0, size / 2}, {1, 1, size + 2}}};
     for (const Side& side : sides) {
-        GameObject& wall = CreatePieceObject(*content->worldWall, side.at, Quat(1, 0, 0, 0), transform(), false);
+        GameObject& wall = InstantiatePiece(engine(), *content->worldWall, side.at, Quat(1, 0, 0, 0), &transform(), false);
         wall.SetName("WorldWall");
         wall.transform().SetLocalScale(side.scale);
         auto& collider = wall.AddComponent<BoxCollider>();
         collider.SetSize({1, 4, 1});
         collider.SetCenter({0, 2, 0});
     }
-    GameObject& entrance = CreatePieceObject(*content->shelterEntrance, content->spawnCenter + content->shelterEntranceOffset,
-                                             Quat(1, 0, 0, 0), transform(), true);
+    GameObject& entrance = InstantiatePiece(engine(), *content->shelterEntrance, content->spawnCenter + content->shelterEntranceOffset,
+                                             Quat(1, 0, 0, 0), &transform(), true);
     GameObject& door = engine().CreateObject("EntranceTrigger");
     door.transform().SetParent(&entrance.transform(), false);
     door.SetLayer(2);
@@ -331,9 +334,10 @@ Routine ProceduralOpenWorld::CreateMonuments() {
             const MapCell* cell = mapGrid.Find(at);
             if (!cell) continue;
             const WorldPiece& piece = *kind.monumentObjects[size_t(entry.index)].piece;
-            GameObject& object = CreatePieceObject(piece, at, Quat(1, 0, 0, 0), cell->chunk->monumentGO->transform(), true);
-            auto& monument = object.AddComponent<MonumentObject>();
-            monument.Setup(content->monuments.at(piece.name), services());
+            GameObject& object = InstantiatePiece(engine(), piece, at, Quat(1, 0, 0, 0), &cell->chunk->monumentGO->transform(), true);
+            const MonumentKind& monumentKind = content->monuments.at(piece.name);
+            object.AddComponent<MonumentObject>().Setup(monumentKind, services());
+            for (Vec3 spot : monumentKind.barrels) services().CreateBarrel(object.transform().TransformPoint(spot), object);
         }
         co_await Wait::EndOfFrame();
     }
@@ -400,7 +404,7 @@ Routine ProceduralOpenWorld::CreateEnemy() {
                 } else {
                     enemy = services().CreateEnemy(e.piece, at, rotation, *cell.chunk->enemiesGO);
                 }
-                ++enemiesCreated_;
+                enemiesCreated_ += enemy != nullptr;
                 if (++count >= kEnemiesPerFrame) {
                     count = 0;
                     co_await Wait::EndOfFrame();
@@ -408,6 +412,7 @@ Routine ProceduralOpenWorld::CreateEnemy() {
                 break;
             }
         }
+    log::Info("{} enemies placed on the lattice", enemiesCreated_);
     co_await Wait::EndOfFrame();
 }
 
@@ -431,10 +436,19 @@ void ProceduralOpenWorld::Update() {
     if (ready_) UpdateChunks();
 }
 
+std::vector<Vec3> ProceduralOpenWorld::OtherPlayers() const {
+    return online() ? services().network()->OtherPlayers() : std::vector<Vec3>{};
+}
+
 void ProceduralOpenWorld::UpdateChunks() {
     const Transform* player = services().LocalPlayer();
     if (!player || currentChunks.empty()) return;
     std::vector<Chunk*> wanted = GetChunkOnRadius(player->position(), content->setting.updateChunkLength);
+    // The master simulates every enemy: the ground around the other players stays active too.
+    if (online() && isMaster())
+        for (Vec3 other : OtherPlayers())
+            for (Chunk* chunk : GetChunkOnRadius(other, kOtherPlayerSide))
+                if (std::find(wanted.begin(), wanted.end(), chunk) == wanted.end()) wanted.push_back(chunk);
     for (Chunk* chunk : wanted)
         if (std::find(currentChunks.begin(), currentChunks.end(), chunk) == currentChunks.end()) {
             chunk->go->SetActive(true);
@@ -449,5 +463,33 @@ void ProceduralOpenWorld::UpdateChunks() {
 }
 
 void ProceduralOpenWorld::AddPointonMap(IPointOnMap* point) { pointsOnMap.push_back(point); }
+
+void ProceduralOpenWorld::SetActiveMonument(MonumentObject& monument, bool value) {
+    if (!online()) {
+        monument.gameObject().SetActive(value);
+        return;
+    }
+    const auto it = std::find(monuments.begin(), monuments.end(), &monument);
+    if (it == monuments.end()) {
+        log::Error("Monument {} is not one of this world's; its visibility is not shared", monument.GetID());
+        return;
+    }
+    services().network()->SetActiveMonument(int(it - monuments.begin()), value);
+    if (!isMaster()) monument.gameObject().SetActive(value);
+}
+
+void ProceduralOpenWorld::_SetActiveMonument(int index, bool value) {
+    if (index < 0 || index >= int(monuments.size())) {
+        log::Error("\"_SetActiveMonument\": index {} names no monument (the world has {}); refused", index,
+                   monuments.size());
+        return;
+    }
+    MonumentObject* monument = monuments[size_t(index)];
+    // The first request sets the count; later ones add or take one. Active while above zero.
+    auto [entry, first] = CountActiveMonument.try_emplace(monument, value ? 1 : 0);
+    if (!first) entry->second += value ? 1 : -1;
+    entry->second = std::max(entry->second, 0);
+    monument->gameObject().SetActive(entry->second > 0);
+}
 
 }  // namespace hd

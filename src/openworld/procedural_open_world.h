@@ -24,6 +24,11 @@ class DayManager;
 /// an online room, where enemies are shared), short of the far border.
 std::vector<int> EnemyLattice(const OpenWorldSetting& setting, bool online);
 
+/// An object showing `piece` at the world `position` under `parent`, with a mesh
+/// collider of the piece when asked.
+GameObject& InstantiatePiece(Engine& engine, const WorldPiece& piece, Vec3 position, Quat rotation, Transform* parent,
+                             bool collider);
+
 class ProceduralOpenWorld : public Component {
 public:
     std::shared_ptr<const WorldContent> content;
@@ -68,9 +73,11 @@ public:
     /// The master's handler of "_SetActiveMonument"; an index outside `monuments` is refused.
     void _SetActiveMonument(int index, bool value);
 
+    /// The other players of an online room (none offline).
+    std::vector<Vec3> OtherPlayers() const;
     bool ready() const { return ready_; }
     const std::string& failure() const { return failure_; }
-    /// Lattice points tried and enemies made by the last CreateEnemy.
+    /// Enemies the last CreateEnemy made (locally or as shared objects).
     int enemiesCreated() const { return enemiesCreated_; }
     /// Where the player appears in a fresh world.
     Vec3 SpawnPosition() const;
@@ -91,7 +98,6 @@ private:
     Routine LoadMap(int indexMap);
     void FinishLoading();
     void CreateFixedObjects();
-    GameObject& CreatePieceObject(const WorldPiece& piece, Vec3 position, Quat rotation, Transform& parent, bool collider);
 
     bool ready_ = false;
     bool failed_ = false;

@@ -145,6 +145,7 @@ void ReadMonuments(const Json& json, Reader& r, WorldContent& content) {
         };
         m.PointSpawnEnemy = points("PointSpawnEnemy");
         m.pointslootSpawn = points("pointslootSpawn");
+        m.barrels = points("barrels");
         content.monuments.emplace(name, std::move(m));
     }
 }
@@ -213,6 +214,8 @@ Result<std::shared_ptr<const WorldContent>> LoadWorldContent(std::string_view pa
     for (size_t i = 0; i < curve.size(); ++i) content->lightCurve.push_back(Vec2(r.GetVec3(curve[i], fmt::format("LigthCurve[{}]", i))));
     content->shelterEntrance = piece("ShelterEntrance");
     content->worldWall = piece("WorldWall");
+    content->lootBox = piece("LootBox");
+    content->barrel = piece("Barrel");
     if (!r.error.empty()) return Error{r.error};
     return std::shared_ptr<const WorldContent>(std::move(content));
 }

@@ -63,6 +63,8 @@ struct MonumentKind {
     std::vector<std::string> lootPref;
     std::vector<Vec3> pointslootSpawn;
     int countLoot = 0;
+    /// Spots of the barrels that stand there from the start (relative to the monument).
+    std::vector<Vec3> barrels;
 };
 
 struct OpenWorldSetting {
@@ -92,6 +94,9 @@ struct WorldContent {
     std::string shelterLevel = "Shelter1";
     const WorldPiece* shelterEntrance = nullptr;
     const WorldPiece* worldWall = nullptr;
+    /// The monuments' loot containers and their barrels.
+    const WorldPiece* lootBox = nullptr;
+    const WorldPiece* barrel = nullptr;
     /// Brightness of the sun and the moon over their phase: (time 0..1, factor) keys.
     std::vector<Vec2> lightCurve;
 };

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hd {
 
@@ -28,6 +29,8 @@ public:
     virtual GameObject* InstantiateSceneObject(const std::string& resource, Vec3 position, Quat rotation) = 0;
     /// Sends "_SetActiveMonument" (index, value) to the master.
     virtual void SetActiveMonument(int index, bool value) = 0;
+    /// Where the other peers' players are, in the order of the room's player list.
+    virtual std::vector<Vec3> OtherPlayers() const { return {}; }
 };
 
 class WorldHost {
@@ -52,6 +55,8 @@ public:
                                    GameObject& /*parent*/) {
         return nullptr;
     }
+    /// Creates a barrel that explodes when shot at `position` under `parent`; null when not available.
+    virtual GameObject* CreateBarrel(Vec3 /*position*/, GameObject& /*parent*/) { return nullptr; }
     /// Creates the car at `position` under `parent` (outside every chunk).
     virtual void CreateCar(Vec3 /*position*/, GameObject& /*parent*/) {}
     /// Moves the player into the shelter level `level` (the entrance was used).

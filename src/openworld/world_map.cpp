@@ -6,10 +6,12 @@
 #include "openworld/monument_object.h"
 #include "openworld/procedural_open_world.h"
 #include "platform/core/log.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hd {
 namespace {
@@ -22,6 +24,8 @@ ui::Widget* FindByName(ui::Widget& from, std::string_view name) {
         if (ui::Widget* found = FindByName(*child, name)) return found;
     return nullptr;
 }
+
+const ui::Rect kWholeMap{Vec2(0), Vec2(1)};
 
 std::vector<int>* PlayerFog() {
     PlayerInformationStatic* pis = Core::pis.get();
@@ -50,6 +54,7 @@ void WorldMapPictures::DrawSprite(const MapGrid& grid, const std::vector<ChunkKi
         }
     terrain->Apply();
     fog->Apply();
+    log::Info("The map shows {} explored squares", std::count(mapFog.begin(), mapFog.end(), 1));
 }
 
 void WorldMapPictures::UpdateFog(Vec3 position, std::vector<int>& mapFog) {
@@ -64,7 +69,15 @@ void WorldMapPictures::UpdateFog(Vec3 position, std::vector<int>& mapFog) {
             fog->SetPixel(x, z, {0, 0, 0, 0});
             mapFog[size_t(x) * size_t(size) + size_t(z)] = 1;
         }
-    fog->Apply();
+    fog->Apply({x0, z0, x1 - x0, z1 - z0});
+}
+
+Vec2 TurnedMapAnchor(Vec2 uv, const ui::Rect& shown, float turn) {
+    // The picture samples centre + R(turn)(s - centre); a map point shows where that meets it.
+    const Vec2 centre = shown.center(), size = glm::max(shown.size(), Vec2(1e-6f));
+    const float a = glm::radians(-turn), c = std::cos(a), s = std::sin(a);
+    const Vec2 d = uv - centre;
+    return Vec2(0.5f) + Vec2(c * d.x - s * d.y, s * d.x + c * d.y) / size;
 }
 
 void MiniMapWorld::Start() {
@@ -134,6 +147,8 @@ void MiniMapWorld::MakeWidgets() {
         terrain.texture = pictures.terrain;
         auto& fog = map.Add<ui::Picture>("fog");
         fog.texture = pictures.fog;
+        fullTerrain_ = &terrain;
+        fullFog_ = &fog;
         auto& player = map.Add<ui::Panel>("player");
         player.color = {0.95f, 0.9f, 0.3f, 1};
         player.rounding = 5;
@@ -154,7 +169,10 @@ void MiniMapWorld::InitMonument() {
         auto& label = fullMap_->Add<ui::Label>("marker");
         label.Literal(point->textName());
         const Vec2 at = point->position() / size;
-        label.Place(Vec2(at.x, 1 - at.y), Vec2(90, 18), Vec2(0.5f));
+        const Vec2 anchor = TurnedMapAnchor(Vec2(at.x, 1 - at.y), kWholeMap, turn_);
+        label.Place(anchor, Vec2(90, 18), Vec2(0.5f));
+        // The turned map's corners fall outside its square: markers there are not shown.
+        label.visible = anchor.x >= 0 && anchor.y >= 0 && anchor.x <= 1 && anchor.y <= 1;
         markers_.push_back(&label);
         if (point->typeOnFog() == TypeOnFog::downFog) {
             if (ui::Widget* fog = fullMap_->Find("fog")) fullMap_->Raise(*fog);
@@ -181,10 +199,44 @@ void MiniMapWorld::Update() {
     const ui::Rect uv{{centre.x - half.x, 1 - (centre.y + half.y)}, {centre.x + half.x, 1 - (centre.y - half.y)}};
     miniTerrain_->uv = uv;
     miniFog_->uv = uv;
+    if (const Camera* camera = Camera::main(engine())) {
+        const Vec3 ahead = camera->transform().forward();
+        if (std::abs(ahead.x) + std::abs(ahead.z) > 1e-4f) turn_ = glm::degrees(std::atan2(ahead.x, ahead.z));
+    }
+    for (ui::Picture* picture : {miniTerrain_, miniFog_, fullTerrain_, fullFog_})
+        if (picture) picture->turn = turn_;
     if (fullMap_ && player_) {
-        player_->Place(Vec2(centre.x, 1 - centre.y), Vec2(10, 10), Vec2(0.5f));
+        player_->Place(TurnedMapAnchor(Vec2(centre.x, 1 - centre.y), kWholeMap, turn_), Vec2(10, 10), Vec2(0.5f));
+        if (turn_ != markedTurn_) markedPoints_ = size_t(-1);  // markers follow a turned map
+        markedTurn_ = turn_;
         InitMonument();
     }
+    UpdatePlayers();
+}
+
+void MiniMapWorld::UpdatePlayers() {
+    ProceduralOpenWorld* world = Core::openWorldMap.get();
+    const std::vector<Vec3> others = world ? world->OtherPlayers() : std::vector<Vec3>{};
+    const float size = float(std::max(pictures.size, 1));
+    const auto place = [&](std::vector<ui::Widget*>& markers, ui::Widget* parent, const ui::Rect& shown, float side) {
+        if (!parent) return;
+        while (markers.size() < others.size()) {
+            auto& dot = parent->Add<ui::Panel>("otherPlayer");
+            dot.color = {0.35f, 0.75f, 1, 1};
+            dot.rounding = side / 2;
+            markers.push_back(&dot);
+        }
+        for (size_t i = 0; i < markers.size(); ++i) {
+            markers[i]->visible = i < others.size();
+            if (!markers[i]->visible) continue;
+            const Vec2 at = TurnedMapAnchor(Vec2(others[i].x / size, 1 - others[i].z / size), shown, turn_);
+            markers[i]->Place(at, Vec2(side), Vec2(0.5f));
+            // Beyond the minimap's edge a marker is not shown.
+            markers[i]->visible = at.x >= 0 && at.y >= 0 && at.x <= 1 && at.y <= 1;
+        }
+    };
+    if (miniTerrain_) place(miniOthers_, minimap_, miniTerrain_->uv, 7);
+    place(fullOthers_, fullMap_, kWholeMap, 9);
 }
 
 void MiniMapWorld::RemoveWidgets() {
@@ -194,6 +246,10 @@ void MiniMapWorld::RemoveWidgets() {
     if (fullMap_ && fullMap_->parent()) fullMap_->parent()->Remove(*fullMap_);
     minimap_ = nullptr;
     fullMap_ = nullptr;
+    miniTerrain_ = miniFog_ = fullTerrain_ = fullFog_ = nullptr;
+    miniOthers_.clear();
+    fullOthers_.clear();
+    markers_.clear();
 }
 
 void MiniMapWorld::OnDestroy() { RemoveWidgets(); }

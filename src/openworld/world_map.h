@@ -12,6 +12,7 @@
 namespace hd {
 
 namespace ui {
+struct Rect;
 class Widget;
 class Picture;
 class Label;
@@ -54,6 +55,10 @@ public:
     void UpdateFog();
     /// Places the markers of the world's points of interest on the full map.
     void InitMonument();
+    /// One marker per other player of the room on both maps; unused markers hide.
+    void UpdatePlayers();
+    /// Degrees both maps turn by: the camera's yaw, so up on the map is ahead on screen.
+    float turn() const { return turn_; }
 
 private:
     void MakeWidgets();
@@ -63,10 +68,19 @@ private:
     ui::Widget* minimap_ = nullptr;
     ui::Picture* miniTerrain_ = nullptr;
     ui::Picture* miniFog_ = nullptr;
+    ui::Picture* fullTerrain_ = nullptr;
+    ui::Picture* fullFog_ = nullptr;
+    float markedTurn_ = 0;
     ui::Widget* fullMap_ = nullptr;
     ui::Widget* player_ = nullptr;
     std::vector<ui::Widget*> markers_;
+    std::vector<ui::Widget*> miniOthers_, fullOthers_;
     size_t markedPoints_ = 0;
+    float turn_ = 0;
 };
+
+/// Where a map point `uv` (top-left origin) shows inside a picture widget showing `shown` of the
+/// map turned by `turn` degrees: fractions of the widget, (0.5, 0.5) its middle.
+Vec2 TurnedMapAnchor(Vec2 uv, const ui::Rect& shown, float turn);
 
 }  // namespace hd

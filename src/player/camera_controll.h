@@ -15,6 +15,8 @@ struct CameraState {
     float FOV = 60;
 
     static CameraState TopDown() { return {{0, 11, 0}, {0, -7, -2.5f}, {50, -30, 0}, {0, 0, 0}, 60}; }
+    /// Higher and steeper than the play view: the grid and the preview around the player.
+    static CameraState Building() { return {{0, 16, 0}, {0, -9, -3}, {62, -30, 0}, {0, 0, 0}, 60}; }
     static CameraState Default() { return {{0, 2, 0}, {0.64f, 0.1f, -5}, {0, 0, 0}, {0, 0, 0}, 60}; }
 };
 
@@ -23,7 +25,7 @@ public:
     Ref<GameObject> target;
     CameraState currentState;
     CameraState cameraState = CameraState::TopDown();
-    CameraState BuildingState = CameraState::Default();
+    CameraState BuildingState = CameraState::Building();
     Camera* mainCamera = nullptr;
     Vec3 pivot{0}, offset{0}, rotation{0}, orientation{0};
     Vec3 offsetDirection{0};

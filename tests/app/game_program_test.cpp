@@ -8,6 +8,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <map>
 
 #include <cstdlib>
@@ -24,14 +25,21 @@ using hd::test::ProgramRun;
 using hd::test::ReadFile;
 
 ProgramRun RunGame(const std::string& args, const std::string& environment = "") {
-    // The open world's runs load a whole world under the sanitizers: slow machines get time.
-    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment, 180);
+    // The open world's runs load a whole world with its thousand enemies under the sanitizers:
+    // about a minute and a half on an idle machine; a busy shared one takes several times that.
+    return hd::test::RunProgram(HD_GAME_PROGRAM, args, environment, 600);
+}
+
+/// The running test's name as one path element ("Roam/2" of a table of cases becomes "Roam-2").
+std::string TestFileName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
 }
 
 class GameProgram : public ::testing::Test {
 protected:
-    fs::path profile = fs::temp_directory_path() / ("hd-profile-" + std::to_string(::getpid()) + "-" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path profile = fs::temp_directory_path() / ("hd-profile-" + std::to_string(::getpid()) + "-" + TestFileName());
     void SetUp() override { fs::remove_all(profile); }
     void TearDown() override { fs::remove_all(profile); }
 };
@@ -44,7 +52,8 @@ TEST_F(GameProgram, HeadlessRunQuitsAfterFramesAndWritesLog) {
 }
 
 TEST_F(GameProgram, ANewGameReachesTheOpenWorldAndTheNextRunLoadsIt) {
-    ProgramRun first = RunGame("--headless --frames 6000 --profile " + profile.string());
+    // The world is ready after about 2,600 frames; the rest leaves room for a slow navigation build.
+    ProgramRun first = RunGame("--headless --frames 3200 --profile " + profile.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
     std::string log = ReadFile(profile / "log.txt");
     for (const char* line : {"Load file is empty", "Move to scene Store", "Move to scene OpenWorld", "Spawn player offline"})
@@ -52,7 +61,7 @@ TEST_F(GameProgram, ANewGameReachesTheOpenWorldAndTheNextRunLoadsIt) {
     EXPECT_NE(ReadFile(profile / "prefs.json").find("\"GameState\""), std::string::npos);
 
     fs::remove(profile / "log.txt");
-    ProgramRun second = RunGame("--headless --frames 6000 --profile " + profile.string());
+    ProgramRun second = RunGame("--headless --frames 3200 --profile " + profile.string());
     ASSERT_EQ(second.exitCode, 0) << second.output;
     log = ReadFile(profile / "log.txt");
     EXPECT_NE(log.find("Load file success"), std::string::npos) << log;
@@ -202,20 +211,50 @@ TEST_F(GameProgram, WalkBotEntersEveryRoomJoinedToTheStart) {
 
 namespace {
 
-TEST_F(GameProgram, RoamBotCrossesTenChunksOfTheOpenWorld) {
-    for (int seed : {1, 2, 3}) {
-        fs::remove_all(profile);
-        ProgramRun run = RunGame("--headless --level OpenWorld --seed " + std::to_string(seed) + " --bot roam --profile " +
-                                 profile.string());
-        const std::string log = ReadFile(profile / "log.txt");
-        EXPECT_EQ(run.exitCode, 0) << "seed " << seed << "\n" << log;
-        EXPECT_NE(log.find("Bot: crossed 10 chunks"), std::string::npos) << "seed " << seed << "\n" << log;
-        // Chunk streaming: chunks left behind go, new ones come into the square around the player.
-        EXPECT_NE(log.find(" active\n"), std::string::npos) << "seed " << seed;
-        EXPECT_NE(log.find("Navigation of the open world built in"), std::string::npos) << "seed " << seed;
-        EXPECT_NE(log.find("Bot: opened the map"), std::string::npos) << "seed " << seed;
-    }
+/// The text after `prefix` up to the end of its line, or "" when the log has no such line.
+std::string LineAfter(const std::string& log, const std::string& prefix) {
+    const size_t at = log.find(prefix);
+    if (at == std::string::npos) return "";
+    const size_t from = at + prefix.size();
+    return log.substr(from, log.find('\n', from) - from);
 }
+
+/// One roam per seed, each its own test so they run side by side; the last seed's profile is
+/// started once more to check what the next start keeps.
+class RoamProgram : public GameProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RoamProgram, TheRoamBotCrossesTenChunksAndTheNextStartContinuesTheWorld) {
+    const int seed = GetParam();
+    ProgramRun run = RunGame("--headless --level OpenWorld --seed " + std::to_string(seed) + " --bot roam --profile " +
+                             profile.string());
+    const std::string roamed = ReadFile(profile / "log.txt");
+    EXPECT_EQ(run.exitCode, 0) << roamed;
+    EXPECT_NE(roamed.find("Bot: crossed 10 chunks"), std::string::npos) << roamed;
+    // Chunk streaming: chunks left behind go, new ones come into the square around the player.
+    EXPECT_NE(roamed.find(" active\n"), std::string::npos);
+    EXPECT_NE(roamed.find("Navigation of the open world built in"), std::string::npos);
+    // The catalogue's enemies stand on the lattice: about a thousand on a whole map.
+    const size_t placed = roamed.find(" enemies placed on the lattice");
+    ASSERT_NE(placed, std::string::npos) << roamed;
+    EXPECT_GT(std::atoi(roamed.c_str() + roamed.rfind('\n', placed) + 1), 500) << roamed;
+    EXPECT_NE(roamed.find("Bot: opened the map"), std::string::npos);
+    if (seed != 3) return;
+
+    // The next start on this profile: the same map, the wall, the cleared fog, the place.
+    ProgramRun next = RunGame("--headless --level OpenWorld --seed 9 --frames 3000 --profile " + profile.string());
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    const std::string log = ReadFile(profile / "log.txt");
+    const std::string nextRun = log.substr(log.rfind(" starting ("));
+    EXPECT_EQ(LineAfter(nextRun, "Load file success: "), LineAfter(roamed, "Load file success: ")) << nextRun;
+    EXPECT_NE(nextRun.find("Restored 1 structures"), std::string::npos) << nextRun;
+    EXPECT_EQ(LineAfter(roamed, "The map shows "), "0 explored squares");
+    EXPECT_GT(std::atoi(LineAfter(nextRun, "The map shows ").c_str()), 400) << nextRun;
+    const std::string firstPlace = LineAfter(roamed, "The player appears at ");
+    EXPECT_FALSE(firstPlace.empty());
+    EXPECT_NE(LineAfter(nextRun, "The player appears at "), firstPlace) << "the roamed-to place, not the spawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RoamProgram, ::testing::Values(1, 2, 3));
 
 }  // namespace
 
@@ -268,9 +307,12 @@ double MeanBrightness(const fs::path& file, int* width = nullptr) {
 
 TEST_F(GameProgram, TheOpenWorldByDayIsBrighterThanByNightAndTheMapShowsItsFog) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test command provides one)";
-    // Loading the world takes about 500 frames; the map bot walks 4 s more before opening it.
+    // The bots wait for the world, walk 4 s (the map bot then opens the map) and end the run,
+    // which takes the picture; the frame bound only stops a run that never gets there.
     struct Shot { const char* name; int dayType; const char* extra; double brightness = 0; };
-    Shot shots[] = {{"day", 0, " --frames 600"}, {"night", 1, " --frames 600"}, {"map", 0, " --frames 900 --bot map"}};
+    Shot shots[] = {{"day", 0, " --frames 20000 --bot view"},
+                    {"night", 1, " --frames 20000 --bot view"},
+                    {"map", 0, " --frames 20000 --bot map"}};
     for (Shot& shot : shots) {
         fs::remove_all(profile);
         fs::create_directories(profile);

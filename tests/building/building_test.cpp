@@ -1,6 +1,7 @@
 // Building through the event hub: previews, turns, placing one unit, closing the panel after a
 // placement, saved structures; the shootable barrel.
 #include "building/barrel.h"
+#include "building/building_panel.h"
 #include "building/building_system.h"
 #include "core/event_manager.h"
 #include "platform/prefs/prefs.h"
@@ -133,6 +134,65 @@ TEST_F(Building, PlacedStructuresComeBackFromTheirOwnKey) {
     EXPECT_TRUE(restored.placed.empty()) << "another map has none";
     EXPECT_TRUE(StructuresFromJson("not json").empty());
     EXPECT_EQ(StructuresFromJson(R"([{"index":57,"x":1,"y":0,"z":2,"yaw":90},{"index":"x"}])").size(), 1u);
+}
+
+class BuildingPanelTest : public Building {
+protected:
+    void SetUp() override {
+        Building::SetUp();
+        ui.SetScreen({1280, 720});
+        panel = std::make_unique<BuildingPanel>(ui.root(), *menu, *system,
+                                                [](const FastItem& item) { return "icon" + std::to_string(item.index); },
+                                                [this] { ++closed; });
+        panel->Show(true);
+        ui.Layout();
+    }
+    /// A press and release at the middle of the widget.
+    bool Tap(const ui::Widget& w) {
+        const Vec2 at = w.rect().center();
+        const bool taken = ui.PointerDown(at);
+        ui.PointerUp(at);
+        return taken;
+    }
+    ui::Widget& Button(const char* name) { return *panel->root().Find(name); }
+    ui::Ui ui;
+    std::unique_ptr<BuildingPanel> panel;
+    int closed = 0;
+};
+
+TEST_F(BuildingPanelTest, SlotsShowTheBuildItemsAndTheirTapsStartPreviews) {
+    const auto& slots = panel->slots();
+    EXPECT_EQ(slots[0]->image().sprite, "icon57");
+    EXPECT_EQ(slots[0]->count().literal, "x3");
+    EXPECT_EQ(slots[1]->image().sprite, "icon59");
+    EXPECT_TRUE(slots[2]->free);
+    EXPECT_FALSE(slots[2]->image().visible);
+
+    EXPECT_TRUE(Tap(*slots[2]));  // a free slot: the press is the panel's, nothing starts
+    EXPECT_FALSE(system->currentObject);
+    slots[0]->tg = false;  // a slot switched off
+    Tap(*slots[0]);
+    EXPECT_FALSE(system->currentObject);
+    slots[0]->tg = true;
+    Tap(*slots[0]);
+    ASSERT_TRUE(system->currentObject);
+    Tap(*slots[0]);  // the current slot again
+    EXPECT_EQ(made, 1);
+
+    Tap(Button("rotate"));
+    EXPECT_EQ(system->currentRotatoin.y, 90);
+    Tap(Button("build"));
+    EXPECT_EQ(Units(57), 2);
+    panel->Refresh();
+    EXPECT_EQ(slots[0]->count().literal, "x2") << "the slot follows the inventory";
+    Tap(Button("close"));
+    EXPECT_EQ(closed, 1);
+    // Presses beside the panel reach the world (a tap there moves the preview).
+    EXPECT_FALSE(ui.PointerDown({640, 300}));
+    ui.PointerUp({640, 300});
+    panel->Show(false);
+    ui.Layout();
+    EXPECT_FALSE(ui.Covers(slots[1]->rect().center()));
 }
 
 TEST(BarrelTest, WholeHitsCountAndItExplodesOnceOnAnyNumberOfPeers) {

@@ -144,6 +144,33 @@ TEST_F(CoopProgram, WhenTheMasterIsKilledMidFloorTheOthersFinishIt) {
     EXPECT_NE(b.Log().find("New master: "), std::string::npos) << b.Log();
 }
 
+TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemiesToTheMaster) {
+    ASSERT_NE(server.port(), 0);
+    const auto world = [&](const std::string& nickname, const std::string& seed) {
+        return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
+                                        "--seed", seed, "--level", "OpenWorld", "--frames", "5000"};
+    };
+    GameProcess master(Profile("a"), With(world("Anna", "41"), {"--create-room", "Plains", "--players", "2"}));
+    ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    GameProcess joiner(Profile("b"), With(world("Boris", "42"), {"--join-room", "Plains"}));
+    for (GameProcess* p : {&master, &joiner}) ASSERT_TRUE(p->WaitForLog("The open world is ready", 240)) << p->Log();
+    const std::string hosted = master.Log(), joined = joiner.Log();
+    const auto lineAfter = [](const std::string& log, const std::string& prefix) {
+        const size_t at = log.find(prefix);
+        return at == std::string::npos ? std::string() : log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
+    };
+    EXPECT_NE(joined.find("Loading: OpenWorld.WaitServer"), std::string::npos) << joined;
+    EXPECT_FALSE(lineAfter(hosted, "Load file success: ").empty()) << hosted;
+    EXPECT_EQ(lineAfter(joined, "Load file success: "), lineAfter(hosted, "Load file success: ")) << joined;
+    EXPECT_EQ(joined.find(" enemies placed on the lattice"), std::string::npos) << "only the master places enemies";
+    // The master's lattice has twice the step of a game alone: about a quarter of its thousand.
+    const size_t placed = hosted.find(" enemies placed on the lattice");
+    ASSERT_NE(placed, std::string::npos) << hosted;
+    const int enemies = std::atoi(hosted.c_str() + hosted.rfind('\n', placed) + 1);
+    EXPECT_GT(enemies, 100);
+    EXPECT_LT(enemies, 400);
+}
+
 TEST_F(CoopProgram, AWrongPasswordOrAMissingRoomEndsABotWithAClearMessage) {
     ASSERT_NE(server.port(), 0);
     GameProcess master(Profile("a"), With(Client("Anna", "31"), {"--create-room", "Den", "--password", "right", "--players", "2"}));

@@ -1,7 +1,10 @@
 // Monument refreshes against the saved record and the network time, and what is saved.
+#include "core/core.h"
 #include "core/player_information_static.h"
 #include "core/time_manager.h"
 #include "openworld/monument_object.h"
+#include "openworld/procedural_open_world.h"
+#include "shelter/room_members.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,24 @@ namespace {
 
 using namespace std::chrono;
 
+/// A guard that can die in place, as real enemies do: the body stays, the listeners hear of it.
+class Guard final : public Component, public shelter::RoomEnemy {
+public:
+    std::vector<std::function<void(GameObject&)>> listeners;
+    bool alive = true;
+    void Die() {
+        alive = false;
+        for (auto& l : listeners) l(gameObject());
+    }
+    GameObject& RoomEnemyObject() override { return gameObject(); }
+    bool IsAlive() const override { return alive; }
+    shelter::ProceduralRoom* CurentRoom() const override { return nullptr; }
+    void SetCurentRoom(shelter::ProceduralRoom*) override {}
+    void AddRemoveListener(std::function<void(GameObject&)> l) override { listeners.push_back(std::move(l)); }
+    bool IndividualHP() const override { return false; }
+    void ShowBar() override {}
+};
+
 class CountingHost final : public WorldHost {
 public:
     int enemies = 0;
@@ -20,6 +41,7 @@ public:
         ++enemies;
         GameObject& o = parent.engine().CreateObject(name);
         o.transform().SetParent(&parent.transform(), false);
+        o.AddComponent<Guard>();
         return &o;
     }
     GameObject* CreateLoot(const std::string& name, Vec3, Quat, GameObject& parent) override {
@@ -111,12 +133,16 @@ TEST_F(Monuments, SaveObjectsStoresIdDateWithoutTimeAndLivingGuards) {
     m.idObject = 4;
     m.Init();
     engine.Destroy(*m.enemiesInWorld[0]);
+    // A guard killed but still lying there as a body is not living either.
+    GameObject* body = m.enemiesInWorld[1].get();
+    body->GetComponent<Guard>()->Die();
     engine.Frame();
+    ASSERT_NE(body->GetComponent<Guard>(), nullptr);
     MonumentObject::SaveObjects();
     const MonumentsStatic* saved = PlayerInformationStatic::gameState->GetSavedMonumentObjet("Camp4");
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->timeLast, "03/11/2026");
-    EXPECT_EQ(saved->countEmeny, 2);
+    EXPECT_EQ(saved->countEmeny, 1);
 }
 
 TEST_F(Monuments, EmptyKindsOrSpotsWithPositiveCountsSpawnNothing) {
@@ -129,6 +155,82 @@ TEST_F(Monuments, EmptyKindsOrSpotsWithPositiveCountsSpawnNothing) {
     m.SpawnEnemy();
     EXPECT_EQ(host.enemies, 0);
     EXPECT_EQ(host.loot, 0);
+}
+
+/// The room as a monument's visibility sees it: requests to the master are recorded.
+class VisibilityRoom final : public WorldNetwork {
+public:
+    bool master = true;
+    std::vector<std::pair<int, bool>> sent;
+    bool inRoom() const override { return true; }
+    bool isMaster() const override { return master; }
+    std::optional<int> Map() const override { return 0; }
+    float TimeOfDay() const override { return 0; }
+    DayType TypeDay() const override { return DayType::Sun; }
+    void OnCreateOpenWorld(int) override {}
+    GameObject* InstantiateSceneObject(const std::string&, Vec3, Quat) override { return nullptr; }
+    void SetActiveMonument(int index, bool value) override { sent.emplace_back(index, value); }
+};
+
+class VisibilityHost final : public WorldHost {
+public:
+    WorldNetwork* net = nullptr;
+    WorldNetwork* network() override { return net; }
+};
+
+class MonumentVisibility : public Monuments {
+protected:
+    void SetUp() override {
+        Monuments::SetUp();
+        // The world object is never started: only its monument list and counts are used.
+        world = &engine.CreateObject("World").AddComponent<ProceduralOpenWorld>();
+        world->host = &worldHost;
+        for (int i = 0; i < 2; ++i) world->monuments.push_back(&Make(false));
+    }
+    void TearDown() override {
+        Core::Clear();
+        Monuments::TearDown();
+    }
+    bool Active(int i) const { return world->monuments[size_t(i)]->gameObject().activeSelf(); }
+    VisibilityHost worldHost;
+    VisibilityRoom room;
+    ProceduralOpenWorld* world = nullptr;
+};
+
+TEST_F(MonumentVisibility, TheMasterCountsRequestsAndShowsAMonumentWhileAnyPeerWantsIt) {
+    struct Case { const char* name; std::vector<bool> requests; int count; bool active; };
+    const Case cases[] = {
+        {"first hide", {false}, 0, false},
+        {"first show", {true}, 1, true},
+        {"two shows, one hide", {true, true, false}, 1, true},
+        {"more hides than shows stop at zero", {true, false, false}, 0, false},
+        {"shown again after falling to zero", {true, false, false, true}, 1, true},
+    };
+    for (const Case& c : cases) {
+        world->CountActiveMonument.clear();
+        for (bool value : c.requests) world->_SetActiveMonument(1, value);
+        MonumentObject* m = world->monuments[1];
+        EXPECT_EQ(world->CountActiveMonument[m], c.count) << c.name;
+        EXPECT_EQ(Active(1), c.active) << c.name;
+        EXPECT_TRUE(Active(0)) << c.name << ": another monument changed";
+    }
+    // A peer's index outside the list is refused.
+    for (int bad : {-1, 2, 1 << 30}) world->_SetActiveMonument(bad, false);
+    EXPECT_TRUE(Active(0));
+}
+
+TEST_F(MonumentVisibility, OfflineSetsTheObjectAndInARoomAsksTheMaster) {
+    world->SetActiveMonument(*world->monuments[1], false);
+    EXPECT_FALSE(Active(1)) << "offline: at once";
+    world->SetActiveMonument(*world->monuments[1], true);
+    EXPECT_TRUE(Active(1));
+    worldHost.net = &room;
+    world->SetActiveMonument(*world->monuments[1], false);
+    EXPECT_TRUE(Active(1)) << "the master waits for its own request to arrive";
+    room.master = false;
+    world->SetActiveMonument(*world->monuments[0], false);
+    EXPECT_FALSE(Active(0)) << "another peer also hides it locally";
+    EXPECT_EQ(room.sent, (std::vector<std::pair<int, bool>>{{1, false}, {0, false}}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The map pictures: terrain colours by kind, fog from the record, the cleared square clipped at
 // both edges, and a fog record of the wrong length never indexed.
 #include "openworld/world_map.h"
+#include "platform/ui/widget.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,26 @@ TEST(WorldMapPictures, AFogRecordOfTheWrongLengthStartsFoggedAndIsNeverOverrun) 
     std::vector<int> shorter(5, 0);
     f.pictures.UpdateFog({20, 0, 20}, shorter);  // not this world's record: left alone
     EXPECT_EQ(shorter, std::vector<int>(5, 0));
+}
+
+TEST(WorldMapPictures, MarkersShowWhereTheTurnedMapShowsTheirPoint) {
+    // Map points are (x, 1 - z) / size; the camera's yaw turns the map so ahead is up.
+    const ui::Rect whole{Vec2(0), Vec2(1)};
+    struct Case { const char* name; Vec2 uv; ui::Rect shown; float turn; Vec2 at; };
+    const Case cases[] = {
+        {"unturned", {0.25f, 0.75f}, whole, 0, {0.25f, 0.75f}},
+        {"the middle stays", {0.5f, 0.5f}, whole, 73, {0.5f, 0.5f}},
+        {"looking along +x: east is up", {1, 0.5f}, whole, 90, {0.5f, 0}},
+        {"looking along -x: east is down", {1, 0.5f}, whole, -90, {0.5f, 1}},
+        {"looking along -z: north is down", {0.5f, 0}, whole, 180, {0.5f, 1}},
+        {"a minimap's part, unturned", {0.55f, 0.5f}, {{0.4f, 0.4f}, {0.6f, 0.6f}}, 0, {0.75f, 0.5f}},
+        {"a minimap's part, turned", {0.55f, 0.5f}, {{0.4f, 0.4f}, {0.6f, 0.6f}}, 90, {0.5f, 0.25f}},
+    };
+    for (const Case& c : cases) {
+        const Vec2 at = TurnedMapAnchor(c.uv, c.shown, c.turn);
+        EXPECT_NEAR(at.x, c.at.x, 1e-4f) << c.name;
+        EXPECT_NEAR(at.y, c.at.y, 1e-4f) << c.name;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -27,6 +28,7 @@ public:
     DayType type = DayType::Moon;
     std::vector<int> published;
     std::vector<std::string> shared;
+    std::vector<Vec3> others;
 
     bool inRoom() const override { return true; }
     bool isMaster() const override { return master; }
@@ -41,6 +43,7 @@ public:
         return &o;
     }
     void SetActiveMonument(int, bool) override {}
+    std::vector<Vec3> OtherPlayers() const override { return others; }
 };
 
 class RecordingHost final : public WorldHost {
@@ -49,6 +52,7 @@ public:
     std::vector<std::string> statuses;
     std::vector<Vec3> enemies;
     std::vector<Vec3> spawns;
+    std::vector<std::string> barrelsUnder;
     size_t monumentsAtSpawn = 0;
     std::string failure;
     Transform* player = nullptr;
@@ -68,6 +72,10 @@ public:
         o.transform().SetPosition(position);
         return &o;
     }
+    GameObject* CreateBarrel(Vec3, GameObject& parent) override {
+        barrelsUnder.push_back(parent.name());
+        return nullptr;
+    }
 };
 
 class WorldLoad : public ::testing::Test {
@@ -77,6 +85,7 @@ protected:
         world = test::MakeTinyWorld("load", 64, 40, 16, 3, [](nlohmann::json& content) {
             for (auto& kind : content["chunkObjects"])
                 for (auto& enemy : kind["enemyObjects"]) enemy["spawnChance"] = 1000;
+            for (auto& monument : content["monuments"]) monument["barrels"] = {{1, 0, 1}};
         });
     }
     void SetUp() override {
@@ -119,6 +128,15 @@ protected:
         return points;
     }
 
+    /// A player at (2, 0, 2), chunks streamed within 8 squares (the setting is put back after).
+    GameObject& PlayerAtTheCornerWithShortStreaming() {
+        GameObject& player = engine.CreateObject("Player");
+        player.transform().SetPosition({2, 0, 2});
+        host.player = &player.transform();
+        const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 8;
+        return player;
+    }
+
     std::shared_ptr<const WorldContent> content;
     RecordingHost host;
     Engine engine;
@@ -149,6 +167,12 @@ TEST_F(WorldLoad, OfflineLoadRunsItsStepsPlacesEnemiesOnFreeLatticePointsAndSpaw
     ASSERT_EQ(host.spawns.size(), 1u);
     EXPECT_EQ(host.monumentsAtSpawn, w.monuments.size()) << "monuments exist before the spawn";
     EXPECT_FALSE(w.monuments.empty());
+    std::vector<std::string> barrelsExpected;
+    for (const MonumentObject* m : w.monuments)
+        barrelsExpected.insert(barrelsExpected.end(), content->monuments.at(m->textName()).barrels.size(), m->gameObject().name());
+    std::sort(barrelsExpected.begin(), barrelsExpected.end());
+    std::sort(host.barrelsUnder.begin(), host.barrelsUnder.end());
+    EXPECT_EQ(host.barrelsUnder, barrelsExpected) << "each monument stands its kind's barrels";
     std::set<std::pair<int, int>> placed;
     for (Vec3 p : host.enemies) placed.insert({int(p.x), int(p.z)});
     // Chance 1000: exactly one enemy on every free lattice point, none elsewhere.
@@ -163,10 +187,7 @@ TEST_F(WorldLoad, OfflineLoadRunsItsStepsPlacesEnemiesOnFreeLatticePointsAndSpaw
 TEST_F(WorldLoad, ChunksFarFromThePlayerAreDeactivatedAndComeBackNearIt) {
     ProceduralOpenWorld& w = Start();
     ASSERT_TRUE(w.ready()) << host.failure;
-    GameObject& player = engine.CreateObject("Player");
-    player.transform().SetPosition({2, 0, 2});
-    host.player = &player.transform();
-    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 8;
+    GameObject& player = PlayerAtTheCornerWithShortStreaming();
     engine.Frame();
     const std::vector<Chunk*> near = w.GetChunkOnRadius({2, 0, 2}, 8);
     EXPECT_EQ(w.currentChunks, near);
@@ -175,6 +196,29 @@ TEST_F(WorldLoad, ChunksFarFromThePlayerAreDeactivatedAndComeBackNearIt) {
     player.transform().SetPosition({60, 0, 60});
     engine.Frame();
     EXPECT_EQ(w.currentChunks.size(), w.GetChunkOnRadius({60, 0, 60}, 8).size());
+    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 128;
+}
+
+TEST_F(WorldLoad, TheRoomMasterKeepsTheGroundAroundTheOtherPlayersActive) {
+    FakeRoom room;
+    room.engine = &engine;
+    room.others = {{60, 0, 60}};
+    host.net = &room;
+    ProceduralOpenWorld& w = Start();
+    ASSERT_TRUE(w.ready()) << host.failure;
+    PlayerAtTheCornerWithShortStreaming();
+    const auto near = [&](Vec3 p, int side) {
+        const std::vector<Chunk*> c = w.GetChunkOnRadius(p, side);
+        return std::set<Chunk*>(c.begin(), c.end());
+    };
+    for (bool master : {true, false}) {
+        room.master = master;
+        engine.Frame();
+        std::set<Chunk*> wanted = near({2, 0, 2}, 8);
+        if (master) wanted.merge(near({60, 0, 60}, 30));
+        EXPECT_EQ(std::set<Chunk*>(w.currentChunks.begin(), w.currentChunks.end()), wanted) << "master " << master;
+        for (auto& c : w.chunks) EXPECT_EQ(c->go->activeSelf(), wanted.count(c.get()) == 1) << "master " << master;
+    }
     const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 128;
 }
 

@@ -294,10 +294,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         GameObject& bot = engine.CreateObject("MenusBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<MenusBot>();
-    } else if (options.bot == "map") {
+    } else if (options.bot == "map" || options.bot == "view") {
         GameObject& bot = engine.CreateObject("MapBot");
         engine.DontDestroyOnLoad(bot);
-        bot.AddComponent<MapBot>();
+        bot.AddComponent<MapBot>().openMap = options.bot == "map";
     }
     return *renderer;
 }

@@ -54,10 +54,10 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--bot") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "walk" && *text != "roam" && *text != "map" && *text != "clear" && *text != "fight" &&
-                *text != "coop" && *text != "menus")
-                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"clear\", \"fight\", \"coop\" and \"menus\", not \"" + *text +
-                             "\""};
+            if (*text != "walk" && *text != "roam" && *text != "map" && *text != "view" && *text != "clear" &&
+                *text != "fight" && *text != "coop" && *text != "menus")
+                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"view\", \"clear\", \"fight\", \"coop\" and \"menus\", not \"" +
+                             *text + "\""};
             options.bot = *text;
             if (*text == "fight") options.training = true;
         } else if (flag == "--clock-url") {
@@ -213,8 +213,10 @@ const char* UsageText() {
            "                    the picture is taken when a room first locks)\n"
            "  --bot roam        roam the open world across ten chunks, then quit (exit 1 when stuck\n"
            "                    for 20 s of game time), open the map\n"
-           "  --bot map         walk a few seconds in the open world, then open the map and keep it\n"
-           "                    open (for --screenshot)\n"
+           "  --bot map         walk a few seconds in the open world, open the map, then quit\n"
+           "                    (with --screenshot, a picture of the map)\n"
+           "  --bot view        walk a few seconds in the open world, then quit (with --screenshot,\n"
+           "                    a picture of the world)\n"
            "  --bot coop        with --create-room or --join-room: play the floor with the room,\n"
            "                    walk to its exit and move to the next floor together, then quit\n"
            "  --coop-role ROLE  with --bot coop: \"down\" falls once the room is full and waits to be\n"

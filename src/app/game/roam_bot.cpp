@@ -15,6 +15,7 @@
 #include "openworld/procedural_open_world.h"
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
+#include "platform/render/renderer.h"
 #include "player/player.h"
 #include "ui/controls/controls.h"
 
@@ -57,7 +58,9 @@ Routine RoamBot::Roam() {
     float lastProgress = float(engine().time().time);
     auto lastFrame = std::chrono::steady_clock::now();
     double longest = 0, firstFrames = 0;
-    int frames = 0;
+    int frames = 0, mostItems = 0, mostDraws = 0;
+    size_t chunksAtMost = 0;
+    const Renderer* renderer = engine().FindSystem<Renderer>();
     for (int leg = 0; int(crossed.size()) < kChunksToCross && leg < 16; ++leg) {
         auto* player = dynamic_cast<Player*>(Core::player.get());
         if (!player || !world) break;
@@ -101,12 +104,21 @@ Routine RoamBot::Roam() {
             // The first frames after the spawn deactivate most chunks at once; they are reported apart.
             if (++frames <= kSettlingFrames) firstFrames = std::max(firstFrames, ms);
             else longest = std::max(longest, ms);
+            if (renderer && renderer->stats().visibleItems > mostItems) {
+                mostItems = renderer->stats().visibleItems;
+                mostDraws = renderer->stats().drawCalls;
+                chunksAtMost = world->currentChunks.size();
+            }
         }
     }
     JoystickManager::SetAxis("Move", Vec2(0), false);
     log::Info("Bot: crossed {} chunks", crossed.size());
     log::Info("Bot: longest step {:.1f} ms over {} steps (first {} steps: {:.1f} ms); peak memory {} MB", longest, frames,
               kSettlingFrames, firstFrames, PeakResidentMegabytes());
+    // Main-pass items (sub-meshes in the camera's view) at their most, with the active chunks
+    // then; the backend's calls include the shadow and overlay passes.
+    log::Info("Bot: at most {} main-pass items with {} chunks active ({} backend draw calls)", mostItems, chunksAtMost,
+              mostDraws);
     if (int(crossed.size()) < kChunksToCross) exitCode = 1;
     co_await BuildWall();
     co_await OpenMap();
@@ -203,7 +215,8 @@ Routine MapBot::Show() {
         player = dynamic_cast<Player*>(Core::player.get());
     }
     JoystickManager::SetAxis("Move", Vec2(0), false);
-    co_await OpenMap();
+    if (openMap) co_await OpenMap();
+    engine().RequestQuit();
 }
 
 }  // namespace hd::app

@@ -26,11 +26,13 @@ private:
     Routine Roam();
 };
 
-/// `--bot map`: walks a few seconds from the spawn, then opens the world map and leaves it open
-/// (with --screenshot and --frames, a picture of the map with its fog partly cleared).
+/// `--bot map` and `--bot view`: once the world is ready, walks a few seconds from the spawn,
+/// opens the world map (map only), then ends the run (with --screenshot, a picture of the map
+/// with its fog partly cleared, or of the world).
 class MapBot : public RoamBot {
 public:
     static constexpr int kWalkSeconds = 4;
+    bool openMap = true;
     void Start() override { StartRoutine(Show()); }
 
 private:

@@ -19,30 +19,44 @@ namespace {
 
 std::string TablePath(const std::string& name) { return "Loot/" + name; }
 
+std::optional<LootTable> ReadTable(const std::string& name, const std::string& container) {
+    auto loaded = LootTable::Load(TablePath(name), Catalogue());
+    if (loaded) return std::move(*loaded);
+    log::Error("Container \"{}\": {}", container, loaded.error());
+    return std::nullopt;
+}
+
+void AddContents(GameObject& object, const std::optional<LootTable>& table) {
+    // The table goes on first: the container copies it when it wakes.
+    if (table) object.AddComponent<FastItemGenerateConfig>().items = table->items;
+    auto& inventory = object.AddComponent<ObjectInventory>();
+    inventory.nameShow = object.name();
+    inventory.randomGenerate = table.has_value();
+    inventory._CombineWithOther = true;
+}
+
 }  // namespace
 
 void FillShelterContainers(Engine& engine) {
-    const InventoryScript& catalogue = Catalogue();
     std::map<std::string, std::optional<LootTable>> tables;
     int filled = 0;
     for (shelter::ShelterContainer* container : engine.FindComponents<shelter::ShelterContainer>()) {
         GameObject& object = container->gameObject();
         if (object.GetComponent<ObjectInventory>()) continue;
         auto [it, fresh] = tables.try_emplace(container->lootTable);
-        if (fresh) {
-            auto loaded = LootTable::Load(TablePath(container->lootTable), catalogue);
-            if (loaded) it->second = std::move(*loaded);
-            else log::Error("Container \"{}\": {}", object.name(), loaded.error());
-        }
-        // The table goes on first: the container copies it when it wakes.
-        if (it->second) object.AddComponent<FastItemGenerateConfig>().items = it->second->items;
-        auto& inventory = object.AddComponent<ObjectInventory>();
-        inventory.nameShow = object.name();
-        inventory.randomGenerate = it->second.has_value();
-        inventory._CombineWithOther = true;
+        if (fresh) it->second = ReadTable(container->lootTable, object.name());
+        AddContents(object, it->second);
         ++filled;
     }
     log::Info("{} shelter containers filled from their loot tables", filled);
+}
+
+void MakeLootContainer(GameObject& object, const std::string& table) {
+    // Monuments refill their containers often: each table is read once per run.
+    static std::map<std::string, std::optional<LootTable>> tables;
+    auto [it, fresh] = tables.try_emplace(table);
+    if (fresh) it->second = ReadTable(table, object.name());
+    AddContents(object, it->second);
 }
 
 std::vector<std::string> CheckContainerTables() {

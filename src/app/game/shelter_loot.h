@@ -7,6 +7,7 @@
 
 namespace hd {
 class Engine;
+class GameObject;
 }
 
 namespace hd::app {
@@ -14,6 +15,10 @@ namespace hd::app {
 /// Turns every shelter container of the running level that has no contents side yet into a
 /// filled container. A table that cannot be read is logged and leaves the container empty.
 void FillShelterContainers(Engine& engine);
+
+/// Makes `object` a container filled from the loot table `table` ("Loot/<table>") when it wakes;
+/// a table that cannot be read is logged and leaves it empty.
+void MakeLootContainer(GameObject& object, const std::string& table);
 
 /// Errors for every authored container whose loot table does not exist or cannot be read.
 std::vector<std::string> CheckContainerTables();

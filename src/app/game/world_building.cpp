@@ -1,5 +1,6 @@
 #include "app/game/world_building.h"
 
+#include "building/building_panel.h"
 #include "building/building_system.h"
 #include "core/core.h"
 #include "core/event_manager.h"
@@ -14,6 +15,9 @@
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "player/camera_controll.h"
+#include "player/player.h"
 #include "platform/ui/ui_system.h"
 
 namespace hd::app {
@@ -31,14 +35,54 @@ GameObject* CreateStructure(GameObject& worldObject, const FastItem& item, Vec3 
     if (!world || !world->content || !kind) return nullptr;
     auto piece = world->content->pieces.find(kind->pieceBuild);
     if (piece == world->content->pieces.end()) return nullptr;
-    Engine& engine = worldObject.engine();
-    GameObject& object = engine.CreateObject(kind->pieceBuild);
-    object.transform().SetParent(&worldObject.transform(), false);
-    object.transform().SetPositionAndRotation(position, rotation);
-    object.AddComponent<MeshFilter>().mesh = piece->second.mesh;
-    object.AddComponent<MeshRenderer>().materials = piece->second.materials;
-    object.AddComponent<MeshCollider>().SetMesh(piece->second.mesh);
-    return &object;
+    return &InstantiatePiece(worldObject.engine(), piece->second, position, rotation, &worldObject.transform(), true);
+}
+
+constexpr int kGridHalf = 20;    // the grid shows 40 × 40 units around the player
+constexpr float kGridStep = 2;   // building positions fall on even units
+constexpr float kGridLine = 0.06f;
+
+/// The building grid: thin flat lines every two units, hidden until building starts.
+GameObject& CreateBuildingGrid(GameObject& world) {
+    static const auto mesh = [] {
+        auto m = std::make_shared<Mesh>();
+        m->name = "BuildingGrid";
+        std::vector<uint32_t> triangles;
+        const auto quad = [&](Vec2 a, Vec2 b) {
+            const auto first = uint32_t(m->vertices.size());
+            for (Vec2 c : {a, Vec2(b.x, a.y), b, Vec2(a.x, b.y)}) m->vertices.push_back({c.x, 0.04f, c.y});
+            triangles.insert(triangles.end(), {first, first + 2, first + 1, first, first + 3, first + 2});
+        };
+        const float h = float(kGridHalf);
+        for (float v = -h; v <= h; v += kGridStep) {
+            quad({v - kGridLine, -h}, {v + kGridLine, h});
+            quad({-h, v - kGridLine}, {h, v + kGridLine});
+        }
+        m->subMeshes = {std::move(triangles)};
+        m->RecalculateNormals();
+        return m;
+    }();
+    static const auto material = [] {
+        auto m = std::make_shared<Material>();
+        m->name = "BuildingGrid";
+        m->color = {0.95f, 0.95f, 0.8f, 0.6f};
+        m->unlit = true;
+        m->transparent = true;
+        return m;
+    }();
+    GameObject& grid = world.engine().CreateObject("GridGO");
+    grid.transform().SetParent(&world.transform(), false);
+    grid.AddComponent<MeshFilter>().mesh = mesh;
+    auto& renderer = grid.AddComponent<MeshRenderer>();
+    renderer.materials = {material};
+    renderer.castShadows = false;
+    grid.SetActive(false);
+    return grid;
+}
+
+CameraControll* PlayerCamera() {
+    auto* player = dynamic_cast<Player*>(Core::player.get());
+    return player ? player->cameraControll.get() : nullptr;
 }
 
 }  // namespace
@@ -68,6 +112,41 @@ void AddWorldBuilding(GameObject& world) {
     auto& controls = world.AddComponent<BuildingControls>();
     controls.system = &system;
     controls.menu = &menu;
+    if (auto* procedural = world.GetComponent<ProceduralOpenWorld>()) procedural->GridGO = &CreateBuildingGrid(world);
+}
+
+BuildingControls::BuildingControls() = default;
+BuildingControls::~BuildingControls() = default;
+
+void BuildingControls::Start() {
+    if (system && menu) {
+        panel_ = std::make_unique<BuildingPanel>(
+            ui::UiSystem::Of(engine()).ui().root(), *menu, *system,
+            [](const FastItem& item) {
+                const Item* kind = Catalogue().GetItem(item);
+                return kind ? kind->Sprite : std::string();
+            },
+            [this] {
+                if (open) Toggle();
+            });
+    }
+    StartRoutine(RestoreWhenReady());
+}
+
+void BuildingControls::OnDestroy() {
+    if (panel_)
+        if (ui::UiSystem* ui = ui::UiSystem::Find(engine())) ui->ui().root().Remove(panel_->root());
+    panel_.reset();
+}
+
+void BuildingControls::ShowView(bool building) {
+    if (panel_) panel_->Show(building);
+    if (CameraControll* camera = PlayerCamera()) {
+        if (building) camera->BuildingCameraState();
+        else camera->PlayerCameraState();
+    }
+    auto* world = gameObject().GetComponent<ProceduralOpenWorld>();
+    if (GameObject* grid = world ? world->GridGO.get() : nullptr) grid->SetActive(building);
 }
 
 Routine BuildingControls::RestoreWhenReady() {
@@ -91,9 +170,21 @@ void BuildingControls::Toggle() {
     } else {
         EventManager::OnBreakBuilding();
     }
+    ShowView(open);
 }
 
 void BuildingControls::Update() {
+    if (open) {
+        if (panel_) panel_->Refresh();
+        // The grid follows the player in whole steps, so its lines stay on the building positions.
+        auto* world = gameObject().GetComponent<ProceduralOpenWorld>();
+        GameObject* grid = world ? world->GridGO.get() : nullptr;
+        if (grid && Core::player) {
+            const Vec3 p = Core::player->transform().position();
+            grid->transform().SetPosition(
+                {std::round(p.x / kGridStep) * kGridStep, 0, std::round(p.z / kGridStep) * kGridStep});
+        }
+    }
     const Input* input = engine().FindSystem<Input>();
     if (!input || !Core::player) return;
     if (input->GetKeyDown(Key::B)) Toggle();

@@ -1,6 +1,9 @@
 #include "app/game/world_level.h"
 
+#include "app/game/shelter_loot.h"
 #include "app/game/world_building.h"
+#include "building/barrel.h"
+#include "enemies/asset_bundle_enemy.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -16,36 +19,11 @@
 namespace hd::app {
 namespace {
 
-/// Stands in for an enemy until the enemy catalogue exists: a marker the world can place,
-/// count and hide with its chunk.
-GameObject& CreateEnemyStandIn(Engine& engine, const std::string& name, Vec3 position, Quat rotation,
-                               GameObject& parent) {
-    static const auto mesh = [] {
-        auto m = std::make_shared<Mesh>();
-        const float w = 0.35f, h = 1.8f;
-        m->vertices = {{-w, 0, -w}, {w, 0, -w}, {w, 0, w}, {-w, 0, w}, {-w, h, -w}, {w, h, -w}, {w, h, w}, {-w, h, w}};
-        m->subMeshes = {{4, 6, 5, 4, 7, 6, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7}};
-        m->RecalculateNormals();
-        return m;
-    }();
-    static const auto material = [] {
-        auto m = std::make_shared<Material>();
-        m->name = "EnemyStandIn";
-        m->color = {0.6f, 0.12f, 0.1f, 1};
-        return m;
-    }();
-    GameObject& enemy = engine.CreateObject(name);
-    enemy.transform().SetParent(&parent.transform(), false);
-    enemy.transform().SetPositionAndRotation(position, rotation);
-    enemy.AddComponent<MeshFilter>().mesh = mesh;
-    enemy.AddComponent<MeshRenderer>().materials = {material};
-    return enemy;
-}
-
 class GameWorldHost final : public WorldHost {
 public:
     WorldNetwork* network() override { return network_; }
     WorldNetwork* network_ = nullptr;
+    std::shared_ptr<const WorldContent> content;
 
     void ShowStatusLoading(std::string_view key) override {
         log::Info("Loading: {}", key);
@@ -56,7 +34,21 @@ public:
     }
     const Transform* LocalPlayer() override { return Core::player ? &Core::player->transform() : nullptr; }
     GameObject* CreateEnemy(const std::string& name, Vec3 position, Quat rotation, GameObject& parent) override {
-        return &CreateEnemyStandIn(parent.engine(), name, position, rotation, parent);
+        return enemies::CreateEnemy(parent.engine(), name, position, rotation, &parent);
+    }
+    GameObject* CreateLoot(const std::string& name, Vec3 position, Quat rotation, GameObject& parent) override {
+        if (!content || !content->lootBox) return nullptr;
+        GameObject& box = InstantiatePiece(parent.engine(), *content->lootBox, position, rotation, &parent.transform(), true);
+        box.SetName(name);
+        MakeLootContainer(box, name);
+        return &box;
+    }
+    GameObject* CreateBarrel(Vec3 position, GameObject& parent) override {
+        if (!content || !content->barrel) return nullptr;
+        GameObject& barrel = InstantiatePiece(parent.engine(), *content->barrel, position, Quat(1, 0, 0, 0),
+                                              &parent.transform(), true);
+        barrel.AddComponent<Barrel>();
+        return &barrel;
     }
     void CreateCar(Vec3 position, GameObject& parent) override {
         GameObject& car = hd::CreateCar(parent.engine(), position, Quat(1, 0, 0, 0));
@@ -83,6 +75,7 @@ Result<void> RegisterWorldLevel(Engine& engine) {
     auto content = DefaultWorldContent();
     if (!content) return Error{content.error()};
     std::shared_ptr<const WorldContent> shared = *content;
+    Host().content = shared;
     engine.scenes().Register("OpenWorld", [shared](Engine& e) {
         GameObject& object = e.CreateObject("ProceduralOpenWorld");
         auto& world = object.AddComponent<ProceduralOpenWorld>();

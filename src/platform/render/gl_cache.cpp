@@ -73,6 +73,20 @@ void FillTexture(GLuint id, const Texture& t) {
     if (!point) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+/// Sends only the changed rectangles of a texture the GPU already holds (fog cleared around
+/// the player: a few hundred pixels instead of the whole map).
+void UpdateTexture(GLuint id, const Texture& t, const std::vector<Texture::Region>& changes) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
+    for (const Texture::Region& r : changes) {
+        const uint8_t* first = t.rgba().data() + (size_t(r.y) * size_t(t.width()) + size_t(r.x)) * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, first);
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (t.filter != Texture::Filter::Point) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
 }  // namespace
 
 GlCache::GlCache() {
@@ -115,7 +129,8 @@ GLuint GlCache::Upload(const std::shared_ptr<Texture>& texture) {
         glGenTextures(1, &e.gpu);
     }
     if (e.version != texture->version()) {
-        FillTexture(e.gpu, *texture);
+        if (auto changes = e.version ? texture->ChangesSince(e.version) : std::nullopt) UpdateTexture(e.gpu, *texture, *changes);
+        else FillTexture(e.gpu, *texture);
         e.version = texture->version();
     }
     return e.gpu;

@@ -29,6 +29,33 @@ void Texture::SetPixel(int x, int y, Color c) {
     p[3] = ToByte(c.a);
 }
 
+void Texture::Apply() {
+    ++version_;
+    wholeSince_ = version_;
+    changes_.clear();
+}
+
+void Texture::Apply(Region r) {
+    const int x0 = std::clamp(r.x, 0, width_), y0 = std::clamp(r.y, 0, height_);
+    const int x1 = std::clamp(r.x + std::max(r.width, 0), x0, width_);
+    const int y1 = std::clamp(r.y + std::max(r.height, 0), y0, height_);
+    ++version_;
+    changes_.push_back({version_, {x0, y0, x1 - x0, y1 - y0}});
+    if (changes_.size() > kKeptChanges) {
+        // A copy from before the forgotten change cannot be brought up to date piece by piece.
+        wholeSince_ = changes_.front().version;
+        changes_.pop_front();
+    }
+}
+
+std::optional<std::vector<Texture::Region>> Texture::ChangesSince(uint64_t since) const {
+    if (since < wholeSince_) return std::nullopt;
+    std::vector<Region> regions;
+    for (const Change& c : changes_)
+        if (c.version > since && c.region.width > 0 && c.region.height > 0) regions.push_back(c.region);
+    return regions;
+}
+
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color{0, 0, 0, 0};
     const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];

@@ -5,8 +5,10 @@
 #include "platform/core/result.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,9 +30,20 @@ public:
     Color GetPixel(int x, int y) const;
     /// Fills the whole texture with one colour.
     void Fill(Color color);
+    /// A rectangle of pixels: `x`, `y` its bottom-left corner.
+    struct Region {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Region&) const = default;
+    };
     /// Marks the pixels changed: the GPU copy is refreshed before the next frame draws.
-    void Apply() { ++version_; }
+    void Apply();
+    /// Marks only `changed` (clipped to the texture): a GPU copy that saw the earlier versions
+    /// refreshes just the changed rectangles.
+    void Apply(Region changed);
     uint64_t version() const { return version_; }
+    /// The rectangles changed after version `since`, oldest first; none when the whole picture
+    /// has to be sent (a full Apply since, or changes older than the ones kept).
+    std::optional<std::vector<Region>> ChangesSince(uint64_t since) const;
 
     /// RGBA bytes, rows bottom to top.
     std::span<const uint8_t> rgba() const { return pixels_; }
@@ -46,6 +59,14 @@ private:
     int height_;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;
+    /// Copies older than this version need the whole picture.
+    uint64_t wholeSince_ = 1;
+    struct Change {
+        uint64_t version;
+        Region region;
+    };
+    std::deque<Change> changes_;  // the latest partial changes, at most kKeptChanges
+    static constexpr size_t kKeptChanges = 16;
 };
 
 }  // namespace hd

@@ -29,6 +29,7 @@ struct DrawCmd {
     Rect clip;            ///< text is cut to this rectangle
     std::shared_ptr<Texture> texture;  ///< a picture's own texture
     Rect uv{Vec2(0), Vec2(1)};         ///< part of the texture a picture shows, top-left origin
+    float turn = 0;                    ///< degrees the picture's content turns about the uv centre
 };
 
 class DrawList {
@@ -41,7 +42,8 @@ public:
     void Text(Vec2 topLeft, float size, Color c, std::string line, const Rect& clip);
     void Image(const Rect& r, std::string sprite, Color tint, FillMode fill = FillMode::None, float amount = 1);
     /// A texture of its own (written pixel by pixel, say), `uv` of it stretched over `r`.
-    void Picture(const Rect& r, std::shared_ptr<Texture> texture, const Rect& uv, Color tint);
+    /// `turn` degrees turn the shown content about the centre of `uv` (the rectangle stays).
+    void Picture(const Rect& r, std::shared_ptr<Texture> texture, const Rect& uv, Color tint, float turn = 0);
     /// A filled circle in `r`'s centre with `r`'s half width as radius.
     void Circle(const Rect& r, Color c) { Push(Make(DrawCmd::Type::Circle, r, c, 0)); }
     /// A ring from the top, clockwise, over `amount` of the full turn.

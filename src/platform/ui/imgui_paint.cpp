@@ -95,8 +95,23 @@ void UiSystem::Paint() {
             case DrawCmd::Type::Picture: {
                 if (!c.texture || !renderer) break;
                 // The texture's rows are stored bottom first.
-                dl->AddImage(renderer->UiTexture(c.texture), P(c.rect.min), P(c.rect.max), ImVec2(c.uv.min.x, 1 - c.uv.min.y),
-                             ImVec2(c.uv.max.x, 1 - c.uv.max.y), col);
+                if (c.turn == 0) {
+                    dl->AddImage(renderer->UiTexture(c.texture), P(c.rect.min), P(c.rect.max),
+                                 ImVec2(c.uv.min.x, 1 - c.uv.min.y), ImVec2(c.uv.max.x, 1 - c.uv.max.y), col);
+                    break;
+                }
+                // Turned content: the corners sample the uv rectangle turned about its centre.
+                const Vec2 centre = c.uv.center();
+                const float a = glm::radians(c.turn), cs = std::cos(a), sn = std::sin(a);
+                const auto uv = [&](Vec2 corner) {
+                    const Vec2 d = corner - centre;
+                    const Vec2 t = centre + Vec2(cs * d.x - sn * d.y, sn * d.x + cs * d.y);
+                    return ImVec2(t.x, 1 - t.y);
+                };
+                const Rect& r = c.rect;
+                dl->AddImageQuad(renderer->UiTexture(c.texture), P(r.min), P({r.max.x, r.min.y}), P(r.max),
+                                 P({r.min.x, r.max.y}), uv(c.uv.min), uv({c.uv.max.x, c.uv.min.y}), uv(c.uv.max),
+                                 uv({c.uv.min.x, c.uv.max.y}), col);
                 break;
             }
             case DrawCmd::Type::Circle:

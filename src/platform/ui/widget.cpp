@@ -1,5 +1,7 @@
 #include "platform/ui/widget.h"
 
+#include <cmath>
+
 #include "platform/ui/draw_list.h"
 
 #include <algorithm>
@@ -22,10 +24,11 @@ void DrawList::Image(const Rect& r, std::string sprite, Color tint, FillMode fil
     Push(std::move(cmd));
 }
 
-void DrawList::Picture(const Rect& r, std::shared_ptr<Texture> texture, const Rect& uv, Color tint) {
+void DrawList::Picture(const Rect& r, std::shared_ptr<Texture> texture, const Rect& uv, Color tint, float turn) {
     DrawCmd cmd = Make(DrawCmd::Type::Picture, r, tint, 0);
     cmd.texture = std::move(texture);
     cmd.uv = uv;
+    cmd.turn = std::isfinite(turn) ? turn : 0;
     Push(std::move(cmd));
 }
 

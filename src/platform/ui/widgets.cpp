@@ -69,7 +69,7 @@ void Image::Draw(DrawList& out, const Context& ctx) const {
 }
 
 void Picture::Draw(DrawList& out, const Context& ctx) const {
-    if (texture) out.Picture(rect_, texture, uv, tint);
+    if (texture) out.Picture(rect_, texture, uv, tint, turn);
     DrawChildren(out, ctx);
 }
 

@@ -75,6 +75,8 @@ public:
     std::shared_ptr<Texture> texture;
     Rect uv{Vec2(0), Vec2(1)};
     Color tint{1, 1, 1, 1};
+    /// Degrees the content turns about the middle of `uv` (a map turning with the camera).
+    float turn = 0;
     const char* Kind() const override { return "Picture"; }
     void Draw(DrawList& out, const Context& ctx) const override;
 };

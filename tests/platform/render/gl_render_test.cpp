@@ -169,6 +169,14 @@ TEST_F(GlRender, OverlayShowsWritableTexturesAndFollowsTheirChanges) {
     const Color after = seen();
     EXPECT_NEAR(after.r, 1, 0.02f);
     EXPECT_NEAR(after.g, 0, 0.02f);
+    // A partial change reaches the screen; pixels outside it keep what was sent before.
+    map->Fill({0, 0, 1, 1});
+    map->Apply({2, 0, 2, 4});  // the right half
+    const auto picture = Shoot(1);
+    const Color changed = picture->GetPixel(70, picture->height() - 50);
+    const Color kept = picture->GetPixel(30, picture->height() - 50);
+    EXPECT_NEAR(changed.b, 1, 0.02f);
+    EXPECT_NEAR(kept.r, 1, 0.02f) << "only the applied rectangle was sent";
 }
 
 // An unlit material whose texture is red on its left half and green on its right, on a

@@ -44,6 +44,25 @@ TEST(Texture, PixelsOutsideAreIgnoredAndReadTransparent) {
     EXPECT_GT(t.version(), before);
 }
 
+TEST(Texture, PartialChangesAreKeptForCopiesThatSawTheEarlierVersions) {
+    using Region = Texture::Region;
+    Texture t(8, 8);
+    const uint64_t fresh = t.version();
+    EXPECT_FALSE(t.ChangesSince(0)) << "a copy that never saw it takes it whole";
+    t.Apply({2, 3, 4, 2});
+    t.Apply({6, 6, 5, 5});  // clipped to the texture
+    t.Apply({-3, 0, 2, 2});  // wholly outside: nothing to send
+    EXPECT_EQ(*t.ChangesSince(fresh), (std::vector<Region>{{2, 3, 4, 2}, {6, 6, 2, 2}}));
+    EXPECT_EQ(*t.ChangesSince(fresh + 1), (std::vector<Region>{{6, 6, 2, 2}}));
+    EXPECT_TRUE(t.ChangesSince(t.version())->empty());
+    t.Apply();
+    EXPECT_FALSE(t.ChangesSince(fresh)) << "after a whole change";
+    const uint64_t whole = t.version();
+    for (int i = 0; i < 40; ++i) t.Apply({i % 8, 0, 1, 1});
+    EXPECT_FALSE(t.ChangesSince(whole)) << "more changes than are kept";
+    EXPECT_EQ(t.ChangesSince(t.version() - 1)->size(), 1u);
+}
+
 TEST_F(TextureFiles, PngRoundTripKeepsBottomLeftAtTheOrigin) {
     Texture t(3, 2, Color{1, 1, 1, 1});
     t.SetPixel(0, 0, Color{1, 0, 0, 1});  // bottom-left
