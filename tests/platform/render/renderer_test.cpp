@@ -280,8 +280,8 @@ TEST_F(HeadlessRenderer, LightsAtPlacesAreCulledRankedAndHandedToTheDrawsTheyRea
         return l;
     };
     light({0, 0, -30}, 5, 4);   // behind the camera, out of reach of the view
-    light({0, 0, 12}, 1, 3);    // near the box
-    light({0, 0, 30}, 3, 4);    // ahead, stronger but far from the box
+    light({0, 0, 12}, 3, 3);    // near the box
+    light({0, 0, 30}, 2, 4);    // ahead, weaker and farther from the eye
     light({0, 0, 60}, 1, 3).intensity = 0;  // off
     LocalLight& spot = light({20, 0, 40}, 1, 5);
     spot.kind = LocalLight::Kind::spot;
