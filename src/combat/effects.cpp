@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/sound_manager.h"
+#include "platform/render/lighting.h"
 #include "platform/render/particles.h"
 
 namespace hd {
@@ -43,20 +44,29 @@ void SpawnBurst(Engine& engine, Burst kind, Vec3 position) {
     ps.startColor = look.start;
     ps.endColor = look.end;
     ps.Emit(look.count);
+    // Flashes and blasts light their surroundings for a moment.
+    if (kind == Burst::muzzle || kind == Burst::fire) {
+        auto& flash = o.AddComponent<LocalLight>();
+        flash.color = kind == Burst::muzzle ? Color{1, 0.8f, 0.45f, 1} : Color{1, 0.55f, 0.2f, 1};
+        flash.intensity = kind == Burst::muzzle ? 2.5f : 4;
+        flash.range = kind == Burst::muzzle ? 6.f : 14.f;
+        flash.fadeSeconds = kind == Burst::muzzle ? 0.08f : 0.6f;
+    }
     engine.Destroy(o, look.life + 0.1f);
 }
 
 const CombatSounds& CombatSounds::Get() {
     static const CombatSounds sounds = [] {
         CombatSounds s;
-        s.shot.shotAudio = {synth::Noise("Shot", 0.18f, 3, 18), synth::Noise("Shot2", 0.2f, 5, 16)};
-        s.shotgun.shotAudio = {synth::Noise("Shotgun", 0.35f, 7, 9)};
-        s.swing.shotAudio = {synth::Sweep("Swing", 900, 250, 0.15f), synth::Sweep("Swing2", 800, 200, 0.17f)};
-        s.hit.shotAudio = {synth::Noise("Hit", 0.08f, 13, 30), synth::Tone("Hit2", 140, 0.1f, 25)};
-        s.explosion.shotAudio = {synth::Noise("Explosion", 0.9f, 17, 4)};
-        s.reload.shotAudio = {synth::Notes("Reload", {1400, 900}, 0.06f)};
-        s.step.shotAudio = {synth::Noise("Step", 0.06f, 19, 40), synth::Noise("Step2", 0.06f, 23, 40)};
-        s.hurt.shotAudio = {synth::Sweep("Hurt", 420, 180, 0.2f)};
+        const SoundBank& bank = SoundBank::Get();
+        s.shot = bank.shot(ShotKind::pistol);
+        s.shotgun = bank.shot(ShotKind::shotgun);
+        s.swing = bank.shot(ShotKind::melee);
+        s.hit = bank.hit(HitMaterial::flesh);
+        s.explosion = bank.explosion;
+        s.reload = bank.reload;
+        s.step = bank.step(Surface::concrete);
+        s.hurt = bank.playerHurt;
         return s;
     }();
     return sounds;
@@ -64,6 +74,10 @@ const CombatSounds& CombatSounds::Get() {
 
 void PlayCombatSound(const AudioMix& mix) {
     if (Core::sound) Core::sound->PlayOneShot(mix);
+}
+
+void PlayCombatSound(const AudioMix& mix, Vec3 position, SoundPriority priority) {
+    if (Core::sound) Core::sound->PlayAt(mix, position, priority);
 }
 
 }  // namespace hd

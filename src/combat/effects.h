@@ -1,6 +1,6 @@
 #pragma once
 // Short particle bursts of fighting and the sounds of weapons, made in code.
-#include "core/audio_mix.h"
+#include "core/sound_bank.h"
 #include "platform/core/engine.h"
 
 namespace hd {
@@ -18,5 +18,7 @@ struct CombatSounds {
 
 /// Plays a mix once through the sound manager, when there is one.
 void PlayCombatSound(const AudioMix& mix);
+/// The same, heard from `position`.
+void PlayCombatSound(const AudioMix& mix, Vec3 position, SoundPriority priority = SoundPriority::effect);
 
 }  // namespace hd

@@ -161,7 +161,7 @@ bool Bullet::Ignores(const GameObject& other) const {
 
 void Bullet::GoOff() {
     SetOffExplosion(engine(), launcherParticle, transform().position(), float(damage), killer, harmless);
-    PlayCombatSound(clipLaunch);
+    PlayCombatSound(clipLaunch, transform().position());
 }
 
 void Bullet::Finish(Burst burst) {
@@ -181,10 +181,11 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
     auto* receiver = HitReceiverOf(other);
     if (receiver && layers::Contains(mask, other.layer())) {
         if (!harmless) receiver->DamageMessage(float(damage), killer, false);
-        PlayCombatSound(clipEnemy);
+        PlayCombatSound(clipEnemy, transform().position());
         Finish(manager ? manager->blood : Burst::blood);
         return;
     }
+    PlayCombatSound(SoundBank::Get().hit(HitMaterial::concrete), transform().position());
     Finish(manager ? manager->other : Burst::spark);
 }
 
@@ -230,7 +231,7 @@ void Grenade::OnCollisionEnter(const Collision& collision) {
     exploded_ = true;
     const Vec3 at = transform().position();
     SetOffExplosion(engine(), boom, {at.x, 0, at.z}, damage, killer, harmless);
-    PlayCombatSound(explodeSound);
+    PlayCombatSound(explodeSound, at);
     engine().Destroy(gameObject());
 }
 

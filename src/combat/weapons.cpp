@@ -110,9 +110,14 @@ void Weapon::EndAnimationAttack() {
 }
 
 void Weapon::AudioAttack() {
-    PlayCombatSound(setting.curentBullet > 1 ? CombatSounds::Get().shotgun
-                    : dynamic_cast<RangedWeapons*>(this) ? CombatSounds::Get().shot
-                                                         : CombatSounds::Get().swing);
+    // The weapon kind's own shot when its setting names one, else one by how it fires.
+    const SoundBank& bank = SoundBank::Get();
+    const AudioMix* mix = setting.shotAudio.empty() ? nullptr : bank.Find(setting.shotAudio);
+    if (!mix)
+        mix = &bank.shot(setting.curentBullet > 1 ? ShotKind::shotgun
+                         : dynamic_cast<RangedWeapons*>(this) ? ShotKind::pistol
+                                                              : ShotKind::melee);
+    PlayCombatSound(*mix, transform().position());
 }
 
 // --- MeleeWeapon -----------------------------------------------------------------------
@@ -227,6 +232,7 @@ void RangedWeapons::Shoot() {
         player->AnimSetFloat("SpeedReload", setting.reloadSpeed);
         player->AnimSetTrigget("Reload");
         isReloading = true;
+        PlayCombatSound(CombatSounds::Get().reload, transform().position());
     }
 }
 

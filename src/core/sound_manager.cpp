@@ -16,18 +16,12 @@ ClipRef AudioMix::GetClip(Random& random) const {
 const SoundLibrary& SoundLibrary::Get() {
     static const SoundLibrary library = [] {
         SoundLibrary l;
-        // Three slow tracks on minor-ish arpeggios (A3 = 220 Hz).
-        const std::vector<std::vector<float>> tracks = {
-            {220, 261.6f, 329.6f, 261.6f, 196, 246.9f, 293.7f, 0},
-            {174.6f, 220, 261.6f, 220, 164.8f, 196, 246.9f, 0},
-            {146.8f, 174.6f, 220, 293.7f, 220, 174.6f, 130.8f, 0},
-        };
-        for (size_t i = 0; i < tracks.size(); ++i)
-            l.music.shotAudio.push_back(synth::Notes("Music" + std::to_string(i + 1), tracks[i], 0.75f));
-        l.rolling.shotAudio = {synth::Noise("Roll", 0.35f, 11, 6)};
+        const SoundBank& bank = SoundBank::Get();
+        l.music = GenerateMusic(0x3u, 3);
+        l.rolling = bank.roll;
         l.open.shotAudio = {synth::Sweep("Open", 300, 600, 0.2f), synth::Sweep("Open2", 280, 520, 0.22f)};
         l.close.shotAudio = {synth::Sweep("Close", 600, 300, 0.2f)};
-        l.tap.shotAudio = {synth::Tone("Tap", 1200, 0.05f, 40)};
+        l.tap = bank.uiClick;
         l.alarm.shotAudio = {synth::Notes("Alarm", {880, 660, 880, 660}, 0.25f)};
         l.breakItem.shotAudio = {synth::Noise("Break", 0.4f, 29, 8)};
         return l;
@@ -40,9 +34,15 @@ SoundManager& SoundManager::Create(Engine& engine) {
     engine.DontDestroyOnLoad(object);
     auto& music = object.AddComponent<AudioSource>();
     auto& sound = object.AddComponent<AudioSource>();
+    auto& ambient = object.AddComponent<AudioSource>();
+    music.priority = SoundPriority::music;
+    sound.priority = SoundPriority::interface;
+    ambient.priority = SoundPriority::ambient;
+    ambient.loop = true;
     auto& manager = object.AddComponent<SoundManager>();
     manager.audioMusic = &music;
     manager.audioSound = &sound;
+    manager.audioAmbient = &ambient;
     const SoundLibrary& library = SoundLibrary::Get();
     manager.misucMix = library.music;
     manager.audioRolling = library.rolling;
@@ -53,6 +53,7 @@ SoundManager& SoundManager::Create(Engine& engine) {
     manager.breakItem = library.breakItem;
     music.SetVolume(manager._music);
     sound.SetVolume(manager._sound);
+    ambient.SetVolume(manager._sound);
     return manager;
 }
 
@@ -67,6 +68,7 @@ void SoundManager::Update() {
 void SoundManager::SetSoundVolume(float volume) {
     _sound = volume;
     if (audioSound) audioSound->SetVolume(volume);
+    if (audioAmbient) audioAmbient->SetVolume(volume);
 }
 
 void SoundManager::SetMusicVolume(float volume) {
@@ -101,6 +103,36 @@ void SoundManager::SetAudio(AudioSource& source, const AudioMix* mix, bool newso
     source.clip = mix->GetClip(engine().random());
     source.SetVolume(_sound);
     source.Play();
+}
+
+}  // namespace hd
+
+namespace hd {
+
+void SoundManager::PlayAt(const AudioMix& mix, Vec3 position, SoundPriority priority) {
+    AudioSystem* audio = engine().FindSystem<AudioSystem>();
+    if (!audio || _sound <= 0) return;
+    if (ClipRef clip = mix.GetClip(engine().random())) audio->StartAt(std::move(clip), _sound, position, priority);
+}
+
+void SoundManager::SetAmbient(AmbientKind kind) {
+    if (kind == ambient_ || !audioAmbient) return;
+    ambient_ = kind;
+    // Only the bed that plays is kept; a level change makes the next one (a few milliseconds).
+    const ClipRef bed = AmbientBed(kind, 0xa3b1u);
+    audioAmbient->clip = bed;
+    if (bed) audioAmbient->Play();
+    else audioAmbient->Stop();
+}
+
+Surface SoundManager::ground() const {
+    switch (ambient_) {
+    case AmbientKind::worldDay:
+    case AmbientKind::worldNight: return Surface::grass;
+    case AmbientKind::shelter:
+    case AmbientKind::none: break;
+    }
+    return Surface::concrete;
 }
 
 }  // namespace hd

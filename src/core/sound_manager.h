@@ -2,6 +2,8 @@
 // The sound service (`Core::sound`): music that keeps playing random tracks, and one-shot
 // effects at the sound volume.
 #include "core/audio_mix.h"
+#include "core/sound_bank.h"
+#include "core/soundscape.h"
 
 namespace hd {
 
@@ -9,6 +11,8 @@ class SoundManager : public Component {
 public:
     AudioSource* audioMusic = nullptr;
     AudioSource* audioSound = nullptr;
+    /// Loops the level's ambient bed at the sound volume.
+    AudioSource* audioAmbient = nullptr;
     AudioMix misucMix;
     AudioMix audioRolling, open, tap, close, alarm, breakItem;
 
@@ -34,6 +38,14 @@ public:
     void AudioBreak() { PlayOneShot(breakItem); }
     void AudioTap() { PlayOneShot(tap); }
 
+    /// A random clip of `mix` once, heard from `position` (panned, fading with distance).
+    void PlayAt(const AudioMix& mix, Vec3 position, SoundPriority priority = SoundPriority::effect);
+    /// Switches the ambient bed (the same kind again leaves it playing).
+    void SetAmbient(AmbientKind kind);
+    AmbientKind ambient() const { return ambient_; }
+    /// What the player walks on where this ambient plays.
+    Surface ground() const;
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -41,9 +53,11 @@ public:
 private:
     float _sound = 1;
     float _music = 0.5f;
+    AmbientKind ambient_ = AmbientKind::none;
 };
 
-/// The clips the sound service plays, made procedurally: music tracks and short effects.
+/// The clips the sound service plays, made procedurally: music tracks and interface effects
+/// (the rest of the game's effects are in `SoundBank`).
 struct SoundLibrary {
     AudioMix music, rolling, open, tap, close, alarm, breakItem;
     static const SoundLibrary& Get();

@@ -48,6 +48,18 @@ void PlayMix(const AudioMix& mix) {
     if (SoundManager* sound = Core::sound.get()) sound->PlayOneShot(mix);
 }
 
+void PlayMix(const AudioMix& mix, Vec3 position) {
+    if (SoundManager* sound = Core::sound.get()) sound->PlayAt(mix, position, SoundPriority::voice);
+}
+
+// Zombies groan, mutants scream, raiders shout.
+const AudioMix& VoiceOf(std::string_view kind) {
+    const SoundBank& bank = SoundBank::Get();
+    if (kind.find("Mutant") != std::string_view::npos) return bank.mutantScream;
+    if (kind.find("Raider") != std::string_view::npos) return bank.raiderShout;
+    return bank.zombieGroan;
+}
+
 /// Where the enemy should stand: placed over furniture (a shelf top, or a piece drawn without a
 /// collider) the agent snaps onto a walkable top above the floor, where the enemy could neither
 /// come down nor be met by level shots. Then the walkable floor nearest below is taken: the
@@ -207,6 +219,9 @@ void Enemy::Awake() {
         o.AddComponent<HitBox>().SetHitBox(gameObject());
     }
     MakeBody();
+    const AudioMix& voice = VoiceOf(gameObject().name());
+    for (AudioMix* mix : {&hurt, &death, &call})
+        if (mix->shotAudio.empty()) *mix = voice;
     if (anim) anim->SetFloat("SpeedMove", speedAnim);
 }
 
@@ -371,6 +386,14 @@ void Enemy::ReadState(const StreamState& state) {
 void Enemy::FindTarget(float minDist) {
     if (RoomClosed()) return;
     const Vec3 p = transform().position();
+    const bool hadTarget = bool(_target);
+    struct CallOnNotice {
+        Enemy& self;
+        bool hadTarget;
+        ~CallOnNotice() {
+            if (!hadTarget && self._target && !self.die) PlayMix(self.call, self.transform().position());
+        }
+    } callOnNotice{*this, hadTarget};
     if (EnemiesOnline()) {
         for (Player* player : EnemyNetwork::Current()->Players()) {
             if (!player) continue;
@@ -524,7 +547,7 @@ void Enemy::DamageMessage(float damage, KillerRef killer, bool /*boom*/) {
         return;
     }
     if (die || RoomClosed()) return;
-    PlayMix(hurt);
+    PlayMix(hurt, transform().position());
     const int d = int(damage);
     health -= float(d);
     if (health <= 0 && !die) {
@@ -557,7 +580,7 @@ void Enemy::_dead() {
 }
 
 void Enemy::Dead() {
-    PlayMix(death);
+    PlayMix(death, transform().position());
     die = true;
     CloseBar();
     if (agent && agent->enabled()) {

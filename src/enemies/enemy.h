@@ -110,6 +110,9 @@ public:
     AttackSetting defoltWeapon;
     bool LookAtTarget = true;
     AudioMix death, hurt;
+    /// Heard when it first notices a target; with `hurt` and `death` taken from the kind's
+    /// voice in the sound bank when the content gives none.
+    AudioMix call;
     Vec3 SpawnPosition{0};
     float radiusSpawmPos = 900;
     bool init = false;

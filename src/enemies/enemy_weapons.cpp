@@ -48,7 +48,8 @@ void EnemyRangeWeapon::EndAnimationAttack() {
 }
 
 void EnemyRangeWeapon::AudioAttack() {
-    if (SoundManager* sound = Core::sound.get()) sound->PlayOneShot(audioMix);
+    const AudioMix& mix = audioMix.shotAudio.empty() ? SoundBank::Get().shot(ShotKind::melee) : audioMix;
+    if (SoundManager* sound = Core::sound.get()) sound->PlayAt(mix, transform().position());
 }
 
 void EnemyRangeWeapon::OnTriggerEnter(Collider& other) {
@@ -109,7 +110,10 @@ void EnemyDistanceWeapon::Shoot() {
 }
 
 void EnemyDistanceWeapon::AudioAttack() {
-    PlayCombatSound(CombatSounds::Get().shot);
+    const SoundBank& bank = SoundBank::Get();
+    const AudioMix* mix = weaponSetting.shotAudio.empty() ? nullptr : bank.Find(weaponSetting.shotAudio);
+    PlayCombatSound(mix ? *mix : bank.shot(weaponSetting.curentBullet > 1 ? ShotKind::shotgun : ShotKind::rifle),
+                    transform().position());
 }
 
 void RegisterEnemyWeapons(Registry& registry) {

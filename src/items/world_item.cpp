@@ -1,5 +1,7 @@
 #include "items/world_item.h"
 
+#include "core/core.h"
+#include "core/sound_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/colliders.h"
@@ -41,6 +43,7 @@ void ContainerItem::GradItem() {
     auto* inventory = engine().FindComponent<PlayerInventory>();
     if (!inventory || !inventory->AddItem(item, true)) return;
     added = true;
+    if (Core::sound) Core::sound->PlayOneShot(SoundBank::Get().pickUp);
     if (PlayerRecord* record = CurrentPlayerRecord()) record->CountPickedItem();
     DestroyItem();
 }

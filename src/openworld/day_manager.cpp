@@ -1,6 +1,7 @@
 #include "openworld/day_manager.h"
 
 #include "core/core.h"
+#include "core/sound_manager.h"
 #include "platform/prefs/prefs.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ void DayManager::SunActive() {
     }
     dayType = DayType::Sun;
     if (renderSettings) EnviromentLightSun.SetLighting(*renderSettings);
+    if (Core::sound) Core::sound->SetAmbient(AmbientKind::worldDay);
 }
 
 void DayManager::MoonActive() {
@@ -56,6 +58,7 @@ void DayManager::MoonActive() {
     }
     dayType = DayType::Moon;
     if (renderSettings) EnviromentLightMoon.SetLighting(*renderSettings);
+    if (Core::sound) Core::sound->SetAmbient(AmbientKind::worldNight);
 }
 
 void DayManager::NextType() {

@@ -184,6 +184,13 @@ Result<std::shared_ptr<const WorldContent>> LoadWorldContent(std::string_view pa
         material->name = name;
         const Vec3 rgb = r.GetVec3(value.value("color", Json::array({1, 1, 1})), "materials." + name + ".color");
         material->color = {rgb.x, rgb.y, rgb.z, 1};
+        // The chunks' ground keeps its own texture coordinates; pieces may ask for world-mapped ones.
+        const std::string where = "materials." + name;
+        if (auto kind = SurfaceKindFromName(r.Get<std::string>(value, "surface", "none", where))) material->surface = *kind;
+        else r.Fail(where + ".surface", "names no surface kind");
+        material->triplanar = r.Get(value, "triplanar", false, where);
+        material->unitsPerRepeat = r.Get(value, "unitsPerRepeat", material->unitsPerRepeat, where);
+        if (!(material->unitsPerRepeat > 0)) r.Fail(where + ".unitsPerRepeat", "must be above 0");
         content->materials[name] = material;
     }
     ReadPieces(j.value("pieces", Json::object()), r, *content);

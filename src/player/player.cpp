@@ -244,7 +244,7 @@ void Player::Rolling() {
     statusRolling -= cost;
     SetPlayerStates(States::Rolling);
     AnimSetBool("Roll", true);
-    if (Core::sound) Core::sound->PlayOneShot(SoundLibrary::Get().rolling);
+    if (Core::sound) Core::sound->PlayAt(SoundLibrary::Get().rolling, transform().position(), SoundPriority::footstep);
     SetLayersWeight(0);
 }
 
@@ -265,7 +265,8 @@ void Player::StopRolling() {
 
 void Player::Step() {
     if (typeNetwork != 0 || move == Vec2(0)) return;
-    PlayCombatSound(CombatSounds::Get().step);
+    const Surface ground = Core::sound ? Core::sound->ground() : Surface::concrete;
+    PlayCombatSound(SoundBank::Get().step(ground), transform().position(), SoundPriority::footstep);
 }
 
 Vec3 Player::Position() const { return transform().position(); }

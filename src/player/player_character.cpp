@@ -8,6 +8,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/render/lighting.h"
 #include "platform/render/primitives.h"
 #include "platform/resources/resources.h"
 #include "player/camera_controll.h"
@@ -159,6 +160,19 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     cameraObject.SetTag("MainCamera");  // the play view, whatever other camera is shown
     cameraObject.transform().SetParent(&rig.transform(), false);
     cameraObject.AddComponent<Camera>();
+    rig.AddComponent<AudioListener>().facing = &cameraObject.transform();
+
+    // The torch: a spot light from the chest along the way the player faces.
+    GameObject& torch = engine.CreateObject("Torch");
+    torch.transform().SetParent(&root.transform(), false);
+    torch.transform().SetLocalPosition({0, 1.5f, 0.3f});
+    torch.transform().SetLocalRotation(math::EulerDegrees({12, 0, 0}));
+    auto& beam = torch.AddComponent<LocalLight>();
+    beam.kind = LocalLight::Kind::spot;
+    beam.color = {1, 0.95f, 0.85f, 1};
+    beam.intensity = 2.2f;
+    beam.range = 16;
+    beam.spotAngle = 55;
     auto& cameraRig = rig.AddComponent<CameraControll>();
     cameraRig.target = &root;
     player.cameraControll = &cameraRig;

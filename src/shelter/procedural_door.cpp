@@ -1,5 +1,7 @@
 #include "shelter/procedural_door.h"
 
+#include "core/core.h"
+#include "core/sound_manager.h"
 #include "platform/template/template.h"
 #include "shelter/procedural_room.h"
 
@@ -41,6 +43,7 @@ void ProceduralDoor::Update() {
 void ProceduralDoor::Open() {
     if (curentStatus == StatusDoor::open) return;
     curentStatus = StatusDoor::open;
+    if (Core::sound) Core::sound->PlayAt(SoundBank::Get().doorOpen, transform().position());
     if (setColliderTrigger) setColliderTrigger(true);
     Fire("Open");
     if (blockBullet) blockBullet(true);
@@ -49,6 +52,7 @@ void ProceduralDoor::Open() {
 void ProceduralDoor::Close() {
     if (curentStatus == StatusDoor::close) return;
     curentStatus = StatusDoor::close;
+    if (Core::sound) Core::sound->PlayAt(SoundBank::Get().doorClose, transform().position());
     if (setColliderTrigger) setColliderTrigger(false);
     Fire("Close");
     if (blockBullet) blockBullet(false);

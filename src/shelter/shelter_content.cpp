@@ -85,6 +85,12 @@ void LoadMaterials(const Json& json, const std::string& file, ShelterContent& co
         const Vec3 rgb = f.GetVec3("color", Vec3(1));
         material->color = {rgb.x, rgb.y, rgb.z, 1};
         material->unlit = f.Get("unlit", false);
+        // A surface kind tints the kind's maps, laid by world position across merged pieces.
+        if (auto kind = SurfaceKindFromName(f.Get("surface", std::string("none")))) material->surface = *kind;
+        else f.Fail("surface", "names no surface kind");
+        material->triplanar = f.Get("triplanar", material->surface != SurfaceKind::none);
+        material->unitsPerRepeat = f.Get("unitsPerRepeat", material->unitsPerRepeat);
+        if (!(material->unitsPerRepeat > 0)) f.Fail("unitsPerRepeat", "must be above 0");
         content.materials[name] = material;
     }
 }

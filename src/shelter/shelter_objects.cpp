@@ -1,5 +1,6 @@
 #include "shelter/shelter_objects.h"
 
+#include "platform/render/lighting.h"
 #include "platform/template/template.h"
 #include "shelter/procedural_door.h"
 
@@ -28,7 +29,17 @@ GameObject& CreatePieceObject(Engine& engine, const Piece& piece, Vec3 position,
         o.AddComponent<MeshRenderer>().materials = piece.materials;
     }
     if (!piece.lootTable.empty()) o.AddComponent<ShelterContainer>().lootTable = piece.lootTable;
-    if (piece.light) o.AddComponent<ShelterLight>();
+    if (piece.light) {
+        o.AddComponent<ShelterLight>();
+        // A warm lamp just under the top of the piece (the bulb).
+        GameObject& bulb = engine.CreateObject("Lamp");
+        bulb.transform().SetParent(&o.transform(), false);
+        const float top = piece.mesh ? piece.mesh->ComputeBounds().max.y : 2;
+        bulb.transform().SetLocalPosition({0, top - 0.45f, 0});
+        auto& lamp = bulb.AddComponent<LocalLight>();
+        lamp.range = 10;
+        lamp.intensity = 1.6f;
+    }
     return o;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -88,6 +89,106 @@ TEST_F(SoundManagerTest, EmptyMixPlaysNothing) {
     sound.PlayOneShot(empty);
     sound.SetOneShotPlay(*sound.audioSound, empty);
     EXPECT_EQ(audio.voices().size(), before);
+}
+
+// Every mix of the bank with its content name.
+std::vector<std::pair<std::string, const AudioMix*>> NamedMixes(const SoundBank& b) {
+    std::vector<std::pair<std::string, const AudioMix*>> all = {
+        {"Step.Concrete", &b.step(Surface::concrete)}, {"Step.Tiles", &b.step(Surface::tiles)},
+        {"Step.Metal", &b.step(Surface::metal)},       {"Step.Wood", &b.step(Surface::wood)},
+        {"Step.Soil", &b.step(Surface::soil)},         {"Step.Grass", &b.step(Surface::grass)},
+        {"Hit.Flesh", &b.hit(HitMaterial::flesh)},     {"Hit.Metal", &b.hit(HitMaterial::metal)},
+        {"Hit.Concrete", &b.hit(HitMaterial::concrete)}, {"Hit.Wood", &b.hit(HitMaterial::wood)},
+        {"Shot.Pistol", &b.shot(ShotKind::pistol)},    {"Shot.Rifle", &b.shot(ShotKind::rifle)},
+        {"Shot.Smg", &b.shot(ShotKind::smg)},          {"Shot.Shotgun", &b.shot(ShotKind::shotgun)},
+        {"Shot.Launcher", &b.shot(ShotKind::launcher)}, {"Shot.Melee", &b.shot(ShotKind::melee)},
+        {"Roll", &b.roll},           {"Door.Open", &b.doorOpen},         {"Door.Close", &b.doorClose},
+        {"Reload", &b.reload},       {"Explosion", &b.explosion},        {"PickUp", &b.pickUp},
+        {"Ui.Click", &b.uiClick},    {"Ui.Back", &b.uiBack},             {"Zombie.Groan", &b.zombieGroan},
+        {"Mutant.Scream", &b.mutantScream}, {"Raider.Shout", &b.raiderShout}, {"Player.Hurt", &b.playerHurt},
+    };
+    return all;
+}
+
+TEST(SoundBank, EveryEffectIsAudibleInRangeAndFoundByItsName) {
+    const SoundBank& bank = SoundBank::Get();
+    for (const auto& [name, mix] : NamedMixes(bank)) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(bank.Find(name), mix);
+        ASSERT_GT(mix->Length(), 0);
+        for (const ClipRef& clip : mix->shotAudio) {
+            float peak = 0;
+            for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
+            EXPECT_GT(peak, 0.05f) << clip->name << " is silent";
+            EXPECT_LE(peak, 1.f);
+            EXPECT_GT(clip->length(), 0.02f);
+            EXPECT_LT(clip->length(), 3.f);
+        }
+    }
+    for (const char* unknown : {"", "Shot.", "Shot.Laser", "Step", "Hit.Flesh2", "roll"}) EXPECT_EQ(bank.Find(unknown), nullptr) << unknown;
+}
+
+TEST(SoundBank, TheSameSeedGivesTheSameSamples) {
+    const SoundBank a = SoundBank::Make(7), b = SoundBank::Make(7), c = SoundBank::Make(8);
+    const auto ma = NamedMixes(a), mb = NamedMixes(b), mc = NamedMixes(c);
+    size_t differing = 0;
+    for (size_t i = 0; i < ma.size(); ++i) {
+        SCOPED_TRACE(ma[i].first);
+        ASSERT_EQ(ma[i].second->Length(), mb[i].second->Length());
+        for (int k = 0; k < ma[i].second->Length(); ++k)
+            EXPECT_EQ(ma[i].second->shotAudio[size_t(k)]->samples, mb[i].second->shotAudio[size_t(k)]->samples);
+        differing += ma[i].second->shotAudio[0]->samples != mc[i].second->shotAudio[0]->samples;
+    }
+    EXPECT_EQ(differing, ma.size()) << "another seed gives other sounds";
+}
+
+TEST(GeneratedMusic, FiniteDistinctTracksFromTheSeed) {
+    const AudioMix music = GenerateMusic(11, 3);
+    ASSERT_EQ(music.Length(), 3);
+    for (const ClipRef& track : music.shotAudio) {
+        EXPECT_GT(track->length(), 25.f);
+        EXPECT_LT(track->length(), 90.f);
+        EXPECT_NEAR(track->samples.back(), 0.f, 1e-3f) << "a track fades out at its end";
+    }
+    EXPECT_NE(music.shotAudio[0]->samples, music.shotAudio[1]->samples);
+    EXPECT_EQ(GenerateMusic(11, 1).shotAudio[0]->samples, music.shotAudio[0]->samples);
+    EXPECT_NE(GenerateMusic(12, 1).shotAudio[0]->samples, music.shotAudio[0]->samples);
+}
+
+TEST_F(SoundManagerTest, AmbientBedLoopsPerLevelKindAtTheSoundVolume) {
+    const std::pair<AmbientKind, const char*> kinds[] = {
+        {AmbientKind::shelter, "Ambient.Shelter"}, {AmbientKind::worldDay, "Ambient.Day"}, {AmbientKind::worldNight, "Ambient.Night"}};
+    sound.SetSoundVolume(0.6f);
+    for (const auto& [kind, name] : kinds) {
+        sound.SetAmbient(kind);
+        ASSERT_TRUE(sound.audioAmbient->isPlaying()) << name;
+        EXPECT_EQ(sound.audioAmbient->clip->name, name);
+        EXPECT_TRUE(sound.audioAmbient->loop);
+        EXPECT_FLOAT_EQ(sound.audioAmbient->volume(), 0.6f);
+    }
+    EXPECT_EQ(sound.ground(), Surface::grass);
+    sound.SetAmbient(AmbientKind::shelter);
+    EXPECT_EQ(sound.ground(), Surface::concrete);
+    sound.SetSoundVolume(0.1f);
+    EXPECT_FLOAT_EQ(sound.audioAmbient->volume(), 0.1f);
+    sound.SetAmbient(AmbientKind::none);
+    EXPECT_FALSE(sound.audioAmbient->isPlaying());
+}
+
+TEST_F(SoundManagerTest, EffectsAtAPlaceArePannedAndFollowTheSoundVolume) {
+    engine.CreateObject("Ears").AddComponent<AudioListener>();
+    sound.SetSoundVolume(0.8f);
+    sound.PlayAt(SoundBank::Get().explosion, {-8, 0, 0});
+    ASSERT_FALSE(audio.voices().empty());
+    const auto& voice = audio.voices().back();
+    EXPECT_TRUE(voice.positioned);
+    EXPECT_FLOAT_EQ(voice.volume, 0.8f);
+    EXPECT_GT(voice.gains.left, voice.gains.right);
+
+    sound.SetSoundVolume(0);
+    const size_t before = audio.voices().size();
+    sound.PlayAt(SoundBank::Get().explosion, {-8, 0, 0});
+    EXPECT_EQ(audio.voices().size(), before) << "muted effects take no voice";
 }
 
 }  // namespace

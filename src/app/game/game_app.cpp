@@ -6,6 +6,7 @@
 #include "app/game/menus_bot.h"
 #include "app/game/online_start.h"
 #include "app/game/fight_bot.h"
+#include "app/game/gallery.h"
 #include "app/game/roam_bot.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
@@ -141,7 +142,7 @@ int RunGame(const GameOptions& options) {
         }
     }
     int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode | FightBot::exitCode | CoopBot::exitCode |
-                 MenusBot::exitCode | OnlineStart::exitCode;
+                 MenusBot::exitCode | OnlineStart::exitCode | GalleryDirector::exitCode;
     if (!options.uiDumpLayout.empty()) {
         std::ofstream out(options.uiDumpLayout);
         out << ui::UiSystem::Of(engine).ui().DumpLayout();

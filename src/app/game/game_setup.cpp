@@ -3,6 +3,7 @@
 
 #include "app/game/bot_keys.h"
 #include "app/game/coop_bot.h"
+#include "app/game/gallery.h"
 #include "ui/online/lobby_screens.h"
 #include "app/game/menus_bot.h"
 #include "app/game/online_start.h"
@@ -20,6 +21,7 @@
 #include "core/install_game.h"
 #include "core/localization.h"
 #include "core/setting.h"
+#include "core/sound_manager.h"
 #include "enemies/asset_bundle_enemy.h"
 #include "enemies/enemy.h"
 #include "items/catalogue.h"
@@ -96,8 +98,13 @@ Result<void> RegisterLevels(Engine& engine) {
     if (auto world = RegisterWorldLevel(engine); !world) return Error{world.error()};
     for (const char* hud : {"UIGamePC", "UIGameMobile"})
         engine.scenes().Register(hud, [](Engine& e) { e.CreateObject("GameUI").AddComponent<GameUI>(); });
-    engine.scenes().Register("Store", [](Engine& e) { e.CreateObject("Store").AddComponent<Store>(); });
+    engine.scenes().Register("Store", [](Engine& e) {
+        if (Core::sound) Core::sound->SetAmbient(AmbientKind::none);
+        if (Renderer* renderer = e.FindSystem<Renderer>()) renderer->settings = RenderSettings{};
+        e.CreateObject("Store").AddComponent<Store>();
+    });
     RegisterTutorialLevel(engine);
+    RegisterGalleryLevel(engine);
     return Ok();
 }
 
@@ -200,7 +207,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     if (!options.level.empty() && !engine.scenes().IsRegistered(options.level))
         return Error{"there is no level \"" + options.level + "\" (see --help)"};
     hd::GameOptions game;
-    game.startLevel = options.level;
+    game.startLevel = options.gallery.empty() ? options.level : std::string(kGalleryLevel);
     game.autosaveSeconds = options.autosaveSeconds;
     if (!options.clockUrl.empty()) game.clock.url = options.clockUrl;
     game.makeServices = MakeServices(options);
@@ -246,6 +253,16 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         opener.AddComponent<ScreenOpener>().screen = options.openScreen;
     }
     if (options.training) AddTrainingGround(engine);
+    if (!options.gallery.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.gallery, ec);
+        if (ec) return Error{"cannot create the gallery folder " + options.gallery.string() + ": " + ec.message()};
+        GameObject& director = engine.CreateObject("GalleryDirector");
+        engine.DontDestroyOnLoad(director);
+        auto& gallery = director.AddComponent<GalleryDirector>();
+        gallery.renderer = *renderer;
+        gallery.folder = options.gallery;
+    }
     if (!options.bot.empty() && options.bot != "menus") {
         // Bots answer the HUD's start panels as a player would; a panel left up holds the
         // controls. The menus bot answers them itself.

@@ -100,6 +100,11 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             if (!text) return Error{text.error()};
             if (text->empty()) return Error{"--level needs a level name"};
             options.level = *text;
+        } else if (flag == "--gallery") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            if (text->empty()) return Error{"--gallery needs a folder"};
+            options.gallery = *text;
         } else if (flag == "--screenshot") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -172,6 +177,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
     }
     if (options.profile.empty()) options.profile = DefaultProfileDir();
     if (!options.screenshot.empty() && options.headless) return Error{"--screenshot needs a window; leave out --headless"};
+    if (!options.gallery.empty() && options.headless) return Error{"--gallery needs a window; leave out --headless"};
+    if (!options.gallery.empty() && !options.level.empty()) return Error{"--gallery shows its own scenes; leave out --level"};
     if (!options.createRoom.empty() && !options.joinRoom.empty()) return Error{"--create-room and --join-room exclude each other"};
     if ((!options.createRoom.empty() || !options.joinRoom.empty()) && options.serverHost.empty())
         return Error{"--create-room and --join-room need --server HOST:PORT"};
@@ -223,6 +230,8 @@ const char* UsageText() {
            "  --create-room NAME [--password P] [--players 2..4]  create a room and play in it\n"
            "  --join-room NAME [--password P]  join the newest open room of that name\n"
            "  --screenshot FILE write the last frame (see --frames) as a PNG\n"
+           "  --gallery DIR     photograph fixed scenes (lit room, dark corridor, fight, characters,\n"
+           "                    world by day and night) at Low and High into DIR, then quit\n"
            "  --clock-url URL   web server whose \"date\" header gives the network time\n"
            "  --services-server HOST:PORT   game services (cloud saves, achievements, leaderboards), or off;\n"
            "                    kept as the setting \"ServicesServer\" for later runs\n"

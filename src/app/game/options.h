@@ -17,6 +17,7 @@ struct GameOptions {
     std::filesystem::path profile;  ///< folder of prefs, saves and the log
     std::filesystem::path content;  ///< content folder instead of the built-in one
     std::filesystem::path screenshot;  ///< PNG of the last frame, written before quitting
+    std::filesystem::path gallery;     ///< folder for the gallery's pictures; the run shows only them
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

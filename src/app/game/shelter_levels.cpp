@@ -7,6 +7,7 @@
 #include "core/event_manager.h"
 #include "core/game_manager.h"
 #include "core/loading_overlay.h"
+#include "core/sound_manager.h"
 #include "enemies/asset_bundle_enemy.h"
 #include "platform/animation/animation.h"
 #include "platform/core/log.h"
@@ -15,6 +16,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh.h"
+#include "platform/render/renderer.h"
 #include "shelter/shelter.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/shelter_panels.h"
@@ -192,6 +194,10 @@ GameObject* MakeShelterPiece(Engine& engine, std::string_view name, Vec3 positio
     return nullptr;
 }
 
+RenderSettings ShelterAmbient() {
+    return {{0.09f, 0.09f, 0.11f, 1}, {0.07f, 0.07f, 0.08f, 1}, {0.04f, 0.04f, 0.045f, 1}};
+}
+
 Result<void> RegisterShelterLevels(Engine& engine) {
     auto content = shelter::DefaultShelterContent();
     if (!content) return Error{content.error()};
@@ -205,6 +211,8 @@ Result<void> RegisterShelterLevels(Engine& engine) {
             generator.settings = settings;
             generator.host = &Host();
             generator.seed = uint64_t(e.random().Range(1, 1 << 30));
+            if (Core::sound) Core::sound->SetAmbient(AmbientKind::shelter);
+            if (Renderer* renderer = e.FindSystem<Renderer>()) renderer->settings = ShelterAmbient();
         });
     }
     return Ok();

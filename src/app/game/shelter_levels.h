@@ -3,6 +3,7 @@
 // generator is given colliders, navigation and the player spawn of the running game.
 #include "platform/core/engine.h"
 #include "platform/core/result.h"
+#include "platform/render/lighting.h"
 
 namespace hd::shelter {
 class ProceduralGenerate;
@@ -25,5 +26,8 @@ GameObject* MakeShelterPiece(Engine& engine, std::string_view name, Vec3 positio
 
 /// Registers a level for every shelter floor ("Shelter1", ...). Errors name the content file.
 Result<void> RegisterShelterLevels(Engine& engine);
+
+/// The ambient light of a shelter floor: underground, little beyond the lamps and the torch.
+RenderSettings ShelterAmbient();
 
 }  // namespace hd::app

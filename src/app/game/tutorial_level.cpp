@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/engine.h"
 #include "platform/render/lighting.h"
+#include "platform/render/renderer.h"
 #include "platform/template/template.h"
 
 namespace hd::app {
@@ -35,6 +36,7 @@ void RegisterTutorialLevel(Engine& engine) {
         sun.transform().SetParent(&(*level)->transform(), false);
         sun.transform().SetLocalRotation(math::EulerDegrees({50, 30, 0}));
         sun.AddComponent<DirectionalLight>().shadowDistance = 60;
+        if (Renderer* renderer = e.FindSystem<Renderer>()) renderer->settings = RenderSettings{};
     });
 }
 

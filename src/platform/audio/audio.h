@@ -42,12 +42,30 @@ Result<std::shared_ptr<AudioClip>> DecodeWav(const std::vector<uint8_t>& bytes, 
 /// Lets `resources::Load<AudioClip>("Sounds/Door")` read WAV files under the content folders.
 void RegisterClipLoader();
 
+/// What one voice puts on each loudspeaker (0..1 each).
+struct StereoGains {
+    float left = 1, right = 1;
+    float loudness() const { return left > right ? left : right; }
+};
+
+/// How a positioned sound fades with distance: full up to `minDistance`, silent from
+/// `maxDistance`.
+struct SoundRange {
+    float minDistance = 2;
+    float maxDistance = 30;
+};
+
+/// The gains of a sound at `source` heard at `listener` whose right-hand side is
+/// `listenerRight` (unit length): constant-power panning by the side the sound comes from,
+/// inverse-distance falloff that reaches zero at the range's end.
+StereoGains SpatialGains(Vec3 listener, Vec3 listenerRight, Vec3 source, const SoundRange& range, float volume);
+
 /// Where sound goes. Called on the main thread.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    virtual void Play(int voice, ClipRef clip, float volume, bool loop) = 0;
-    virtual void SetVolume(int voice, float volume) = 0;
+    virtual void Play(int voice, ClipRef clip, StereoGains gains, bool loop) = 0;
+    virtual void SetGains(int voice, StereoGains gains) = 0;
     virtual void Stop(int voice) = 0;
 };
 /// Plays nothing; the system still times every voice.
@@ -56,6 +74,11 @@ std::unique_ptr<AudioOutput> MakeNullAudioOutput();
 std::unique_ptr<AudioOutput> MakeSdlAudioOutput();
 
 class AudioSource;
+class AudioListener;
+
+/// How much a voice matters when the voice limit is reached: a lower priority goes first,
+/// and among equals the quietest.
+enum class SoundPriority : int { footstep = 0, effect = 1, voice = 2, interface = 3, ambient = 4, music = 5 };
 
 class AudioSystem final : public EngineSystem {
 public:
@@ -64,28 +87,62 @@ public:
     struct Voice {
         int id = 0;
         ClipRef clip;
-        float volume = 1;
+        float volume = 1;  ///< before panning and distance
         bool loop = false;
         double elapsed = 0;  ///< real seconds played
         const AudioSource* source = nullptr;
         bool oneShot = false;
+        SoundPriority priority = SoundPriority::effect;
+        bool positioned = false;
+        Vec3 position{0};  ///< of a positioned voice without a source
+        SoundRange range;
+        StereoGains gains;  ///< what the output plays
     };
-    /// Starts a voice; returns its id (never 0).
+    /// Voices heard at once; a new voice beyond this drops the least important one (which
+    /// may be the new voice itself).
+    int maxVoices = 32;
+
+    /// Starts a voice of a source (positioned when the source is `spatial`); returns its id,
+    /// or 0 when the voice limit leaves no room for it.
     int Start(ClipRef clip, float volume, bool loop, const AudioSource* source, bool oneShot);
+    /// A one-shot heard from a fixed place.
+    int StartAt(ClipRef clip, float volume, Vec3 position, SoundPriority priority, SoundRange range = {});
     void Stop(int voice);
     void SetVolume(int voice, float volume);
     bool IsPlaying(int voice) const;
     const std::vector<Voice>& voices() const { return voices_; }
 
-    /// Advances the voices by the frame's real time and ends finished ones, before the
-    /// frame's updates, so a component that restarts a source sees no silent frame.
+    /// The listener positioned voices are heard from is the last enabled one still enabled;
+    /// with none every voice is heard centred at its volume.
+    void AddListener(const AudioListener& listener);
+    void RemoveListener(const AudioListener& listener);
+    const AudioListener* listener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
+
+    /// Advances the voices by the frame's real time, ends finished ones and follows moving
+    /// sources and the listener, before the frame's updates, so a component that restarts a
+    /// source sees no silent frame.
     void BeginFrame() override;
 
 private:
+    int Add(Voice voice);
+    StereoGains GainsOf(const Voice& voice) const;
+
     Engine& engine_;
     std::unique_ptr<AudioOutput> output_;
     std::vector<Voice> voices_;
+    std::vector<const AudioListener*> listeners_;
     int nextId_ = 1;
+};
+
+/// The ears of the scene: heard from its object's place, with its right-hand side taken from
+/// `facing` when set (a top-down game hears from the player, turned as the camera is).
+class AudioListener : public Component {
+public:
+    const Transform* facing = nullptr;
+    Vec3 right() const { return (facing ? *facing : transform()).right(); }
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 /// Adds the audio system unless the engine has one: SDL output in a window run, the null
@@ -99,6 +156,10 @@ class AudioSource : public Component {
 public:
     ClipRef clip;
     bool loop = false;
+    /// Heard from the object's place (panned, fading with distance) rather than centred.
+    bool spatial = false;
+    SoundRange range;
+    SoundPriority priority = SoundPriority::effect;
 
     void Play();
     void PlayOneShot(ClipRef oneShot, float volumeScale = 1);

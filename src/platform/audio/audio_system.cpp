@@ -3,14 +3,15 @@
 #include "platform/resources/resources.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hd {
 namespace {
 
 class NullAudioOutput final : public AudioOutput {
 public:
-    void Play(int, ClipRef, float, bool) override {}
-    void SetVolume(int, float) override {}
+    void Play(int, ClipRef, StereoGains, bool) override {}
+    void SetGains(int, StereoGains) override {}
     void Stop(int) override {}
 };
 
@@ -18,16 +19,60 @@ public:
 
 std::unique_ptr<AudioOutput> MakeNullAudioOutput() { return std::make_unique<NullAudioOutput>(); }
 
+StereoGains SpatialGains(Vec3 listener, Vec3 listenerRight, Vec3 source, const SoundRange& range, float volume) {
+    const Vec3 offset = source - listener;
+    const float distance = glm::length(offset);
+    const float near = std::max(range.minDistance, 1e-3f);
+    const float far = std::max(range.maxDistance, near + 1e-3f);
+    float falloff = 1;
+    if (distance >= far) falloff = 0;
+    else if (distance > near) falloff = near / distance * (far - distance) / (far - near);
+    // -1 fully left .. 1 fully right; a sound at the listener's place is centred.
+    const float pan = distance > 1e-4f ? std::clamp(glm::dot(offset, listenerRight) / distance, -1.f, 1.f) : 0.f;
+    const float gain = volume * falloff;
+    return {gain * std::min(1.f, std::sqrt(1 - pan)), gain * std::min(1.f, std::sqrt(1 + pan))};
+}
+
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioOutput> output)
     : engine_(engine), output_(output ? std::move(output) : MakeNullAudioOutput()) {}
 
 int AudioSystem::Start(ClipRef clip, float volume, bool loop, const AudioSource* source, bool oneShot) {
-    const int id = nextId_++;
-    voices_.push_back({id, clip, std::clamp(volume, 0.f, 1.f), loop, 0, source, oneShot});
-    output_->Play(id, std::move(clip), voices_.back().volume, loop);
-    return id;
+    return Add({.clip = std::move(clip), .volume = std::clamp(volume, 0.f, 1.f), .loop = loop, .source = source,
+                .oneShot = oneShot, .priority = source ? source->priority : SoundPriority::effect,
+                .positioned = source && source->spatial, .position = Vec3(0),
+                .range = source ? source->range : SoundRange{}, .gains = {}});
 }
 
+int AudioSystem::StartAt(ClipRef clip, float volume, Vec3 position, SoundPriority priority, SoundRange range) {
+    return Add({.clip = std::move(clip), .volume = std::clamp(volume, 0.f, 1.f), .oneShot = true, .priority = priority,
+                .positioned = true, .position = position, .range = range, .gains = {}});
+}
+
+StereoGains AudioSystem::GainsOf(const Voice& v) const {
+    const AudioListener* ears = listener();
+    if (!v.positioned || !ears) return {v.volume, v.volume};
+    const Vec3 at = v.source ? v.source->transform().position() : v.position;
+    return SpatialGains(ears->transform().position(), ears->right(), at, v.range, v.volume);
+}
+
+int AudioSystem::Add(Voice v) {
+    v.gains = GainsOf(v);
+    if (maxVoices <= 0) return 0;
+    if (int(voices_.size()) >= maxVoices) {
+        // The least important of the playing voices and the new one makes room.
+        auto less = [](const Voice& a, const Voice& b) {
+            if (a.priority != b.priority) return a.priority < b.priority;
+            return a.gains.loudness() < b.gains.loudness();
+        };
+        auto weakest = std::min_element(voices_.begin(), voices_.end(), less);
+        if (!less(*weakest, v)) return 0;
+        Stop(weakest->id);
+    }
+    v.id = nextId_++;
+    voices_.push_back(v);
+    output_->Play(v.id, v.clip, v.gains, v.loop);
+    return v.id;
+}
 void AudioSystem::Stop(int voice) {
     auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice; });
     if (it == voices_.end()) return;
@@ -39,7 +84,8 @@ void AudioSystem::SetVolume(int voice, float volume) {
     for (Voice& v : voices_)
         if (v.id == voice) {
             v.volume = std::clamp(volume, 0.f, 1.f);
-            output_->SetVolume(voice, v.volume);
+            v.gains = GainsOf(v);
+            output_->SetGains(voice, v.gains);
         }
 }
 
@@ -60,6 +106,30 @@ void AudioSystem::BeginFrame() {
         }
     }
     for (int id : finished) Stop(id);
+    for (Voice& v : voices_) {
+        if (!v.positioned) continue;
+        const StereoGains gains = GainsOf(v);
+        if (gains.left == v.gains.left && gains.right == v.gains.right) continue;
+        v.gains = gains;
+        output_->SetGains(v.id, gains);
+    }
+}
+
+// --- AudioListener -----------------------------------------------------------------------
+
+void AudioSystem::AddListener(const AudioListener& listener) {
+    RemoveListener(listener);
+    listeners_.push_back(&listener);
+}
+
+void AudioSystem::RemoveListener(const AudioListener& listener) { std::erase(listeners_, &listener); }
+
+void AudioListener::OnEnable() {
+    if (auto* audio = engine().FindSystem<AudioSystem>()) audio->AddListener(*this);
+}
+
+void AudioListener::OnDisable() {
+    if (auto* audio = engine().FindSystem<AudioSystem>()) audio->RemoveListener(*this);
 }
 
 AudioSystem& InstallAudio(Engine& engine) {
@@ -85,7 +155,7 @@ void AudioSource::PlayOneShot(ClipRef oneShot, float volumeScale) {
     AudioSystem* audio = system();
     if (!audio || !oneShot) return;
     std::erase_if(oneShots_, [&](int id) { return !audio->IsPlaying(id); });
-    oneShots_.push_back(audio->Start(std::move(oneShot), Effective(volumeScale), false, this, true));
+    if (int id = audio->Start(std::move(oneShot), Effective(volumeScale), false, this, true)) oneShots_.push_back(id);
 }
 
 void AudioSource::Stop() {

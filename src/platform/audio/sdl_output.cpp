@@ -1,12 +1,11 @@
-// SDL2 sound device: mixes every voice in the device callback.
+// SDL2 sound device: the mixer fills the stereo stream in the device callback.
 #include "platform/audio/audio.h"
+#include "platform/audio/mixer.h"
 
 #include "platform/core/log.h"
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <map>
 #include <mutex>
 
 namespace hd {
@@ -22,7 +21,7 @@ public:
         SDL_AudioSpec want{};
         want.freq = 44100;
         want.format = AUDIO_F32SYS;
-        want.channels = 1;
+        want.channels = 2;
         want.samples = 1024;
         want.callback = &SdlAudioOutput::Callback;
         want.userdata = this;
@@ -32,6 +31,7 @@ public:
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
+        mixer_ = std::make_unique<Mixer>(have_.freq);
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -42,53 +42,30 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    void Play(int voice, ClipRef clip, float volume, bool loop) override {
+    void Play(int voice, ClipRef clip, StereoGains gains, bool loop) override {
         std::lock_guard lock(mutex_);
-        voices_[voice] = {std::move(clip), volume, loop, 0};
+        mixer_->Play(voice, std::move(clip), gains, loop);
     }
-    void SetVolume(int voice, float volume) override {
+    void SetGains(int voice, StereoGains gains) override {
         std::lock_guard lock(mutex_);
-        if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
+        mixer_->SetGains(voice, gains);
     }
     void Stop(int voice) override {
         std::lock_guard lock(mutex_);
-        voices_.erase(voice);
+        mixer_->Stop(voice);
     }
 
 private:
-    struct Playing {
-        ClipRef clip;
-        float volume;
-        bool loop;
-        double position;  // in clip samples
-    };
-
     static void Callback(void* user, Uint8* stream, int bytes) {
         auto& self = *static_cast<SdlAudioOutput*>(user);
-        auto* out = reinterpret_cast<float*>(stream);
-        const int frames = bytes / int(sizeof(float));
-        std::fill(out, out + frames, 0.f);
         std::lock_guard lock(self.mutex_);
-        for (auto& [id, v] : self.voices_) {
-            const auto& samples = v.clip->samples;
-            if (samples.empty()) continue;
-            const double step = double(v.clip->sampleRate) / self.have_.freq;
-            for (int i = 0; i < frames; ++i) {
-                if (v.position >= double(samples.size())) {
-                    if (!v.loop) break;
-                    v.position -= double(samples.size());
-                }
-                out[i] += samples[size_t(v.position)] * v.volume;
-                v.position += step;
-            }
-        }
-        for (int i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+        self.mixer_->Mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
     }
 
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec have_{};
     std::mutex mutex_;
-    std::map<int, Playing> voices_;
+    std::unique_ptr<Mixer> mixer_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -239,12 +240,41 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
     SetVec3(p["uAmbientGround"], ambient.ambientGround);
     glUniform1i(p["uTexture"], 0);
     glUniform1i(p["uShadowMap"], 1);
+    glUniform1i(p["uSurfaceMap"], 2);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_ ? shadow_->texture : 0);
     const bool shadowed = light.shadows && shadow_;
     glActiveTexture(GL_TEXTURE0);
 
     int calls = 0;
+    // The lights of a draw, uploaded only when they differ from the last draw's.
+    std::array<uint8_t, kMaxLightsPerItem> uploaded{};
+    int uploadedCount = -1;
+    auto setLights = [&](const DrawItem& item) {
+        if (item.lightCount == uploadedCount &&
+            std::equal(item.lights.begin(), item.lights.begin() + item.lightCount, uploaded.begin()))
+            return;
+        uploaded = item.lights;
+        uploadedCount = item.lightCount;
+        Vec3 position[kMaxLightsPerItem], direction[kMaxLightsPerItem], color[kMaxLightsPerItem];
+        float range[kMaxLightsPerItem];
+        Vec2 cone[kMaxLightsPerItem];
+        for (int i = 0; i < item.lightCount; ++i) {
+            const LocalLightData& l = pass.lights[item.lights[size_t(i)]];
+            position[i] = l.position;
+            direction[i] = l.direction;
+            color[i] = {l.color.r, l.color.g, l.color.b};
+            range[i] = l.range;
+            cone[i] = {l.cosOuter, l.cosInner};
+        }
+        glUniform1i(p["uLocalCount"], item.lightCount);
+        if (item.lightCount == 0) return;
+        glUniform3fv(p["uLocalPosition"], item.lightCount, glm::value_ptr(position[0]));
+        glUniform3fv(p["uLocalDirection"], item.lightCount, glm::value_ptr(direction[0]));
+        glUniform3fv(p["uLocalColor"], item.lightCount, glm::value_ptr(color[0]));
+        glUniform1fv(p["uLocalRange"], item.lightCount, range);
+        glUniform2fv(p["uLocalCone"], item.lightCount, glm::value_ptr(cone[0]));
+    };
     auto drawItems = [&](const std::vector<DrawItem>& items) {
         const Material* current = nullptr;
         for (const DrawItem& item : items) {
@@ -258,9 +288,17 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
                 glUniform2fv(p["uUvOffset"], 1, glm::value_ptr(current->textureOffset));
                 glUniform2fv(p["uUvScale"], 1, glm::value_ptr(current->textureScale));
                 glUniform1i(p["uUnlit"], current->unlit);
+                glUniform1i(p["uTriplanar"], current->triplanar);
+                glUniform1f(p["uUnitsPerRepeat"], std::max(current->unitsPerRepeat, 1e-3f));
+                const GLuint surface = cache_->SurfaceMapFor(*current);
+                glUniform1i(p["uSurfaced"], surface != 0);
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, surface ? surface : cache_->white());
+                glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(*current));
             }
             glUniform1i(p["uShadowed"], shadowed && item.receiveShadows);
+            setLights(item);
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(item.model));
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
             glUniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, glm::value_ptr(normalMatrix));

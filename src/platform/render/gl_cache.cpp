@@ -1,6 +1,7 @@
 #include "platform/render/detail/gl_cache.h"
 
 #include "platform/core/log.h"
+#include "platform/render/surfaces.h"
 #include "platform/resources/resources.h"
 
 namespace hd::detail {
@@ -137,6 +138,10 @@ GLuint GlCache::Upload(const std::shared_ptr<Texture>& texture) {
 
 GLuint GlCache::TextureFor(const Material& material) {
     if (material.mainTexture) return Upload(material.mainTexture);
+    if (material.texture.empty() && material.surface != SurfaceKind::none) {
+        const SurfaceMaps& maps = SurfaceLibrary(material.surface);
+        return maps.albedo ? Upload(maps.albedo) : white_;
+    }
     if (material.texture.empty() || missingTextures_.count(material.texture)) return white_;
     auto loaded = resources::Load<Texture>(material.texture);
     if (!loaded) {
@@ -145,6 +150,12 @@ GLuint GlCache::TextureFor(const Material& material) {
         return white_;
     }
     return Upload(*loaded);
+}
+
+GLuint GlCache::SurfaceMapFor(const Material& material) {
+    if (material.surface == SurfaceKind::none) return 0;
+    const SurfaceMaps& maps = SurfaceLibrary(material.surface);
+    return maps.normalRoughness ? Upload(maps.normalRoughness) : 0;
 }
 
 void GlCache::Sweep() {

@@ -45,7 +45,20 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vShadow;
 uniform sampler2D uTexture;
+uniform sampler2D uSurfaceMap;
 uniform sampler2DShadow uShadowMap;
+uniform bool uSurfaced;
+uniform bool uTriplanar;
+uniform vec2 uUvOffset;
+uniform vec2 uUvScale;
+const int kMaxLocal = 8;
+uniform int uLocalCount;
+uniform vec3 uLocalPosition[kMaxLocal];
+uniform vec3 uLocalDirection[kMaxLocal];
+uniform vec3 uLocalColor[kMaxLocal];
+uniform float uLocalRange[kMaxLocal];
+uniform vec2 uLocalCone[kMaxLocal];  // cos of the outer and inner half-angle; -1 for point lights
+uniform float uUnitsPerRepeat;
 uniform vec4 uColor;
 uniform bool uUnlit;
 uniform bool uShadowed;
@@ -72,23 +85,90 @@ float Visibility(vec3 n) {
     return sum / 4.0;
 }
 
+// Texture coordinates of the three planes through the world position (x: zy, y: xz, z: xy),
+// with the material's scale and offset, and how much each plane counts for normal n.
+vec2 Plane(vec3 p, int axis) {
+    vec2 uv = axis == 0 ? p.zy : axis == 1 ? p.xz : p.xy;
+    return uv * uUvScale + uUvOffset;
+}
+
+vec4 Sample(sampler2D map, vec3 weights, vec3 p, vec2 uv) {
+    if (!uTriplanar) return texture(map, uv);
+    return texture(map, Plane(p, 0)) * weights.x + texture(map, Plane(p, 1)) * weights.y +
+           texture(map, Plane(p, 2)) * weights.z;
+}
+
+// The surface map's normal (tangent space) turned into the world around n.
+vec3 Perturb(vec3 n, vec3 weights, vec3 p, vec2 uv) {
+    if (uTriplanar) {
+        vec3 tx = texture(uSurfaceMap, Plane(p, 0)).xyz * 2.0 - 1.0;
+        vec3 ty = texture(uSurfaceMap, Plane(p, 1)).xyz * 2.0 - 1.0;
+        vec3 tz = texture(uSurfaceMap, Plane(p, 2)).xyz * 2.0 - 1.0;
+        return normalize(n + weights.x * vec3(0.0, tx.y, tx.x) + weights.y * vec3(ty.x, 0.0, ty.y) +
+                         weights.z * vec3(tz.x, tz.y, 0.0));
+    }
+    // A tangent frame from the screen-space change of position and texture coordinates.
+    vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+    vec2 duv1 = dFdx(uv), duv2 = dFdy(uv);
+    vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
+    vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 b = dp2perp * duv1.y + dp1perp * duv2.y;
+    float size = max(dot(t, t), dot(b, b));
+    if (size < 1e-12) return n;
+    float scale = inversesqrt(size);
+    vec3 m = texture(uSurfaceMap, uv).xyz * 2.0 - 1.0;
+    return normalize(mat3(t * scale, b * scale, n) * m);
+}
+
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv) * vColor;
+    // Surfaces are lit from the side the eye sees, whatever their winding.
+    vec3 n = normalize(vNormal);
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    vec3 weights = pow(abs(n), vec3(4.0));
+    weights /= weights.x + weights.y + weights.z;
+    vec3 p = vWorld / uUnitsPerRepeat;
+    vec4 base = uColor * Sample(uTexture, weights, p, vUv) * vColor;
     if (uUnlit) {
         fragColor = base;
         return;
     }
-    // Surfaces are lit from the side the eye sees, whatever their winding.
-    vec3 n = normalize(vNormal);
-    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    float roughness = 1.0;
+    if (uSurfaced) {
+        roughness = Sample(uSurfaceMap, weights, p, vUv).a;
+        n = Perturb(n, weights, p, vUv);
+    }
     vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
     vec3 light = ambient;
+    vec3 specular = vec3(0.0);
     if (uLit) {
         float facing = max(dot(n, -uLightDirection), 0.0);
         float shade = mix(1.0, Visibility(n), uShadowStrength);
         light += uLightColor * facing * shade;
+        if (uSurfaced && facing > 0.0) {
+            vec3 h = normalize(normalize(uEye - vWorld) - uLightDirection);
+            float shininess = mix(80.0, 4.0, roughness);
+            specular = uLightColor * shade * (1.0 - roughness) * 0.6 * pow(max(dot(n, h), 0.0), shininess);
+        }
     }
-    fragColor = vec4(base.rgb * light, base.a);
+    vec3 view = normalize(uEye - vWorld);
+    for (int i = 0; i < uLocalCount; ++i) {
+        vec3 toLight = uLocalPosition[i] - vWorld;
+        float d = length(toLight);
+        vec3 l = toLight / max(d, 1e-4);
+        // Full near the light, falling smoothly to nothing at its range.
+        float reach = clamp(1.0 - (d * d) / (uLocalRange[i] * uLocalRange[i]), 0.0, 1.0);
+        float attenuation = reach * reach / (1.0 + 0.05 * d * d);
+        if (uLocalCone[i].x > -1.0)
+            attenuation *= smoothstep(uLocalCone[i].x, uLocalCone[i].y, dot(-l, uLocalDirection[i]));
+        float facing = max(dot(n, l), 0.0);
+        light += uLocalColor[i] * facing * attenuation;
+        if (uSurfaced && facing > 0.0) {
+            float shininess = mix(80.0, 4.0, roughness);
+            specular += uLocalColor[i] * attenuation * (1.0 - roughness) * 0.6 *
+                        pow(max(dot(n, normalize(view + l)), 0.0), shininess);
+        }
+    }
+    fragColor = vec4(base.rgb * light + specular, base.a);
 }
 )";
 

@@ -3,6 +3,7 @@
 // Pure data: no graphics API here, so generators, physics and navigation use it headless.
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/surface_kind.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,10 +54,16 @@ struct Mesh {
 };
 
 /// Surface look of a sub-mesh. `texture` is a resource path ("" for none); a texture set in
-/// `mainTexture` (one written pixel by pixel, say) is used instead of the path.
+/// `mainTexture` (one written pixel by pixel, say) is used instead of the path. A `surface`
+/// kind draws the kind's procedural maps tinted by `color` where no texture is given;
+/// `triplanar` maps the texture by world position (for merged meshes whose own UVs do not
+/// line up), `unitsPerRepeat` world units per repeat, offset and scale applied on top.
 struct Material {
     std::string name;
     Color color{1, 1, 1, 1};
+    SurfaceKind surface = SurfaceKind::none;
+    bool triplanar = false;
+    float unitsPerRepeat = 2;
     std::string texture;
     std::shared_ptr<Texture> mainTexture;
     Vec2 textureOffset{0};

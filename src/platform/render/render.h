@@ -9,6 +9,7 @@
 #include "platform/render/particles.h"
 #include "platform/render/primitives.h"
 #include "platform/render/renderer.h"
+#include "platform/render/surfaces.h"
 #include "platform/render/texture.h"
 
 namespace hd::render {

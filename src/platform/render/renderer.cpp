@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/detail/backend.h"
+#include "platform/render/detail/local_lights.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particles.h"
 #include "platform/resources/resources.h"
@@ -47,17 +48,19 @@ struct SceneParts {
     std::vector<MeshRenderer*> renderers;
     std::vector<Camera*> cameras;
     const DirectionalLight* sun = nullptr;  // the first enabled one
+    std::vector<const LocalLight*> localLights;
     std::vector<const ParticleSystem*> particles;
     std::vector<const LineRenderer*> lines;
     std::vector<const Outline*> outlines;
 };
 
-enum class PartKind : uint8_t { None, Renderer, Camera, Light, Particles, Line, Outline };
+enum class PartKind : uint8_t { None, Renderer, Camera, Light, LocalLight, Particles, Line, Outline };
 
 PartKind KindOf(Component& c) {
     if (dynamic_cast<MeshRenderer*>(&c)) return PartKind::Renderer;
     if (dynamic_cast<Camera*>(&c)) return PartKind::Camera;
     if (dynamic_cast<DirectionalLight*>(&c)) return PartKind::Light;
+    if (dynamic_cast<LocalLight*>(&c)) return PartKind::LocalLight;
     if (dynamic_cast<ParticleSystem*>(&c)) return PartKind::Particles;
     if (dynamic_cast<LineRenderer*>(&c)) return PartKind::Line;
     if (dynamic_cast<Outline*>(&c)) return PartKind::Outline;
@@ -84,6 +87,9 @@ SceneParts FindParts(const Engine& engine) {
                 break;
             case PartKind::Light:
                 if (!parts.sun) parts.sun = static_cast<DirectionalLight*>(c);
+                break;
+            case PartKind::LocalLight:
+                parts.localLights.push_back(static_cast<LocalLight*>(c));
                 break;
             case PartKind::Particles:
                 parts.particles.push_back(static_cast<ParticleSystem*>(c));
@@ -330,6 +336,9 @@ FrameData Renderer::BuildFrame() {
         pass.clearColor = camera->backgroundColor;
         const Frustum frustum = Frustum::FromMatrix(pass.projection * pass.view);
         const Vec3 forward = camera->transform().forward();
+        const detail::LightBudget budget = detail::LightBudgetFor(qualityLevel_);
+        pass.lights = detail::VisibleLights(parts.localLights, frustum, pass.position, budget);
+        stats_.visibleLights += int(pass.lights.size());
         for (size_t i = 0; i < candidates.size(); ++i) {
             const Candidate& c = candidates[i];
             if (!frustum.Intersects(c.worldBounds)) continue;
@@ -340,6 +349,7 @@ FrameData Renderer::BuildFrame() {
                 const Material* material = materials[s] ? materials[s].get() : &DefaultMaterial();
                 DrawItem item{c.mesh, s, material, c.model, c.renderer->receiveShadows, c.outline,
                               glm::dot(c.worldBounds.center() - pass.position, forward)};
+                if (!material->unlit) detail::AssignLights(item, c.worldBounds, pass.lights, budget);
                 (material->transparent ? pass.transparent : pass.opaque).push_back(std::move(item));
             }
         }

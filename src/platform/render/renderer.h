@@ -43,6 +43,7 @@ struct RenderStats {
     int culledRenderers = 0;    ///< mesh renderers outside every camera's frustum
     int shadowCasters = 0;
     int particles = 0;
+    int visibleLights = 0;      ///< lights at places drawn this frame (every camera)
 };
 
 class Renderer final : public EngineSystem {

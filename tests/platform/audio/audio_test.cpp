@@ -178,11 +178,11 @@ TEST(SdlAudioOutput, MixesVoicesOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto output = MakeSdlAudioOutput();
     ASSERT_NE(output, nullptr);
-    output->Play(1, synth::Tone("a", 440, 0.05f), 0.5f, false);
-    output->Play(2, synth::Noise("b", 0.2f, 3), 1, true);
-    output->Play(3, std::make_shared<AudioClip>(), 1, true);  // an empty clip is skipped
+    output->Play(1, synth::Tone("a", 440, 0.05f), {0.5f, 0.5f}, false);
+    output->Play(2, synth::Noise("b", 0.2f, 3), {1, 0.2f}, true);
+    output->Play(3, std::make_shared<AudioClip>(), {1, 1}, true);  // an empty clip is skipped
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    output->SetVolume(2, 0.1f);
+    output->SetGains(2, {0.1f, 0.1f});
     output->Stop(2);
     output->Stop(99);  // unknown voice
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -195,6 +195,123 @@ TEST_F(AudioTest, PlayWithoutClipAndNullOneShotPlayNothing) {
     source.PlayOneShot(nullptr);
     EXPECT_FALSE(source.isPlaying());
     EXPECT_TRUE(audio.voices().empty());
+}
+
+}  // namespace
+}  // namespace hd
+
+namespace hd {
+namespace {
+
+// Listener at the origin, its right-hand side along +x.
+TEST(SpatialSound, PansBySideAndFadesWithDistance) {
+    const SoundRange range{2, 30};
+    struct Case {
+        const char* what;
+        Vec3 source;
+        bool louderLeft, louderRight;
+        float minLoudness, maxLoudness;
+    };
+    const Case cases[] = {
+        {"on the left", {-5, 0, 0}, true, false, 0.2f, 1},
+        {"on the right", {5, 0, 0}, false, true, 0.2f, 1},
+        {"straight ahead", {0, 0, 5}, false, false, 0.2f, 1},
+        {"at the listener", {0, 0, 0}, false, false, 1, 1},
+        {"inside the full-volume range", {0, 0, 1.5f}, false, false, 1, 1},
+        {"beyond the range", {-40, 0, 0}, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StereoGains g = SpatialGains({0, 0, 0}, {1, 0, 0}, c.source, range, 1);
+        EXPECT_EQ(g.left > g.right + 1e-4f, c.louderLeft);
+        EXPECT_EQ(g.right > g.left + 1e-4f, c.louderRight);
+        EXPECT_GE(g.loudness(), c.minLoudness);
+        EXPECT_LE(g.loudness(), c.maxLoudness + 1e-6f);
+    }
+    const StereoGains near = SpatialGains({0, 0, 0}, {1, 0, 0}, {0, 0, 5}, range, 1);
+    const StereoGains far = SpatialGains({0, 0, 0}, {1, 0, 0}, {0, 0, 15}, range, 1);
+    EXPECT_GT(near.loudness(), far.loudness());
+    const StereoGains half = SpatialGains({0, 0, 0}, {1, 0, 0}, {0, 0, 5}, range, 0.5f);
+    EXPECT_FLOAT_EQ(half.left, near.left * 0.5f);
+}
+
+TEST_F(AudioTest, PositionedSourcesAreHeardFromTheListener) {
+    GameObject& ears = engine.CreateObject("Ears");
+    ears.AddComponent<AudioListener>();
+    source.spatial = true;
+    source.transform().SetPosition({-6, 0, 0});
+    source.clip = synth::Tone("hum", 100, 5);
+    source.loop = true;
+    source.Play();
+    ASSERT_EQ(audio.voices().size(), 1u);
+    const StereoGains left = audio.voices()[0].gains;
+    EXPECT_GT(left.left, 2 * left.right) << "a source on the left is heard on the left";
+
+    source.transform().SetPosition({6, 0, 0});  // the source moves across
+    engine.Frame();
+    EXPECT_GT(audio.voices()[0].gains.right, 2 * audio.voices()[0].gains.left);
+
+    // Turning the listener half round puts the source on its left again.
+    ears.transform().SetRotation(math::EulerDegrees({0, 180, 0}));
+    engine.Frame();
+    EXPECT_GT(audio.voices()[0].gains.left, 2 * audio.voices()[0].gains.right);
+
+    // Without a listener a positioned voice is heard centred.
+    engine.Destroy(ears);
+    engine.Frame();
+    engine.Frame();
+    EXPECT_FLOAT_EQ(audio.voices()[0].gains.left, audio.voices()[0].gains.right);
+
+    const int at = audio.StartAt(synth::Tone("far", 300, 1), 1, {100, 0, 0}, SoundPriority::effect);
+    EXPECT_TRUE(audio.IsPlaying(at));
+}
+
+TEST_F(AudioTest, TheLastListenerStillEnabledHears) {
+    GameObject& mine = engine.CreateObject("Mine");
+    mine.AddComponent<AudioListener>();
+    GameObject& copy = engine.CreateObject("Copy");  // e.g. another player's camera, removed later
+    copy.AddComponent<AudioListener>();
+    EXPECT_EQ(&audio.listener()->gameObject(), &copy);
+    engine.Destroy(copy);
+    engine.Frame();
+    ASSERT_NE(audio.listener(), nullptr);
+    EXPECT_EQ(&audio.listener()->gameObject(), &mine);
+}
+
+TEST_F(AudioTest, VoiceLimitDropsTheQuietestOfTheLeastImportant) {
+    audio.maxVoices = 3;
+    const ClipRef clip = synth::Tone("t", 200, 2);
+    const int loud = audio.Start(clip, 0.9f, false, nullptr, true);
+    const int quiet = audio.Start(clip, 0.2f, false, nullptr, true);
+    const int middle = audio.Start(clip, 0.5f, false, nullptr, true);
+    const int louder = audio.Start(clip, 0.8f, false, nullptr, true);
+    EXPECT_FALSE(audio.IsPlaying(quiet)) << "the quietest made room";
+    for (int id : {loud, middle, louder}) EXPECT_TRUE(audio.IsPlaying(id));
+
+    // A new voice quieter than everything playing is the one left out.
+    EXPECT_EQ(audio.Start(clip, 0.1f, false, nullptr, true), 0);
+    EXPECT_EQ(audio.voices().size(), 3u);
+
+    // Priority comes before loudness: a quiet music voice pushes out a loud step, and a step
+    // cannot push out music however loud it is.
+    const int music = audio.StartAt(clip, 0.05f, {0, 0, 0}, SoundPriority::music);
+    EXPECT_TRUE(audio.IsPlaying(music));
+    EXPECT_FALSE(audio.IsPlaying(middle));
+    audio.Stop(loud);
+    audio.Stop(louder);
+    audio.StartAt(clip, 0.3f, {0, 0, 0}, SoundPriority::music);
+    audio.StartAt(clip, 0.3f, {0, 0, 0}, SoundPriority::music);
+    EXPECT_EQ(audio.StartAt(clip, 1, {0, 0, 0}, SoundPriority::footstep), 0);
+    EXPECT_TRUE(audio.IsPlaying(music));
+
+    // A source whose voice was refused is not playing and can try again.
+    audio.maxVoices = 0;
+    source.clip = clip;
+    source.Play();
+    EXPECT_FALSE(source.isPlaying());
+    audio.maxVoices = 8;
+    source.Play();
+    EXPECT_TRUE(source.isPlaying());
 }
 
 }  // namespace

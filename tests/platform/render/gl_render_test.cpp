@@ -179,8 +179,9 @@ TEST_F(GlRender, OverlayShowsWritableTexturesAndFollowsTheirChanges) {
     EXPECT_NEAR(kept.r, 1, 0.02f) << "only the applied rectangle was sent";
 }
 
-TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
-    LookFrom({0, 5, 0}, {0, 0, 0.001f});
+// An unlit material whose texture is red on its left half and green on its right, on a
+// 20-unit plane under a camera looking straight down.
+std::shared_ptr<Material> HalvesUnderTheCamera(Engine& engine, GameObject*& plane) {
     auto halves = std::make_shared<Texture>(2, 1);
     halves->SetPixel(0, 0, {1, 0, 0, 1});
     halves->SetPixel(1, 0, {0, 1, 0, 1});
@@ -188,8 +189,15 @@ TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
     auto material = std::make_shared<Material>();
     material->unlit = true;
     material->mainTexture = halves;
-    GameObject& plane = CreatePrimitive(engine_, PrimitiveType::Plane, material, "plane");
-    plane.transform().SetLocalScale({20, 1, 20});
+    plane = &CreatePrimitive(engine, PrimitiveType::Plane, material, "plane");
+    plane->transform().SetLocalScale({20, 1, 20});
+    return material;
+}
+
+TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
+    LookFrom({0, 5, 0}, {0, 0, 0.001f});
+    GameObject* plane = nullptr;
+    auto material = HalvesUnderTheCamera(engine_, plane);
     struct Case {
         float offset;
         Color leftOfCentre;
@@ -202,6 +210,93 @@ TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
         EXPECT_NEAR(seen.r, c.leftOfCentre.r, 0.02f) << c.offset;
         EXPECT_NEAR(seen.g, c.leftOfCentre.g, 0.02f) << c.offset;
     }
+}
+
+TEST_F(GlRender, TriplanarMappingFollowsTheWorldAndKeepsTheTextureOffset) {
+    LookFrom({0, 5, 0}, {0, 0, 0.001f});
+    GameObject* plane = nullptr;
+    auto material = HalvesUnderTheCamera(engine_, plane);
+    // Seen at world x = 1.5: the plane's own u there is 0.575 (green); mapped by the world,
+    // u = x / unitsPerRepeat + offset, red below one half of each repeat.
+    struct Case {
+        bool triplanar;
+        float unitsPerRepeat, offset, planeShift;
+        bool red;
+    };
+    const Case cases[] = {
+        {false, 4, 0, 0, false},
+        {true, 4, 0, 0, true},
+        {true, 4, 0.5f, 0, false},
+        {true, 2, 0, 0, false},
+        {true, 2, 0.5f, 0, true},
+        {true, 4, 0, 2.5f, true},  // moving the piece leaves the pattern where it is in the world
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "triplanar " << c.triplanar << " units " << c.unitsPerRepeat
+                                          << " offset " << c.offset << " shift " << c.planeShift);
+        material->triplanar = c.triplanar;
+        material->unitsPerRepeat = c.unitsPerRepeat;
+        material->textureOffset = {c.offset, 0};
+        plane->transform().SetPosition({c.planeShift, 0, 0});
+        const Color seen = PixelAt(*Shoot(1), {1.5f, 0, 1});
+        EXPECT_NEAR(seen.r, c.red ? 1 : 0, 0.02f);
+        EXPECT_NEAR(seen.g, c.red ? 0 : 1, 0.02f);
+    }
+}
+
+TEST_F(GlRender, SurfaceKindsGiveALitPlaneDetailAndRelief) {
+    LookFrom({0, 6, -4}, {0, 0, 0});
+    GameObject& sun = engine_.CreateObject("sun");
+    sun.transform().SetEulerAngles({50, 30, 0});
+    sun.AddComponent<DirectionalLight>();
+    auto material = Lit({0.6f, 0.6f, 0.6f, 1});
+    GameObject& plane = CreatePrimitive(engine_, PrimitiveType::Plane, material, "plane");
+    plane.transform().SetLocalScale({20, 1, 20});
+    auto shades = [&](const Texture& picture) {
+        std::set<int> seen;
+        for (int y = 0; y < picture.height() / 2; ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const Color c = picture.GetPixel(x, y);
+                seen.insert(int(c.r * 255) * 65536 + int(c.g * 255) * 256 + int(c.b * 255));
+            }
+        return seen.size();
+    };
+    const size_t plain = shades(*Shoot(1));
+    for (SurfaceKind kind : {SurfaceKind::concrete, SurfaceKind::tiles, SurfaceKind::wood}) {
+        material->surface = kind;
+        material->triplanar = true;
+        const size_t detailed = shades(*Shoot(1));
+        EXPECT_GT(detailed, plain * 4 + 50) << SurfaceKindName(kind) << ": " << detailed << " against " << plain;
+    }
+}
+
+TEST_F(GlRender, PointAndSpotLightsLightTheDarkWithinTheirReach) {
+    LookFrom({0, 14, -0.01f}, {0, 0, 0});
+    renderer_->settings = {{0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}};
+    GameObject& ground = CreatePrimitive(engine_, PrimitiveType::Plane, Lit({0.8f, 0.8f, 0.8f, 1}), "ground");
+    ground.transform().SetLocalScale({30, 1, 30});
+    GameObject& lamp = engine_.CreateObject("lamp");
+    lamp.transform().SetPosition({-4, 2, 0});
+    auto& bulb = lamp.AddComponent<LocalLight>();
+    bulb.range = 5;
+    bulb.intensity = 2;
+    GameObject& torch = engine_.CreateObject("torch");
+    torch.transform().SetPosition({4, 3, -3});
+    torch.transform().LookAt({4, 0, 0});  // the cone meets the ground around (4, 0, 0)
+    auto& beam = torch.AddComponent<LocalLight>();
+    beam.kind = LocalLight::Kind::spot;
+    beam.spotAngle = 30;
+    beam.range = 12;
+    beam.intensity = 2.5f;
+    const auto picture = Shoot(1);
+    const float underLamp = Luminance(PixelAt(*picture, {-4, 0, 0}));
+    const float pastLamp = Luminance(PixelAt(*picture, {-4, 0, 6}));
+    const float inBeam = Luminance(PixelAt(*picture, {4, 0, 0}));
+    const float besideBeam = Luminance(PixelAt(*picture, {4, 0, -4}));
+    EXPECT_GT(underLamp, 0.3f);
+    EXPECT_LT(pastLamp, 0.05f) << "beyond its range";
+    EXPECT_GT(inBeam, 0.3f);
+    EXPECT_LT(besideBeam, 0.05f) << "outside the cone";
 }
 
 }  // namespace

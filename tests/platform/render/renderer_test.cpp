@@ -270,5 +270,71 @@ TEST_F(HeadlessRenderer, DrawCallsCountMaterialsOfVisibleMeshes) {
     EXPECT_EQ(renderer_->stats().drawCalls, 3);
 }
 
+TEST_F(HeadlessRenderer, LightsAtPlacesAreCulledRankedAndHandedToTheDrawsTheyReach) {
+    auto light = [&](Vec3 at, float intensity, float range) -> LocalLight& {
+        GameObject& o = engine_.CreateObject("light");
+        o.transform().SetPosition(at);
+        auto& l = o.AddComponent<LocalLight>();
+        l.intensity = intensity;
+        l.range = range;
+        return l;
+    };
+    light({0, 0, -30}, 5, 4);   // behind the camera, out of reach of the view
+    light({0, 0, 12}, 3, 3);    // near the box
+    light({0, 0, 30}, 2, 4);    // ahead, weaker and farther from the eye
+    light({0, 0, 60}, 1, 3).intensity = 0;  // off
+    LocalLight& spot = light({20, 0, 40}, 1, 5);
+    spot.kind = LocalLight::Kind::spot;
+    spot.spotAngle = 60;
+    Box({0, 0, 10}, Named("box"));
+
+    const detail::FrameData frame = renderer_->BuildFrame();
+    const auto& lights = frame.cameras.at(0).lights;
+    ASSERT_EQ(lights.size(), 3u);
+    EXPECT_EQ(renderer_->stats().visibleLights, 3);
+    EXPECT_FLOAT_EQ(lights[0].position.z, 12) << "the near light ranks first";
+    EXPECT_FLOAT_EQ(lights[2].position.x, 20);
+    EXPECT_NEAR(lights[2].cosOuter, std::cos(glm::radians(30.f)), 1e-5f);
+    EXPECT_EQ(lights[0].cosOuter, -1.f) << "a point light has no cone";
+    const auto& item = frame.cameras.at(0).opaque.at(0);
+    ASSERT_EQ(item.lightCount, 1) << "only the light whose reach meets the box";
+    EXPECT_FLOAT_EQ(lights[item.lights[0]].position.z, 12);
+}
+
+TEST_F(HeadlessRenderer, TheQualityLevelSetsHowManyLightsAFrameAndADrawGet) {
+    for (int i = 0; i < 40; ++i) {
+        GameObject& o = engine_.CreateObject("lamp");
+        o.transform().SetPosition({float(i % 8) - 4, float(i / 8) - 2, 12});
+        o.AddComponent<LocalLight>().range = 6;
+    }
+    Box({0, 0, 12}, Named("box"));
+    struct Case {
+        int level;
+        size_t perFrame;
+        int perDraw;
+    };
+    for (const Case& c : {Case{0, 8, 4}, Case{1, 16, 8}, Case{2, 32, 8}}) {
+        renderer_->SetQualityLevel(c.level);
+        const detail::FrameData frame = renderer_->BuildFrame();
+        EXPECT_EQ(frame.cameras.at(0).lights.size(), c.perFrame) << c.level;
+        EXPECT_EQ(frame.cameras.at(0).opaque.at(0).lightCount, c.perDraw) << c.level;
+    }
+}
+
+TEST(LocalLight, AFlashFadesToNothingOverItsTime) {
+    Engine engine;
+    auto& flash = engine.CreateObject("flash").AddComponent<LocalLight>();
+    flash.intensity = 4;
+    flash.fadeSeconds = 0.5f;
+    engine.Frame();
+    const float early = flash.intensity;
+    EXPECT_GT(early, 3.f);
+    for (int i = 0; i < 15; ++i) engine.Frame();
+    EXPECT_LT(flash.intensity, early);
+    EXPECT_GT(flash.intensity, 0.f);
+    for (int i = 0; i < 30; ++i) engine.Frame();
+    EXPECT_EQ(flash.intensity, 0.f);
+}
+
 }  // namespace
 }  // namespace hd

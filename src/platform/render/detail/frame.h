@@ -6,6 +6,8 @@
 #include "platform/render/outline.h"
 #include "platform/render/texture.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,9 @@ bool SameObject(const std::weak_ptr<T>& held, const std::shared_ptr<T>& current)
     return !held.owner_before(current) && !current.owner_before(held);
 }
 
+/// Most lights at places one draw is lit by.
+inline constexpr int kMaxLightsPerItem = 8;
+
 struct DrawItem {
     std::shared_ptr<Mesh> mesh;
     size_t subMesh = 0;
@@ -26,6 +31,17 @@ struct DrawItem {
     bool receiveShadows = true;
     const Outline* outline = nullptr;  // non-null: draw a rim in outline->color
     float viewDepth = 0;               // for sorting transparent items far to near
+    std::array<uint8_t, kMaxLightsPerItem> lights{};  // indices into the pass's lights
+    uint8_t lightCount = 0;
+};
+
+/// A point or spot light as the shader takes it: colour already scaled by intensity.
+struct LocalLightData {
+    Vec3 position{0};
+    Vec3 direction{0, 0, 1};  // spot lights: where the cone points
+    Color color;
+    float range = 1;
+    float cosOuter = -1, cosInner = -1;  // point lights: -1 (no cone)
 };
 
 struct ShadowCaster {
@@ -49,6 +65,7 @@ struct CameraPass {
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;  // far to near
     std::vector<EffectVertex> effects;  // triangles, far to near by primitive
+    std::vector<LocalLightData> lights;  // the visible lights at places, strongest first
 };
 
 struct LightPass {

@@ -36,6 +36,9 @@ public:
     const GlMesh& MeshFor(const std::shared_ptr<Mesh>& mesh);
     /// The texture a material samples: its own, the one its path names, or plain white.
     GLuint TextureFor(const Material& material);
+    /// The normal-and-roughness map of the material's surface kind, or 0 for none.
+    GLuint SurfaceMapFor(const Material& material);
+    GLuint white() const { return white_; }
     /// The GPU copy of a texture, uploaded or refreshed as needed.
     GLuint Upload(const std::shared_ptr<Texture>& texture);
     /// Drops entries whose mesh or texture was freed.

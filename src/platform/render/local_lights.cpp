@@ -1,0 +1,68 @@
+#include "platform/render/detail/local_lights.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hd::detail {
+namespace {
+
+bool Reaches(const Bounds& box, Vec3 center, float radius) {
+    const Vec3 nearest = glm::clamp(center, box.min, box.max);
+    const Vec3 d = nearest - center;
+    return glm::dot(d, d) <= radius * radius;
+}
+
+}  // namespace
+
+LightBudget LightBudgetFor(int qualityLevel) {
+    switch (qualityLevel) {
+    case 0: return {8, 4};
+    case 1: return {16, kMaxLightsPerItem};
+    default: return {32, kMaxLightsPerItem};
+    }
+}
+
+std::vector<LocalLightData> VisibleLights(const std::vector<const LocalLight*>& lights, const Frustum& frustum,
+                                          Vec3 eye, const LightBudget& budget) {
+    struct Ranked {
+        float weight;
+        LocalLightData data;
+    };
+    std::vector<Ranked> ranked;
+    for (const LocalLight* light : lights) {
+        if (light->intensity <= 0 || light->range <= 0) continue;
+        const Transform& t = light->transform();
+        const Vec3 at = t.position();
+        const Bounds reach{at - Vec3(light->range), at + Vec3(light->range)};
+        if (!frustum.Intersects(reach)) continue;
+        LocalLightData d;
+        d.position = at;
+        d.direction = glm::normalize(t.forward());
+        d.color = {light->color.r * light->intensity, light->color.g * light->intensity,
+                   light->color.b * light->intensity, 1};
+        d.range = light->range;
+        if (light->kind == LocalLight::Kind::spot) {
+            const float half = glm::radians(std::clamp(light->spotAngle, 1.f, 179.f) * 0.5f);
+            d.cosOuter = std::cos(half);
+            d.cosInner = std::cos(half * 0.75f);
+        }
+        const float distance = glm::distance(at, eye);
+        ranked.push_back({light->intensity * light->range / (1 + distance), d});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.weight > b.weight; });
+    if (int(ranked.size()) > budget.perFrame) ranked.resize(size_t(std::max(0, budget.perFrame)));
+    std::vector<LocalLightData> out;
+    out.reserve(ranked.size());
+    for (const Ranked& r : ranked) out.push_back(r.data);
+    return out;
+}
+
+void AssignLights(DrawItem& item, const Bounds& bounds, const std::vector<LocalLightData>& lights,
+                  const LightBudget& budget) {
+    item.lightCount = 0;
+    const int most = std::min(budget.perItem, kMaxLightsPerItem);
+    for (size_t i = 0; i < lights.size() && item.lightCount < most; ++i)
+        if (Reaches(bounds, lights[i].position, lights[i].range)) item.lights[item.lightCount++] = uint8_t(i);
+}
+
+}  // namespace hd::detail
