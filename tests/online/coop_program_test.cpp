@@ -29,9 +29,11 @@ std::string ReadFile(const fs::path& path) {
 /// One game program with its own profile; its log is the profile's log.txt.
 class GameProcess {
 public:
-    GameProcess(const fs::path& profile, std::vector<std::string> args) : profile_(profile) {
+    /// `prefs`, when given, is the profile's preference file at the start.
+    GameProcess(const fs::path& profile, std::vector<std::string> args, const std::string& prefs = {}) : profile_(profile) {
         fs::remove_all(profile_);
         fs::create_directories(profile_);
+        if (!prefs.empty()) std::ofstream(profile_ / "prefs.json") << prefs;
         args.insert(args.begin(), {HD_GAME_PROGRAM, "--headless", "--profile", profile_.string()});
         pid_ = fork();
         if (pid_ == 0) {
@@ -148,7 +150,9 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
         return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
                                         "--seed", seed, "--level", "OpenWorld", "--frames", "5000"};
     };
-    GameProcess master(Profile("a"), With(world("Anna", "41"), {"--create-room", "Plains", "--players", "2"}));
+    // The master's profile is at night; the joiner's own clock would start at dawn.
+    GameProcess master(Profile("a"), With(world("Anna", "41"), {"--create-room", "Plains", "--players", "2"}),
+                       R"({"TimeOfDay": 0.5, "DayType": 1})");
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
     GameProcess joiner(Profile("b"), With(world("Boris", "42"), {"--join-room", "Plains"}));
     for (GameProcess* p : {&master, &joiner}) ASSERT_TRUE(p->WaitForLog("The open world is ready", 240)) << p->Log();
@@ -160,6 +164,11 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     EXPECT_NE(joined.find("Loading: OpenWorld.WaitServer"), std::string::npos) << joined;
     EXPECT_FALSE(lineAfter(hosted, "Load file success: ").empty()) << hosted;
     EXPECT_EQ(lineAfter(joined, "Load file success: "), lineAfter(hosted, "Load file success: ")) << joined;
+    // The sky holds still while the master loads, so the joiner finds the master's night a
+    // little past the middle.
+    const std::string day = lineAfter(joined, "The day from the room: ");
+    ASSERT_EQ(day.rfind("night at ", 0), 0u) << joined;
+    EXPECT_GE(std::atof(day.c_str() + 9), 0.5) << day;
     EXPECT_EQ(joined.find(" enemies placed on the lattice"), std::string::npos) << "only the master places enemies";
     // The master's lattice has twice the step of a game alone: about a quarter of its thousand.
     const size_t placed = hosted.find(" enemies placed on the lattice");
