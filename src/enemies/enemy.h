@@ -222,6 +222,7 @@ private:
     void FollowStream(float dt);
     Outline* outline_ = nullptr;
     bool removed_ = false;
+    int lastNetworkType_ = -1;
 };
 
 /// Registers the enemy types, their fields and the methods animation events and remote calls name.
