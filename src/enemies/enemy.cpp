@@ -282,7 +282,14 @@ void Enemy::OnEnable() {
             if (EnemiesOnline()) EnemyNetwork::Current()->Destroy(gameObject());
             else engine().Destroy(gameObject());
         } else if (EnemiesOnline()) {
-            CallRemote(int(CallTarget::All), "_switchOnLoot", nlohmann::ordered_json::array());
+            // The bag is drawn here and its contents sent, so every peer finds the same loot;
+            // the body goes at once, so this peer's own bag cannot wait for a call to itself.
+            _switchOnLoot();
+            nlohmann::ordered_json items = nlohmann::ordered_json::array();
+            if (inventory)
+                for (const FastItem& item : inventory->items)
+                    items.push_back(nlohmann::ordered_json::binary(Core::ToByteArray(&item)));
+            CallRemote(int(CallTarget::Others), "_switchOnLoot", std::move(items));
             EnemyNetwork::Current()->Destroy(gameObject());
         } else {
             _switchOnLoot();
@@ -642,6 +649,14 @@ void Enemy::Dead() {
     } else if (curentRoom) {
         curentRoom->RemoveEnemy(gameObject());
     }
+}
+
+void Enemy::_switchOnLoot(std::vector<FastItem> items) {
+    if (inventory) {
+        inventory->items = std::move(items);
+        inventory->initGenerate = true;
+    }
+    _switchOnLoot();
 }
 
 void Enemy::_switchOnLoot() {

@@ -1,7 +1,9 @@
 #include "online/room_enemy_network.h"
 
+#include "core/core.h"
 #include "enemies/asset_bundle_enemy.h"
 #include "enemies/enemy.h"
+#include "items/catalogue.h"
 #include "platform/core/log.h"
 #include "platform/net/json_args.h"
 #include "platform/template/template.h"
@@ -13,9 +15,8 @@ namespace hd {
 namespace {
 
 /// Calls the simulating peer sends to the copies; a copy takes them only from the master.
-constexpr std::array kFromMaster{"_SetSpawnPoint", "_showDamage",  "_dead",          "_switchOnLoot",
-                                 "_AnimSetFloat",  "_AnimSetBool", "_AnimSetInt",    "_AnimSetTrigget",
-                                 "_AnimSetSpeed",  "_InitWeapon"};
+constexpr std::array kFromMaster{"_SetSpawnPoint", "_showDamage",     "_dead",         "_AnimSetFloat", "_AnimSetBool",
+                                 "_AnimSetInt",    "_AnimSetTrigget", "_AnimSetSpeed", "_InitWeapon"};
 
 net::RpcTarget ToRpcTarget(CallTarget target) {
     switch (target) {
@@ -41,6 +42,21 @@ void AttachEnemy(Enemy& enemy, net::NetworkView& view) {
             if (self && fromMaster(info)) Invoke(*self, method, args);
         });
     }
+    // The bag's contents as the simulating peer drew them, each a catalogue item.
+    view.RegisterRpc("_switchOnLoot", [self, fromMaster](const net::NetArgs& args, const net::MessageInfo& info) {
+        if (!self || !fromMaster(info)) return;
+        std::vector<FastItem> items;
+        for (const net::NetValue& value : args) {
+            const net::Bytes* bytes = std::get_if<net::Bytes>(&value);
+            auto item = bytes ? Core::FromByteArray<FastItem>(*bytes) : Result<FastItem>(Error{"not an item"});
+            if (!item || item->IsNone() || !Catalogue().Find(item->index)) {
+                log::Error("{}: an unreadable item of the bag is left out", self->gameObject().name());
+                continue;
+            }
+            items.push_back(*item);
+        }
+        self->_switchOnLoot(std::move(items));
+    });
     // Any peer's hit reaches the simulating peer; a peer that no longer simulates drops it
     // rather than sending it round again.
     view.RegisterRpc("_DamageMessage", [self](const net::NetArgs& args, const net::MessageInfo&) {
