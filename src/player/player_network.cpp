@@ -1,6 +1,7 @@
 // The player character on the network: its owner streams position, rotation, velocities and
 // health; the copies take the stream and the animation calls only from that owner.
 #include "platform/core/log.h"
+#include "platform/net/json_args.h"
 #include "platform/net/net.h"
 #include "player/player.h"
 
@@ -10,19 +11,6 @@ namespace {
 template <typename T>
 const T* Arg(const net::NetArgs& args, size_t i) {
     return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
-}
-
-/// The network form of a remote call's arguments; false for a kind the wire does not carry.
-bool ToNetArgs(const nlohmann::ordered_json& args, net::NetArgs& out) {
-    for (const auto& a : args) {
-        if (a.is_binary()) out.emplace_back(Bytes(a.get_binary().begin(), a.get_binary().end()));
-        else if (a.is_boolean()) out.emplace_back(a.get<bool>());
-        else if (a.is_number_integer()) out.emplace_back(a.get<int32_t>());
-        else if (a.is_number_float()) out.emplace_back(a.get<float>());
-        else if (a.is_string()) out.emplace_back(a.get<std::string>());
-        else return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -49,7 +37,7 @@ void Player::AttachNetwork() {
                               bool buffered) {
         net::NetworkView* v = self.get();
         net::NetArgs netArgs;
-        if (!v || !v->service() || !ToNetArgs(args, netArgs))
+        if (!v || !v->service() || !net::ToNetArgs(args, netArgs))
             return log::Error("The call {} cannot be sent", method);
         const auto target = to == PlayerRemoteCalls::To::all ? net::RpcTarget::All : net::RpcTarget::Others;
         v->service()->Rpc(*v, method, target, std::move(netArgs), buffered);

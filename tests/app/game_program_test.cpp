@@ -121,6 +121,8 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     fs::create_directories(profile);
     fs::copy(HD_CONTENT_DIR, copy, fs::copy_options::recursive);
     { std::ofstream(copy / "Loot" / "Broken.json") << R"({"items": [{"item": "Item.Unobtainium"}]})"; }
+    // The zombie kinds' controller keeping the leap's carry and the bosses' swipe and hook events.
+    { std::ofstream(copy / "Animators" / "ZombieKinds.json") << R"({"base": "Animators/Zombie"})"; }
     // A screen's key without its German text, and one gone from the table altogether.
     std::string table = ReadFile(copy / "Localization.csv");
     const auto replaceLine = [&](const std::string& start, const std::string& with) {
@@ -135,6 +137,12 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     EXPECT_EQ(broken.exitCode, 1) << broken.output;
     EXPECT_NE(broken.output.find("Loot/Broken"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("Item.Unobtainium"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("Enemy/ZombieRunner: clip \"Leap\" of Animators/ZombieKinds sends \"SetMoveJump\""),
+              std::string::npos)
+        << broken.output;
+    EXPECT_NE(broken.output.find("Enemy/Zombie: clip \"Swipe\" of Animators/ZombieKinds sends \"Swiping\""),
+              std::string::npos)
+        << broken.output;
     EXPECT_NE(broken.output.find("Deutsch: Menu.Mail"), std::string::npos) << broken.output;
     EXPECT_EQ(broken.output.find("English: Menu.Mail"), std::string::npos) << broken.output;
     for (const char* language : {"English", "Russian", "Espanol"})

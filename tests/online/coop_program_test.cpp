@@ -187,4 +187,33 @@ TEST_F(CoopProgram, AWrongPasswordOrAMissingRoomEndsABotWithAClearMessage) {
     EXPECT_NE(wrong.Log().find("Cannot join room 'Den': wrong password"), std::string::npos) << wrong.Log();
 }
 
+TEST_F(CoopProgram, TheMastersEnemiesReachTheJoinerWhoSimulatesThemOnceTheMasterIsKilled) {
+    ASSERT_NE(server.port(), 0);
+    const auto floor = [&](const std::string& nickname) {
+        return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
+                                        "--seed", "5", "--level", "Shelter1", "--frames", "100000"};
+    };
+    const auto count = [](const std::string& log, const std::string& needle) {
+        int n = 0;
+        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
+        return n;
+    };
+    GameProcess master(Profile("a"), With(floor("Anna"), {"--create-room", "Lair", "--players", "2"}));
+    ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    GameProcess joiner(Profile("b"), With(floor("Boris"), {"--join-room", "Lair"}));
+    // The master makes the enemies of the rooms around the players as shared objects.
+    ASSERT_TRUE(master.WaitForLog(" joins the room", 120)) << master.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const int made = count(master.Log(), " joins the room");
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (count(joiner.Log(), " joins the room") < made && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(count(joiner.Log(), " joins the room"), made) << joiner.Log();
+    EXPECT_EQ(count(joiner.Log(), "simulated here from now on"), 0) << "a copy follows the master";
+
+    master.Kill();
+    ASSERT_TRUE(joiner.WaitForLog("New master: ", 60)) << joiner.Log();
+    EXPECT_TRUE(joiner.WaitForLog("simulated here from now on", 30)) << joiner.Log();
+}
+
 }  // namespace

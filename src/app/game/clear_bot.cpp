@@ -5,6 +5,7 @@
 #include "app/game/shelter_levels.h"
 #include "core/core.h"
 #include "core/player_information_static.h"
+#include "enemies/bosses.h"
 #include "enemies/enemy.h"
 #include "combat/weapons.h"
 #include "items/catalogue.h"
@@ -137,6 +138,19 @@ bool InLineOfFire(const Player& player, const Enemy& enemy) {
     return true;
 }
 
+bool IsBoss(const Enemy& e) {
+    return dynamic_cast<const BossZombie*>(&e) || dynamic_cast<const BossMutant*>(&e) ||
+           dynamic_cast<const BossRaider*>(&e);
+}
+
+/// The way out of an attack: away from the enemy and aside, so a leap or a swipe misses.
+Vec3 DodgeDirection(Vec3 p, Vec3 enemy, bool left) {
+    Vec3 away = p - enemy;
+    away.y = 0;
+    away = glm::length(away) > 1e-4f ? glm::normalize(away) : math::Forward;
+    return glm::angleAxis(glm::radians(left ? 60.0f : -60.0f), math::Up) * away;
+}
+
 }  // namespace
 
 Routine ClearBot::Clear() {
@@ -159,9 +173,11 @@ Routine ClearBot::Clear() {
     Vec3 anchor = Core::player ? Core::player->transform().position() : Vec3(0);
     PathSteering steering;
     ProceduralRoom* target = nullptr;
+    bool dodgeLeft = true;
     const auto fail = [&](std::string why) {
         PathSteering::Release();
         JoystickManager::SetAxis("Attack", false);
+        JoystickManager::SetAxis("Rolling", false);
         log::Error("Bot: {}", why);
         exitCode = 1;
         engine().RequestQuit();
@@ -234,14 +250,32 @@ Routine ClearBot::Clear() {
                 best = d;
             }
         }
+        JoystickManager::SetAxis("Rolling", false);
         if (nearest) {
+            const bool boss = IsBoss(*nearest);
             const bool inSight = InLineOfFire(*player, *nearest);
             JoystickManager::SetAxis("Attack", inSight);
-            if (player->health < kBandageBelow && inventory && inventory->Get(equipment::kQuickSlot).count > 0)
+            if (player->health < (boss ? kBossBandageBelow : kBandageBelow) && inventory &&
+                inventory->Get(equipment::kQuickSlot).count > 0)
                 JoystickManager::SetAxis("QuickSlot", !JoystickManager::GetPress("QuickSlot"));
+            // A boss's attack under way within its reach: roll out of it, aside and away.
+            if (boss && nearest->_typeAttack != 0 && best < kDodgeWithin &&
+                player->PlayerStates() != States::Rolling && player->statusRolling > player->rollingOffset) {
+                const Vec3 dodge = DodgeDirection(p, nearest->transform().position(), dodgeLeft);
+                dodgeLeft = !dodgeLeft;
+                if (navigation.CalculatePath(p, p + dodge * 3.0f).status == NavPathStatus::Complete) {
+                    PathSteering::Release();
+                    JoystickManager::SetAxis("Move", StickFor(*player, dodge), true);
+                    JoystickManager::SetAxis("Rolling", true);
+                    co_await Wait::FixedStep();
+                    continue;
+                }
+            }
+            const float shootFrom = boss ? kBossShootFrom : kShootFrom;
+            const float backOffBelow = boss ? kBossBackOffBelow : kBackOffBelow;
             // Shots that keep missing (a door post or a crate by the muzzle): close in.
             const bool missing = now - lastHit > ClearBot::kMissingSeconds;
-            if (!inSight || best > kShootFrom || missing) {
+            if (!inSight || best > shootFrom || missing) {
                 NavPath path = navigation.CalculatePath(p, nearest->transform().position());
                 if (path.status == NavPathStatus::Complete) {
                     steering.Follow(std::move(path));
@@ -250,7 +284,7 @@ Routine ClearBot::Clear() {
                     // No path to where it stands (off the mesh): straight at it.
                     JoystickManager::SetAxis("Move", StickFor(*player, nearest->transform().position() - p), true);
                 }
-            } else if (best < kBackOffBelow) {
+            } else if (best < backOffBelow) {
                 // Too near to aim past the muzzle: back away while shooting, turning aside
                 // from a wall behind.
                 if (auto retreat = Retreat(navigation, p, nearest->transform().position())) {

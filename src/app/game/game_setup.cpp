@@ -30,6 +30,7 @@
 #include "items/world_item.h"
 #include "online/network_objects.h"
 #include "online/online_manager.h"
+#include "online/room_enemy_network.h"
 #include "online/shelter_network.h"
 #include "online/world_network.h"
 #include "platform/core/log.h"
@@ -117,7 +118,11 @@ void SetUpNetwork(Engine& engine, const GameOptions& options, hd::GameOptions& g
     static std::unique_ptr<RoomWorldNetwork> worldNetwork;
     worldNetwork = std::make_unique<RoomWorldNetwork>(network);
     SetWorldNetwork(worldNetwork.get());
+    static std::unique_ptr<RoomEnemyNetwork> enemyNetwork;
+    enemyNetwork = std::make_unique<RoomEnemyNetwork>(engine, network);
+    EnemyNetwork::SetCurrent(enemyNetwork.get());
     NetworkObjectMakers makers;
+    makers.enemy = MakeRoomEnemy;
     makers.loot = [](Engine& e, std::string_view name, const net::SpawnInfo& spawn) {
         return MakeShelterPiece(e, name, spawn.position, spawn.rotation);
     };
