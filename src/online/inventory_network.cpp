@@ -7,13 +7,11 @@
 namespace hd {
 
 void InventoryNetwork::Awake() {
-    if (!inventory) inventory = gameObject().GetComponent<ObjectInventory>();
     // Registered at once when the view is there: a call may arrive in the frame that made us.
     if ((view_ = gameObject().GetComponent<net::NetworkView>())) RegisterCalls(*view_);
 }
 
 void InventoryNetwork::Start() {
-    if (!inventory) inventory = gameObject().GetComponent<ObjectInventory>();
     if (!view_ && (view_ = gameObject().GetComponent<net::NetworkView>())) RegisterCalls(*view_);
     RefreshType();
 }
@@ -26,14 +24,20 @@ void InventoryNetwork::RefreshType() {
     typeNetwork = service->isMasterClient() ? 0 : 1;
 }
 
+ObjectInventory* InventoryNetwork::Container() {
+    // The container may be added after this component (shelter pieces get theirs when filled).
+    if (!inventory) inventory = gameObject().GetComponent<ObjectInventory>();
+    return inventory;
+}
+
 bool InventoryNetwork::_SetBusy(bool value) {
-    if (!inventory) return false;
+    if (!Container()) return false;
     inventory->visible = !value;
     return true;
 }
 
 bool InventoryNetwork::_AddItem(const net::Bytes& bytes, bool combine) {
-    if (!inventory) return false;
+    if (!Container()) return false;
     auto item = ReadPeerItem(bytes, Catalogue());
     if (!item) {
         log::Error("{}: _AddItem ignored: {}", gameObject().name(), item.error());
@@ -43,7 +47,7 @@ bool InventoryNetwork::_AddItem(const net::Bytes& bytes, bool combine) {
 }
 
 bool InventoryNetwork::_RemoveItem(const net::Bytes& bytes) {
-    if (!inventory) return false;
+    if (!Container()) return false;
     auto item = ReadPeerItem(bytes, Catalogue());
     if (!item) {
         log::Error("{}: _RemoveItem ignored: {}", gameObject().name(), item.error());

@@ -41,6 +41,7 @@ public:
     bool _RemoveItem(const net::Bytes& bytes);
 
 private:
+    ObjectInventory* Container();
     void RefreshType();
     void RegisterCalls(net::NetworkView& view);
 

@@ -31,8 +31,9 @@ void InstallFactory(TestPeer& peer) {
         object.AddComponent<BoxCollider>();
         object.AddComponent<Rigidbody>().SetUseGravity(false);
         object.AddComponent<RigidbodyNetwork>();
-        object.AddComponent<ObjectInventory>().nameShow = "Crate";
+        // As on a shelter piece, the container comes after its network side.
         object.AddComponent<InventoryNetwork>();
+        object.AddComponent<ObjectInventory>().nameShow = "Crate";
         return object;
     });
 }
