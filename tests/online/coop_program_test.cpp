@@ -1,95 +1,15 @@
 // Co-op runs of the real game program: headless `--bot coop` clients in one room on the real
 // room server, all on 127.0.0.1, each run bounded in time.
 #include "server_process.h"
+#include "support/game_process.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-/// One game program with its own profile; its log is the profile's log.txt.
-class GameProcess {
-public:
-    /// `prefs`, when given, is the profile's preference file at the start.
-    GameProcess(const fs::path& profile, std::vector<std::string> args, const std::string& prefs = {}) : profile_(profile) {
-        fs::remove_all(profile_);
-        fs::create_directories(profile_);
-        if (!prefs.empty()) std::ofstream(profile_ / "prefs.json") << prefs;
-        args.insert(args.begin(), {HD_GAME_PROGRAM, "--headless", "--profile", profile_.string()});
-        pid_ = fork();
-        if (pid_ == 0) {
-            int out = open((profile_ / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~GameProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(profile_);
-    }
-
-    std::string Log() const { return ReadFile(profile_ / "log.txt") + ReadFile(profile_ / "output.txt"); }
-    bool WaitForLog(const std::string& needle, double seconds) const {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < deadline) {
-            if (Log().find(needle) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    /// Exit code, or -1 when it had to be killed after `seconds`.
-    int Wait(double seconds) {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                pid_ = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void Kill() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    fs::path profile_;
-    pid_t pid_ = -1;
-};
+using hd::test::Clock;
+using hd::test::GameProcess;
 
 class CoopProgram : public ::testing::Test {
 protected:
@@ -152,7 +72,7 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     };
     // The master's profile is at night; the joiner's own clock would start at dawn.
     GameProcess master(Profile("a"), With(world("Anna", "41"), {"--create-room", "Plains", "--players", "2"}),
-                       R"({"TimeOfDay": 0.5, "DayType": 1})");
+                       GameProcess::View::headless, {}, R"({"TimeOfDay": 0.5, "DayType": 1})");
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
     GameProcess joiner(Profile("b"), With(world("Boris", "42"), {"--join-room", "Plains"}));
     for (GameProcess* p : {&master, &joiner}) ASSERT_TRUE(p->WaitForLog("The open world is ready", 240)) << p->Log();
