@@ -9,9 +9,12 @@
 namespace hd {
 
 HitBox* HitBoxOf(GameObject& object) {
-    // Nothing derives from HitBox, so an exact type test finds it.
+    // Nothing derives from HitBox, so an exact type test finds it. Its type record is emitted
+    // once (beside its first virtual function, in this file), so the records' addresses compare
+    // without the name comparison type_info's == falls back on.
+    const std::type_info* hitBox = &typeid(HitBox);
     for (const auto& c : object.components())
-        if (typeid(*c) == typeid(HitBox)) return static_cast<HitBox*>(c.get());
+        if (&typeid(*c) == hitBox) return static_cast<HitBox*>(c.get());
     return nullptr;
 }
 

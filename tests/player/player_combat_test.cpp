@@ -148,6 +148,20 @@ TEST_F(PlayerCombatTest, EquippingArmsTheCharacterAndWearReachesTheInventory) {
     EXPECT_FALSE(player->weaponManager->weaponObj);
 }
 
+TEST_F(PlayerCombatTest, AWeaponThatBreaksLeavesTheHandAndStaysInTheBagAtZero) {
+    const FastItem pistol = Give("Pistol", 1);
+    inventory->Set(0, pistol);
+    ASSERT_NE(player->weaponManager->ranged(), nullptr);
+    player->weaponManager->Shoot();
+    EXPECT_TRUE(inventory->Get(0).IsNone());
+    EXPECT_FALSE(player->weaponManager->weaponObj);
+    EXPECT_FALSE(inventory->Contains(pistol));  // no copy left at its last durability
+    FastItem spent = pistol;
+    spent.status = 0;
+    EXPECT_TRUE(inventory->Contains(spent));
+    EXPECT_EQ(hud->messages.size(), 1u);
+}
+
 TEST_F(PlayerCombatTest, PeerWeaponAndClothesChangesAreChecked) {
     const auto bytes = [](const FastItem& item) { return Core::ToByteArray(&item); };
     Item& jacket = Kind("LeatherJacket");
