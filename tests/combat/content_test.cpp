@@ -1,54 +1,21 @@
 #include "combat/combat_content_check.h"
-#include "platform/resources/resources.h"
-#include "platform/template/template.h"
+#include "support/content_copy.h"
 #include "weapon_fixture.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <unistd.h>
 
 namespace hd::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Joined(const std::vector<std::string>& errors) {
-    std::string all;
-    for (const auto& e : errors) all += e + "\n";
-    return all;
-}
+using test::Joined;
+using test::Replace;
 
-/// The shipped content copied to a temporary folder that resources come from while it lives.
-class BrokenContent {
+/// The shipped content broken by `breakIt` while it lives.
+class BrokenContent : public test::ContentCopy {
 public:
-    explicit BrokenContent(const std::function<void(const fs::path&)>& breakIt) : roots_(resources::Roots()) {
-        fs::remove_all(copy_);
-        fs::copy(roots_.front(), copy_, fs::copy_options::recursive);
-        breakIt(copy_);
-        resources::SetRoots({copy_});
-        Template::ClearCache();
-    }
-    ~BrokenContent() {
-        resources::SetRoots(roots_);
-        Template::ClearCache();
-        fs::remove_all(copy_);
-    }
-
-private:
-    std::vector<fs::path> roots_;
-    fs::path copy_ = fs::temp_directory_path() / ("hd-combat-content-" + std::to_string(::getpid()));
+    explicit BrokenContent(const std::function<void(const fs::path&)>& breakIt)
+        : ContentCopy("hd-combat-content", breakIt) {}
 };
-
-void Replace(const fs::path& file, const std::string& from, const std::string& to) {
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_NE(text.find(from), std::string::npos) << from;
-    text.replace(text.find(from), from.size(), to);
-    std::ofstream(file) << text;
-}
 
 TEST(CombatContent, ShippedContentHasNoErrors) {
     auto errors = CheckCombatContent();
