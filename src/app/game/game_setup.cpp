@@ -16,6 +16,7 @@
 #include "app/game/shelter_levels.h"
 #include "app/game/world_level.h"
 #include "app/game/walk_bot.h"
+#include "combat/combat_types.h"
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/install_game.h"
@@ -69,6 +70,7 @@ void RegisterTypesOnce() {
     if (done) return;
     done = true;
     RegisterPhysicsTypes(Registry::Default());
+    RegisterCombatTypes(Registry::Default());
     shelter::RegisterShelterTypes(Registry::Default());
     RegisterEnemyTypes(Registry::Default());
     RegisterTutorialTypes(Registry::Default());
