@@ -32,8 +32,8 @@ constexpr const char* kFirearm = "Item.AssaultRifle";
 constexpr const char* kArmour = "Item.TacticalVest";
 constexpr const char* kBandage = "Item.Bandage";
 constexpr const char* kBackpack = "Item.LargeBackpack";
-/// A boss outlasts one firearm's wear.
-constexpr int kSpareFirearms = 3;
+/// A boss, or a floor of many rooms, outlasts one firearm's wear.
+constexpr int kSpareFirearms = 6;
 
 std::string TemplateName(const GameObject& o) {
     std::string name = o.name();
