@@ -63,6 +63,35 @@ TEST_F(RaidersAndBosses, ARaiderCarriesOneOfItsFirearmsAndDropsOnlyThat) {
     EXPECT_GE(carried.size(), 2u) << "the choice is drawn, not fixed";
 }
 
+TEST_F(RaidersAndBosses, InARoomTheCopiesCarryTheFirearmTheMasterDrew) {
+    test::FakeEnemyNetwork net;
+    EnemyNetwork::SetCurrent(&net);
+    const auto shownIndex = [](const SimpleRaider& r) {
+        int index = -1;
+        for (size_t k = 0; k < r.weapons.size(); ++k)
+            if (r.weapons[k]->activeSelf()) index = index == -1 ? int(k) : -2;
+        return index;
+    };
+    auto& drawn = Spawn<SimpleRaider>("Raider");
+    ASSERT_EQ(net.Count("_InitWeapon"), 1);
+    const auto sent = std::find_if(net.sent.begin(), net.sent.end(), [](const auto& c) { return c.method == "_InitWeapon"; });
+    EXPECT_EQ(sent->target, CallTarget::Others);
+    EXPECT_EQ(shownIndex(drawn), sent->args[0].get<int>()) << "the copies are told the firearm shown here";
+
+    net.master = false;
+    auto& copy = Spawn<SimpleRaider>("Raider");
+    EXPECT_EQ(shownIndex(copy), -1) << "a copy draws nothing itself";
+    copy._InitWeapon(7);  // out of range: ignored
+    EXPECT_EQ(shownIndex(copy), -1);
+    copy._InitWeapon(2);
+    EXPECT_EQ(shownIndex(copy), 2);
+    EXPECT_EQ(copy.defoltWeapon.weaponsGO.front().get(), copy.weapons[2].get());
+    ASSERT_FALSE(copy.defoltWeapon.weapons.empty());
+    EXPECT_NE(copy.defoltWeapon.weapons.front(), nullptr) << "the firearm arriving late still gets its owner";
+    copy._InitWeapon(0);  // once drawn, it stays
+    EXPECT_EQ(shownIndex(copy), 2);
+}
+
 TEST_F(RaidersAndBosses, TheMagazineEmptiesIntoAReloadAndNoShotWithoutShoot) {
     auto& raider = Spawn<LowRaider>("Raider");
     auto* gun = dynamic_cast<EnemyDistanceWeapon*>(raider.defoltWeapon.weapons.front());
