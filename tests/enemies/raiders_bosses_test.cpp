@@ -255,3 +255,74 @@ TEST_F(RaidersAndBosses, EachBossUnlocksItsAchievementOnce) {
 
 }  // namespace
 }  // namespace hd
+
+namespace hd {
+namespace {
+
+TEST_F(RaidersAndBosses, WithoutATargetTheLeapAndTheHookDoNothing) {
+    // A copy has no target, and a target can go mid-clip: the events must not read one.
+    auto& zombie = Spawn<BossZombie>("BossZombie");
+    zombie._target = nullptr;
+    const Vec3 at = zombie.transform().position();
+    zombie.SetTypeAttack(BossZombie::jump);
+    zombie.SetMoveJump(0);
+    EXPECT_FALSE(zombie.moveJump);
+    Seconds(0.5f);
+    EXPECT_LT(glm::distance(zombie.transform().position(), at), 0.1f) << "no leap toward nothing";
+
+    auto& mutant = Spawn<BossMutant>("BossMutant");
+    mutant._target = nullptr;
+    mutant.ThrowHook();
+    auto* hook = mutant.hookWeapon ? mutant.hookWeapon->GetComponent<HookWeapon>() : nullptr;
+    ASSERT_NE(hook, nullptr);
+    EXPECT_FALSE(hook->thrown());
+    EXPECT_FALSE(bool(mutant.attackState));
+}
+
+TEST_F(RaidersAndBosses, ABossKilledWhileItWaitsToAttackAgainStaysDown) {
+    struct Case {
+        const char* what;
+        std::function<Enemy&()> start;  // a boss ending an attack: its next step is delayed
+    };
+    const Case cases[] = {
+        {"BossZombie, 0.3 s before chasing again",
+         [&]() -> Enemy& {
+             auto& b = Spawn<BossZombie>("BossZombie");
+             b.SetTypeAttack(BossZombie::punch);
+             b.EndAnimationAttack();
+             return b;
+         }},
+        {"BossMutant, 0.2 s before facing its target again",
+         [&]() -> Enemy& {
+             auto& b = Spawn<BossMutant>("BossMutant");
+             b.SetTypeAttack(BossMutant::swiping);
+             b.EndAnimationAttack();
+             return b;
+         }},
+        {"BossRaider, 1 s before shooting again",
+         [&]() -> Enemy& {
+             auto& b = Spawn<BossRaider>("BossRaider");
+             b.EndCalling();
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        Enemy& boss = c.start();
+        boss._target = &player->gameObject();
+        boss.DamageMessage(100000, nullptr, false);
+        ASSERT_TRUE(boss.die) << c.what;
+        Seconds(1.5f);
+        EXPECT_FALSE(boss.anim->GetBool("Walk")) << c.what;
+        if (dynamic_cast<BossRaider*>(&boss)) {
+            for (const Ref<GameObject>& w : boss.defoltWeapon.weaponsGO) {
+                ASSERT_TRUE(w);
+                EXPECT_FALSE(w->activeSelf()) << c.what << ": the dropped firearm stays gone";
+            }
+        }
+        engine.Destroy(boss.gameObject());
+        Frames(1);
+    }
+}
+
+}  // namespace
+}  // namespace hd
