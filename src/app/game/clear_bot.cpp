@@ -217,12 +217,21 @@ Routine ClearBot::Clear() {
             lastHealth.erase(it->first);
             it = seen.erase(it);
         }
-        if (now - lastProgress > kStuckSeconds)
-            co_return fail(fmt::format("no progress for {} s at ({:.1f}, {:.1f}, {:.1f}); {} enemies alive, {} targets, "
-                                       "aiming at {}, state {}",
-                                       kStuckSeconds, p.x, p.y, p.z, living.size(), player->targets.size(),
+        if (now - lastProgress > kStuckSeconds) {
+            std::string enemies;
+            for (const Enemy* e : living)
+                enemies += fmt::format("{}{} at ({:.1f}, {:.1f}, {:.1f}) in {}", enemies.empty() ? "" : ", ",
+                                       TemplateName(e->gameObject()), e->transform().position().x,
+                                       e->transform().position().y, e->transform().position().z,
+                                       e->curentRoom ? e->curentRoom->gameObject().name() : std::string("no room"));
+            co_return fail(fmt::format("no progress for {} s at ({:.1f}, {:.1f}, {:.1f}) in {}; {} targets, aiming at {}, "
+                                       "state {}; alive: {}",
+                                       kStuckSeconds, p.x, p.y, p.z,
+                                       player->curentRoom ? player->curentRoom->gameObject().name() : std::string("no room"),
+                                       player->targets.size(),
                                        player->targetNPS ? player->targetNPS->name() : std::string("nothing"),
-                                       int(player->PlayerStates())));
+                                       int(player->PlayerStates()), enemies));
+        }
 
         // A room that locks for the first time is the picture of the fight.
         if (!screenshot.empty() && !screenshotTaken && renderer && player->curentRoom &&
