@@ -284,7 +284,20 @@ Routine ClearBot::Clear() {
             const float backOffBelow = boss ? kBossBackOffBelow : kBackOffBelow;
             // Shots that keep missing (a door post or a crate by the muzzle): close in.
             const bool missing = now - lastHit > ClearBot::kMissingSeconds;
-            if (!inSight || best > shootFrom || missing) {
+            if (best < kPressedBelow) {
+                // Pressed against it, the muzzle past its body: closing in cannot help. Back
+                // away, else roll out aside (wedged between it and a wall or another enemy).
+                if (auto retreat = Retreat(navigation, p, nearest->transform().position())) {
+                    steering.Follow(std::move(*retreat));
+                    steering.Step(*player);
+                } else {
+                    PathSteering::Release();
+                    const Vec3 aside = DodgeDirection(p, nearest->transform().position(), dodgeLeft);
+                    dodgeLeft = !dodgeLeft;
+                    JoystickManager::SetAxis("Move", StickFor(*player, aside), true);
+                    JoystickManager::SetAxis("Rolling", player->statusRolling > player->rollingOffset);
+                }
+            } else if (!inSight || best > shootFrom || missing) {
                 NavPath path = navigation.CalculatePath(p, nearest->transform().position());
                 if (path.status == NavPathStatus::Complete) {
                     steering.Follow(std::move(path));
