@@ -276,20 +276,10 @@ namespace {
 void ExpectFloorsCleared(const fs::path& profile, const char* level, const char* boss, std::initializer_list<int> seeds) {
     for (int seed : seeds) {
         const std::string what = std::string(level) + " seed " + std::to_string(seed);
-        const auto play = [&] {
-            fs::remove_all(profile);
-            return RunGame(std::string("--headless --level ") + level + " --seed " + std::to_string(seed) +
-                           " --bot clear --profile " + profile.string());
-        };
-        ProgramRun run = play();
-        std::string log = ReadFile(profile / "log.txt");
-        // The floor is built on worker threads, so fights differ from run to run and the bot can
-        // lose one; dying is play, not a fault, so it gets a second life. Anything else fails.
-        if (run.exitCode != 0 && log.find("Bot: the player died") != std::string::npos) {
-            std::cerr << what << ": the bot died, playing again\n";
-            run = play();
-            log = ReadFile(profile / "log.txt");
-        }
+        fs::remove_all(profile);
+        ProgramRun run = RunGame(std::string("--headless --level ") + level + " --seed " + std::to_string(seed) +
+                                 " --bot clear --profile " + profile.string());
+        const std::string log = ReadFile(profile / "log.txt");
         ASSERT_EQ(run.exitCode, 0) << what << "\n" << log;
         int kills = -1, met = -1;
         const size_t clear = log.find("Bot: the floor is clear: ");
@@ -311,9 +301,12 @@ TEST_F(GameProgram, TheClearBotClearsTheFirstFloor) {
     ExpectFloorsCleared(profile, "Shelter1", nullptr, {1, 2, 3, 4, 5});
 }
 
+TEST_F(GameProgram, TheClearBotKillsTheRaiderBoss) {
+    ExpectFloorsCleared(profile, "Shelter3", "BossRaider", {1, 2, 3});
+}
+
 TEST_F(GameProgram, TheClearBotKillsTheZombieBoss) {
-    // Seed 1's boss room still beats the bot in about a third of its runs; a skill to teach it.
-    ExpectFloorsCleared(profile, "Shelter4", "BossZombie", {2, 3, 4});
+    ExpectFloorsCleared(profile, "Shelter4", "BossZombie", {1, 2, 3});
 }
 
 TEST_F(GameProgram, TheClearBotKillsTheMutantBoss) {

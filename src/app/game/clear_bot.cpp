@@ -32,8 +32,8 @@ constexpr const char* kFirearm = "Item.AssaultRifle";
 constexpr const char* kArmour = "Item.TacticalVest";
 constexpr const char* kBandage = "Item.Bandage";
 constexpr const char* kBackpack = "Item.LargeBackpack";
-/// A boss outlasts one firearm's wear.
-constexpr int kSpareFirearms = 3;
+/// A boss, or a floor of many rooms, outlasts one firearm's wear.
+constexpr int kSpareFirearms = 6;
 
 std::string TemplateName(const GameObject& o) {
     std::string name = o.name();
@@ -217,12 +217,21 @@ Routine ClearBot::Clear() {
             lastHealth.erase(it->first);
             it = seen.erase(it);
         }
-        if (now - lastProgress > kStuckSeconds)
-            co_return fail(fmt::format("no progress for {} s at ({:.1f}, {:.1f}, {:.1f}); {} enemies alive, {} targets, "
-                                       "aiming at {}, state {}",
-                                       kStuckSeconds, p.x, p.y, p.z, living.size(), player->targets.size(),
+        if (now - lastProgress > kStuckSeconds) {
+            std::string enemies;
+            for (const Enemy* e : living)
+                enemies += fmt::format("{}{} at ({:.1f}, {:.1f}, {:.1f}) in {}", enemies.empty() ? "" : ", ",
+                                       TemplateName(e->gameObject()), e->transform().position().x,
+                                       e->transform().position().y, e->transform().position().z,
+                                       e->curentRoom ? e->curentRoom->gameObject().name() : std::string("no room"));
+            co_return fail(fmt::format("no progress for {} s at ({:.1f}, {:.1f}, {:.1f}) in {}; {} targets, aiming at {}, "
+                                       "state {}; alive: {}",
+                                       kStuckSeconds, p.x, p.y, p.z,
+                                       player->curentRoom ? player->curentRoom->gameObject().name() : std::string("no room"),
+                                       player->targets.size(),
                                        player->targetNPS ? player->targetNPS->name() : std::string("nothing"),
-                                       int(player->PlayerStates())));
+                                       int(player->PlayerStates()), enemies));
+        }
 
         // A room that locks for the first time is the picture of the fight.
         if (!screenshot.empty() && !screenshotTaken && renderer && player->curentRoom &&
@@ -275,7 +284,20 @@ Routine ClearBot::Clear() {
             const float backOffBelow = boss ? kBossBackOffBelow : kBackOffBelow;
             // Shots that keep missing (a door post or a crate by the muzzle): close in.
             const bool missing = now - lastHit > ClearBot::kMissingSeconds;
-            if (!inSight || best > shootFrom || missing) {
+            if (best < kPressedBelow) {
+                // Pressed against it, the muzzle past its body: closing in cannot help. Back
+                // away, else roll out aside (wedged between it and a wall or another enemy).
+                if (auto retreat = Retreat(navigation, p, nearest->transform().position())) {
+                    steering.Follow(std::move(*retreat));
+                    steering.Step(*player);
+                } else {
+                    PathSteering::Release();
+                    const Vec3 aside = DodgeDirection(p, nearest->transform().position(), dodgeLeft);
+                    dodgeLeft = !dodgeLeft;
+                    JoystickManager::SetAxis("Move", StickFor(*player, aside), true);
+                    JoystickManager::SetAxis("Rolling", player->statusRolling > player->rollingOffset);
+                }
+            } else if (!inSight || best > shootFrom || missing) {
                 NavPath path = navigation.CalculatePath(p, nearest->transform().position());
                 if (path.status == NavPathStatus::Complete) {
                     steering.Follow(std::move(path));

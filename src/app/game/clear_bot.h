@@ -24,6 +24,8 @@ public:
     static constexpr float kShootFrom = 7;
     static constexpr float kBackOffBelow = 3;
     static constexpr float kRetreatStep = 4;
+    /// Nearer than this the muzzle is past the enemy: the bot gets out rather than closing in.
+    static constexpr float kPressedBelow = 1.5f;
     /// Closes in when shooting has hurt nothing for this long.
     static constexpr float kMissingSeconds = 3;
     /// Uses a bandage from the quick slot below this health.
