@@ -173,6 +173,7 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     beam.intensity = 2.2f;
     beam.range = 16;
     beam.spotAngle = 55;
+    beam.shadows = true;
     auto& cameraRig = rig.AddComponent<CameraControll>();
     cameraRig.target = &root;
     player.cameraControll = &cameraRig;

@@ -226,6 +226,7 @@ void Stage(Engine& engine, Renderer& renderer, const Scene& scene, int quality) 
     case Sky::none: renderer.settings = ShelterAmbient(); break;
     case Sky::day:
         renderer.settings = RenderSettings{};
+        renderer.settings.grade = ColorGradeFor("worldDay");
         if (sun) {
             sun->color = {1, 0.95f, 0.85f, 1};
             sun->intensity = 1;
@@ -233,7 +234,8 @@ void Stage(Engine& engine, Renderer& renderer, const Scene& scene, int quality) 
         }
         break;
     case Sky::night:
-        renderer.settings = {{0.1f, 0.12f, 0.2f, 1}, {0.07f, 0.08f, 0.12f, 1}, {0.04f, 0.04f, 0.05f, 1}};
+        renderer.settings = {{0.1f, 0.12f, 0.2f, 1}, {0.07f, 0.08f, 0.12f, 1}, {0.04f, 0.04f, 0.05f, 1},
+                             ColorGradeFor("worldNight")};
         if (sun) {
             sun->color = {0.55f, 0.62f, 0.85f, 1};
             sun->intensity = 0.25f;
