@@ -169,6 +169,7 @@ void BuildScenes(Engine& engine) {
     }
     b.Piece("Wall", o + Vec3(0, 0, 22.5f));
     b.Piece("Rubble", o + Vec3(0.8f, 0, 12));
+    b.Piece("EmergencyLamp", o + Vec3(0, 0, 20));
     b.Character(o + Vec3(0, 0, 1), 0);
 
     // A fight: the player shoots at a zombie while a grenade goes off.
