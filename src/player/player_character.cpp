@@ -32,12 +32,12 @@ struct Part {
 // Feet at the root's origin; the torso carries head and arms so the roll turns them together.
 constexpr Part kParts[] = {
     {"Body", "", true, PrimitiveType::Cube, {0, 1.0f, 0}, {1, 1, 1}, 0},
-    {"Torso", "Body", false, PrimitiveType::Cube, {0, 0.15f, 0}, {0.55f, 0.6f, 0.3f}, 0},
-    {"Head", "Body", false, PrimitiveType::Sphere, {0, 0.65f, 0}, {0.32f, 0.32f, 0.32f}, 1},
-    {"ArmL", "Body", false, PrimitiveType::Cube, {-0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
-    {"ArmR", "Body", false, PrimitiveType::Cube, {0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
-    {"LegL", "", false, PrimitiveType::Cube, {-0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
-    {"LegR", "", false, PrimitiveType::Cube, {0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
+    {"Torso", "Body", false, PrimitiveType::Torso, {0, 0.15f, 0}, {0.55f, 0.6f, 0.3f}, 0},
+    {"Head", "Body", false, PrimitiveType::Head, {0, 0.65f, 0}, {0.32f, 0.32f, 0.32f}, 1},
+    {"ArmL", "Body", false, PrimitiveType::Limb, {-0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
+    {"ArmR", "Body", false, PrimitiveType::Limb, {0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
+    {"LegL", "", false, PrimitiveType::Limb, {-0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
+    {"LegR", "", false, PrimitiveType::Limb, {0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
 };
 
 std::shared_ptr<Material> Colored(Color c, const char* name) {
@@ -58,7 +58,7 @@ struct ClothesPlace {
 constexpr ClothesPlace kClothesPlaces[] = {
     {"Body", PrimitiveType::Cube, {0, 0.2f, -0.22f}, {0.4f, 0.45f, 0.18f}},
     {"Body", PrimitiveType::Cylinder, {0, 0.84f, 0}, {0.36f, 0.1f, 0.36f}},
-    {"Body", PrimitiveType::Cube, {0, 0.15f, 0}, {0.6f, 0.62f, 0.34f}},
+    {"Body", PrimitiveType::Torso, {0, 0.15f, 0}, {0.6f, 0.62f, 0.34f}},
     {"", PrimitiveType::Cube, {0, 0.42f, 0}, {0.46f, 0.5f, 0.24f}},
     {"", PrimitiveType::Cube, {0, 0.06f, 0.03f}, {0.5f, 0.12f, 0.3f}},
 };

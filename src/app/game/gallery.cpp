@@ -185,10 +185,11 @@ void BuildScenes(Engine& engine) {
     o = kScenes[3].origin;
     b.Room(o, 2, 1);
     b.Lamp(o + Vec3(0, 3.5f, -1.5f), warm, 1.8f, 12);
-    b.Character(o + Vec3(-2.4f, 0, 0), 20);
-    b.Enemy("Zombie", o + Vec3(-0.8f, 0, 0.3f), 0);
-    b.Enemy("Mutant", o + Vec3(1, 0, 0.6f), 345);
-    b.Enemy("Raider", o + Vec3(2.8f, 0, 0.2f), 330);
+    // Facing the camera: faces and eyes show.
+    b.Character(o + Vec3(-2.4f, 0, 0), 200);
+    b.Enemy("Zombie", o + Vec3(-0.8f, 0, 0.3f), 180);
+    b.Enemy("Mutant", o + Vec3(1, 0, 0.6f), 165);
+    b.Enemy("Raider", o + Vec3(2.8f, 0, 0.2f), 150);
 
     // The world: day and night share the place; the campfire glows at night.
     o = kScenes[4].origin;
