@@ -88,6 +88,7 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
     Transform& t = group.transform();
     const Vec3 position = t.position();
     const Quat rotation = t.rotation();
+    const Mat4 worldToGroup = t.worldToLocal();
     t.SetPositionAndRotation(Vec3(0), Quat(1, 0, 0, 0));
 
     const auto filters = group.GetComponentsInChildren<MeshFilter>();
@@ -143,6 +144,8 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
         }
     }
     pending_.clear();
+    if (bakeOcclusion)
+        for (const Bounds& b : extraOccluders) boxes.push_back(TransformBounds(b, worldToGroup));
     for (MeshFilter* f : filters)
         if (!mergeable(f) && f != myMeshHolder && f->mesh && !f->mesh->vertices.empty() && f->gameObject().activeInHierarchy())
             boxes.push_back(TransformBounds(f->mesh->ComputeBounds(), f->transform().localToWorld()));

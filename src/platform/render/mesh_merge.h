@@ -42,6 +42,8 @@ public:
     bool disactiveAll = false;
     /// Darken where pieces meet and under the group's other meshes (see the top).
     bool bakeOcclusion = true;
+    /// World boxes outside the group that darken it too (a room's walls over its floor).
+    std::vector<Bounds> extraOccluders;
     /// Used when a collider is asked for; without it the merge adds none.
     MeshColliderHook addMeshCollider;
 

@@ -2,13 +2,12 @@
 // Ambient occlusion baked into vertex colours, from boxes standing near each vertex: a piece's
 // own boxes when its mesh is built, and the neighbouring pieces' bounds when a floor is merged
 // (walls over the floor's edge, furniture over its feet). Cheap enough for the floor load: a
-// grid finds the few boxes within reach of a vertex, and each box counts by how near it is and
+// dense grid finds the few boxes within reach of a vertex, and each box counts by how near it is and
 // how far it rises over the vertex's side.
 #include "platform/render/mesh.h"
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace hd {
@@ -32,12 +31,15 @@ public:
     size_t size() const { return boxes_.size(); }
 
 private:
-    int64_t CellKey(int x, int y, int z) const;
+    size_t CellIndex(int x, int y, int z) const;
 
     std::vector<Bounds> boxes_;
     OcclusionSettings settings_;
     float cell_;
-    std::unordered_map<int64_t, std::vector<uint32_t>> grid_;
+    Vec3 origin_{0};
+    IVec3 dims_{0};
+    std::vector<uint32_t> start_;    // cell c lists entries_[start_[c]] .. entries_[start_[c + 1]]
+    std::vector<uint32_t> entries_;  // box indices
 };
 
 /// Multiplies the mesh's vertex colours (white where it has none) by the occlusion at each
