@@ -115,7 +115,6 @@ void ProceduralGenerate::ShowRooms() {
                 const PlaneChoice choice = GetPlane(i, j, at.x, at.y, at.x + w, at.y + h, leaf);
                 PlaceGroupPiece(*choice.piece, tile * Vec3(float(i), 0, float(j)), Yaw(choice.yaw), plane);
             }
-        CreateSubMesh(plane, true);
 
         leaf.hallsGo.assign(leaf.halls().size(), nullptr);
         for (size_t n = 0; n < leaf.halls().size(); ++n) {
@@ -130,6 +129,8 @@ void ProceduralGenerate::ShowRooms() {
             leaf.hallsGo[n] = hall;
         }
         CreateWalls(leaf);
+        // The floor is merged after the walls are placed, so they darken its edges and corners.
+        CreateSubMesh(plane, true);
     }
 }
 
@@ -176,6 +177,11 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf) {
                                     Yaw(0), walls);
         }
     }
+    if (auto* wallMerge = walls.GetComponent<AdvancedMergeMesh>())
+        if (Transform* plane = walls.transform().parent() ? walls.transform().parent()->Find("Plane") : nullptr)
+            if (auto* floor = plane->gameObject().GetComponent<AdvancedMergeMesh>())
+                for (const auto& [mesh, world] : wallMerge->PendingWorldParts())
+                    floor->extraOccluders.push_back(TransformBounds(mesh->ComputeBounds(), world));
     CreateSubMesh(walls, true);
 }
 
@@ -216,7 +222,11 @@ void ProceduralGenerate::PlaceGround() {
 }
 
 void ProceduralGenerate::MergeGround() {
-    if (GameObject* grounds = grounds_.get()) CreateSubMesh(*grounds, true);
+    GameObject* grounds = grounds_.get();
+    if (!grounds) return;
+    // The ground round the rooms is level rock with nothing on it: nothing to darken.
+    if (auto* merge = grounds->GetComponent<AdvancedMergeMesh>()) merge->bakeOcclusion = false;
+    CreateSubMesh(*grounds, true);
 }
 
 }  // namespace hd::shelter
