@@ -126,10 +126,14 @@ BENCHMARK(BM_CallRoundTrip_BareRelay)->Unit(benchmark::kMicrosecond)->UseRealTim
 std::string Goal(const char* goal, bool met) { return std::string(goal) + (met ? ": met" : ": NOT met"); }
 
 // The same call there and back between two raw clients, through the room server and through
-// the bare relay, in alternating blocks of one run: the relay's own cost as a ratio.
+// the bare relay, in alternating blocks of one run: the relay's own cost as a ratio. The
+// argument is the server's connection slots (0: its default): ENet walks every slot on each
+// send pass, so the slots, not the game's checks, set most of the difference.
 void BM_CallRoundTripRatio(benchmark::State& state) {
     EnetLibrary::Acquire();
-    ServerProcess server(kUnlimited);
+    std::vector<std::string> limits = kUnlimited;
+    if (state.range(0) > 0) limits.insert(limits.end(), {"--max-peers", std::to_string(state.range(0))});
+    ServerProcess server(limits);
     testing::RawClient roomA, roomB;
     if (!roomA.Connect(server.port()) || !roomB.Connect(server.port())) return state.SkipWithError("connect failed");
     roomA.Send(proto::CreateRoom{RoomNameJson("Ratio", ""), 2, 3, {}, {}});
@@ -203,7 +207,7 @@ void BM_CallRoundTripRatio(benchmark::State& state) {
     state.counters["ratio"] = ratio;
     state.SetLabel(Goal("goal ratio <= 1.2", ratio <= 1.2));
 }
-BENCHMARK(BM_CallRoundTripRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CallRoundTripRatio)->Arg(0)->Arg(1024)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 /// Server limits opened wide: every client of a benchmark comes from 127.0.0.1.
 std::vector<std::string> OpenLimits() {

@@ -81,10 +81,14 @@ TEST_F(CoopLink, OfTwoWindowsOnOneDisplayTheJoinersShowsTheOtherPlayer) {
     const fs::path shot = Profile("shot") += ".png";
     GameProcess joiner(Profile("b"),
                        With(With(Client(server.port(), "Boris", "62"), window),
-                            {"--join-room", "Duo", "--frames", "900", "--screenshot", shot.string()}),
+                            {"--join-room", "Duo", "--screenshot", shot.string()}),
                        GameProcess::View::window, env);
-    ASSERT_EQ(joiner.Wait(240), 0) << joiner.Log();
-    EXPECT_NE(joiner.Log().find("Spawn player online"), std::string::npos) << joiner.Log();
+    // The picture is taken when the run ends: a few seconds after this player came in, when
+    // the master's character has long been there.
+    ASSERT_TRUE(joiner.WaitForLog("Spawn player online", 180)) << joiner.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    joiner.Signal(SIGTERM);
+    ASSERT_EQ(joiner.Wait(60), 0) << joiner.Log();
     EXPECT_TRUE(hd::test::RemoteRequests(joiner.Log() + master.Log()).empty());
     const std::string png = hd::test::ReadFile(shot);
     fs::remove(shot);

@@ -80,6 +80,8 @@ public:
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    /// Sends `signal` (SIGTERM ends a run through its normal quit path).
+    void Signal(int signal) { kill(pid_, signal); }
     void Kill() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
