@@ -31,12 +31,12 @@ protected:
     }
 };
 
-TEST_F(CoopProgram, ThreePlayersFinishAFloorTogether) {
+TEST_F(CoopProgram, ThreePlayersFinishAFloorTogetherOneRevivingAnother) {
     ASSERT_NE(server.port(), 0);
     GameProcess master(Profile("a"), With(Client("Anna", "11"), {"--create-room", "Bunker", "--password", "pw", "--players", "3"}));
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
-    GameProcess b(Profile("b"), With(Client("Boris", "12"), {"--join-room", "Bunker", "--password", "pw"}));
-    GameProcess c(Profile("c"), With(Client("Clara", "13"), {"--join-room", "Bunker", "--password", "pw"}));
+    GameProcess b(Profile("b"), With(Client("Boris", "12"), {"--join-room", "Bunker", "--password", "pw", "--coop-role", "down"}));
+    GameProcess c(Profile("c"), With(Client("Clara", "13"), {"--join-room", "Bunker", "--password", "pw", "--coop-role", "medic"}));
     for (GameProcess* p : {&master, &b, &c}) EXPECT_EQ(p->Wait(240), 0) << p->Log();
     for (GameProcess* p : {&master, &b, &c}) {
         const std::string log = p->Log();
@@ -44,6 +44,8 @@ TEST_F(CoopProgram, ThreePlayersFinishAFloorTogether) {
         EXPECT_NE(log.find("Bot: at the way down of Shelter1, taking it to Shelter2"), std::string::npos) << log;
         EXPECT_NE(log.find("Bot: reached Shelter2"), std::string::npos) << log;
     }
+    EXPECT_NE(b.Log().find("Bot: revived by a team-mate"), std::string::npos) << b.Log();
+    EXPECT_NE(c.Log().find("Bot: revived a team-mate"), std::string::npos) << c.Log();
     // Everyone saw the others arrive; the joiners built the master's floor from the room.
     EXPECT_NE(master.Log().find("Connect: Boris"), std::string::npos);
     EXPECT_NE(b.Log().find("Loading: OpenWorld.WaitServer"), std::string::npos) << b.Log();
