@@ -122,6 +122,8 @@ public:
     /// Bumped whenever any transform's pose changes, so a system can tell that nothing moved
     /// since it last looked without visiting every transform (main thread only).
     static uint64_t anyChange() { return anyChange_; }
+    /// Bumped whenever any transform changes parent (main thread only).
+    static uint64_t anyParentChange() { return anyParentChange_; }
 
 private:
     friend class GameObject;
@@ -140,6 +142,7 @@ private:
     mutable bool dirty_ = true;
     mutable uint64_t version_ = 1;
     static inline uint64_t anyChange_ = 0;
+    static inline uint64_t anyParentChange_ = 0;
 };
 
 /// Base of every behaviour attached to a GameObject. The engine calls the hooks below.
