@@ -101,32 +101,37 @@ struct BareScene {
 int main() {
     hd::log::SetStderr(false);
     constexpr int kRounds = 5, kAwakeSteps = 60, kSettleSteps = 300, kAsleepSteps = 100;
-    double moduleAwake = 0, bareAwake = 0, moduleAsleep = 0, bareAsleep = 0;
+    // Per-step times, the two sides alternating which goes first; medians, so a step that the
+    // machine preempted does not decide the ratio.
+    std::vector<double> moduleAwake, bareAwake, moduleAsleep, bareAsleep;
     int moduleSleeping = 0, bareSleeping = 0;
+    auto pair = [](int i, auto& module, auto& bare, std::vector<double>& m, std::vector<double>& b) {
+        if (i % 2) {
+            m.push_back(hd::bench::Micros([&] { module.Step(); }));
+            b.push_back(hd::bench::Micros([&] { bare.Step(); }));
+        } else {
+            b.push_back(hd::bench::Micros([&] { bare.Step(); }));
+            m.push_back(hd::bench::Micros([&] { module.Step(); }));
+        }
+    };
     for (int round = 0; round < kRounds; ++round) {
         ModuleScene module;
         BareScene bare;
-        for (int i = 0; i < kAwakeSteps; ++i) {
-            moduleAwake += hd::bench::Micros([&] { module.Step(); });
-            bareAwake += hd::bench::Micros([&] { bare.Step(); });
-        }
+        for (int i = 0; i < kAwakeSteps; ++i) pair(i, module, bare, moduleAwake, bareAwake);
         for (int i = kAwakeSteps; i < kSettleSteps; ++i) {
             module.Step();
             bare.Step();
         }
-        for (int i = 0; i < kAsleepSteps; ++i) {
-            moduleAsleep += hd::bench::Micros([&] { module.Step(); });
-            bareAsleep += hd::bench::Micros([&] { bare.Step(); });
-        }
+        for (int i = 0; i < kAsleepSteps; ++i) pair(i, module, bare, moduleAsleep, bareAsleep);
         moduleSleeping = module.Sleeping();
         bareSleeping = bare.Sleeping();
     }
-    const double awakeSteps = kRounds * kAwakeSteps, asleepSteps = kRounds * kAsleepSteps;
+    const double ma = hd::bench::Median(moduleAwake), ba = hd::bench::Median(bareAwake);
+    const double ms = hd::bench::Median(moduleAsleep), bs = hd::bench::Median(bareAsleep);
     std::printf("%-28s %10s %10s %7s %6s\n", "physics step, 200 bodies", "module us", "Bullet us", "ratio", "goal");
-    std::printf("%-28s %10.1f %10.1f %7.2f %6s\n", "awake (falling, landing)", moduleAwake / awakeSteps,
-                bareAwake / awakeSteps, moduleAwake / bareAwake, "<=1.1");
-    std::printf("%-28s %10.1f %10.1f %7.2f %6s   (asleep: module %d, Bullet %d)\n", "most asleep",
-                moduleAsleep / asleepSteps, bareAsleep / asleepSteps, moduleAsleep / bareAsleep, "<=1.1",
-                moduleSleeping, bareSleeping);
+    std::printf("%-28s %10.1f %10.1f %7.2f %6s   (median step)\n", "awake (falling, landing)", ma, ba, ma / ba,
+                "<=1.1");
+    std::printf("%-28s %10.1f %10.1f %7.2f %6s   (asleep: module %d, Bullet %d)\n", "most asleep", ms, bs, ms / bs,
+                "<=1.1", moduleSleeping, bareSleeping);
     return 0;
 }

@@ -40,6 +40,24 @@ void BM_UpdateFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateFrame)->Unit(benchmark::kMicrosecond);
 
+// The same 10,000 live objects among 90,000 inactive ones (an open world's far chunks, their
+// props and enemies): a frame should cost what the live ones cost.
+void BM_UpdateFrameAmongInactive(benchmark::State& state) {
+    Engine engine;
+    GameObject& far = engine.CreateObject("Far chunks");
+    for (int i = 0; i < 9 * kCount; ++i) {
+        GameObject& o = engine.CreateObject("Prop");
+        o.transform().SetParent(&far.transform(), false);
+        o.AddComponent<Spinner>();
+    }
+    far.SetActive(false);
+    for (int i = 0; i < kCount; ++i) engine.CreateObject("Spinner").AddComponent<Spinner>();
+    engine.Frame();
+    for (auto _ : state) engine.Frame();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_UpdateFrameAmongInactive)->Unit(benchmark::kMicrosecond);
+
 // 10,000 children of one parent destroyed in the same frame (a level's pieces after merging).
 void BM_DestroyChildrenOfOneParent(benchmark::State& state) {
     Engine engine;

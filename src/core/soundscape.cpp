@@ -83,7 +83,9 @@ ClipRef MakeTrack(std::string name, Rng& rng) {
     constexpr int kBars = 12;
     const float bar = 4 * beat;
     const float seconds = kBars * bar + 2;
-    std::vector<float> mix(size_t(seconds * kMusicRate), 0.f);
+    // Without samples the notes below write nothing (the random draws stay the same).
+    const size_t length = size_t(seconds * kMusicRate);
+    std::vector<float> mix(synth::SamplesMade() ? length : 0, 0.f);
     auto degree = [&](int d) { return root + kScale[d % 7] + 12 * (d / 7); };
     for (int b = 0; b < kBars; ++b) {
         const int chord = progression[b % 4];
@@ -107,6 +109,7 @@ ClipRef MakeTrack(std::string name, Rng& rng) {
     clip->name = std::move(name);
     clip->sampleRate = kMusicRate;
     clip->samples = std::move(mix);
+    if (clip->samples.empty()) clip->unmadeLength = length;
     return clip;
 }
 
@@ -130,7 +133,7 @@ ClipRef AmbientBed(AmbientKind kind, uint32_t seed) {
     if (kind == AmbientKind::none) return nullptr;
     constexpr float kSeconds = 12;
     Rng rng(seed + uint32_t(kind) * 7919u);
-    std::vector<float> events(size_t(kSeconds * kSampleRate), 0.f);
+    std::vector<float> events(synth::SamplesMade() ? size_t(kSeconds * kSampleRate) : 0, 0.f);
     const SineTable& sine = Sine();
     auto tone = [&](float at, float length, float from, float to, float level, float decay) {
         const size_t first = size_t(at * kSampleRate);

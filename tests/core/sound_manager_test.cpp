@@ -142,6 +142,40 @@ TEST(SoundBank, TheSameSeedGivesTheSameSamples) {
     EXPECT_EQ(differing, ma.size()) << "another seed gives other sounds";
 }
 
+TEST(SoundBank, WithoutSamplesEveryClipKeepsItsNameAndLength) {
+    // A run with no sound output makes its clips without samples; voices are timed by the
+    // lengths, so those must be the ones the samples would have had.
+    struct Made {
+        SoundBank bank;
+        AudioMix music;
+        std::vector<ClipRef> beds;
+    };
+    auto make = [](bool samples) {
+        synth::SetSamplesMade(samples);
+        Made m{SoundBank::Make(5), GenerateMusic(5, 2), {}};
+        for (AmbientKind kind : {AmbientKind::shelter, AmbientKind::worldDay, AmbientKind::worldNight})
+            m.beds.push_back(AmbientBed(kind, 5));
+        synth::SetSamplesMade(true);
+        return m;
+    };
+    const Made full = make(true), bare = make(false);
+    std::vector<std::pair<ClipRef, ClipRef>> pairs;
+    const auto mixes = NamedMixes(full.bank), bareMixes = NamedMixes(bare.bank);
+    for (size_t i = 0; i < mixes.size(); ++i)
+        for (int k = 0; k < mixes[i].second->Length(); ++k)
+            pairs.emplace_back(mixes[i].second->shotAudio[size_t(k)], bareMixes[i].second->shotAudio[size_t(k)]);
+    for (int k = 0; k < full.music.Length(); ++k)
+        pairs.emplace_back(full.music.shotAudio[size_t(k)], bare.music.shotAudio[size_t(k)]);
+    for (size_t k = 0; k < full.beds.size(); ++k) pairs.emplace_back(full.beds[k], bare.beds[k]);
+    for (const auto& [made, unmade] : pairs) {
+        SCOPED_TRACE(made->name);
+        EXPECT_EQ(unmade->name, made->name);
+        EXPECT_GT(made->length(), 0.f);
+        EXPECT_EQ(unmade->length(), made->length());
+        EXPECT_TRUE(unmade->samples.empty());
+    }
+}
+
 TEST(GeneratedMusic, FiniteDistinctTracksFromTheSeed) {
     const AudioMix music = GenerateMusic(11, 3);
     ASSERT_EQ(music.Length(), 3);

@@ -35,6 +35,7 @@
 #include "online/shelter_network.h"
 #include "online/world_item_network.h"
 #include "online/world_network.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/bindings.h"
 #include "platform/input/input.h"
@@ -183,6 +184,9 @@ LocalPlayer* MakeLocalPlayer(Engine& engine, Vec3 position, bool online) {
 
 Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     RegisterTypesOnce();
+    // A headless run has no sound output: its clips keep their lengths but not their samples
+    // (about 9 MB of music, effects and ambience).
+    if (options.headless) synth::SetSamplesMade(false);
     SetUpCombatLayers(engine.AddSystem<PhysicsWorld>(engine));
     UseCollidersForNavigation(engine);
 

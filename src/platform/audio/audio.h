@@ -20,13 +20,20 @@ struct AudioClip {
     std::string name;
     int sampleRate = 22050;
     std::vector<float> samples;
+    /// The length in samples of a clip made without them (see `synth::SetSamplesMade`).
+    size_t unmadeLength = 0;
     /// Seconds.
-    float length() const { return samples.empty() ? 0.f : float(samples.size()) / float(sampleRate); }
+    float length() const { return float(samples.empty() ? unmadeLength : samples.size()) / float(sampleRate); }
 };
 using ClipRef = std::shared_ptr<const AudioClip>;
 
 /// Procedural clips. Every clip fades in and out over a few milliseconds so it does not click.
 namespace synth {
+/// Whether synthesized clips get their samples (on by default). A run that has no sound
+/// output turns it off: clips then keep their names and lengths, so voices are timed the
+/// same, but hold no samples. Set it before the first clip is made.
+void SetSamplesMade(bool made);
+bool SamplesMade();
 /// A sine tone; `decay` > 0 fades it exponentially (per second).
 ClipRef Tone(std::string name, float frequency, float seconds, float decay = 0);
 /// White noise from `seed`, fading with `decay` per second.

@@ -1,10 +1,18 @@
 #include "platform/audio/synth_tools.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
 namespace hd::synth {
+namespace {
+std::atomic<bool> samplesMade{true};
+}  // namespace
+
+void SetSamplesMade(bool made) { samplesMade = made; }
+bool SamplesMade() { return samplesMade; }
+
 ClipRef Tone(std::string name, float frequency, float seconds, float decay) {
     return Generate(std::move(name), seconds, [=](float t) {
         return 0.5f * std::sin(2 * std::numbers::pi_v<float> * frequency * t) * std::exp(-decay * t);

@@ -21,6 +21,10 @@ ClipRef Generate(std::string name, float seconds, Wave&& wave) {
     clip->name = std::move(name);
     clip->sampleRate = kSampleRate;
     const size_t count = size_t(std::max(0.f, seconds) * kSampleRate);
+    if (!SamplesMade()) {
+        clip->unmadeLength = count;
+        return clip;
+    }
     clip->samples.resize(count);
     const float edge = 0.005f * kSampleRate;
     for (size_t i = 0; i < count; ++i) {

@@ -63,7 +63,10 @@ void Engine::Destroy(GameObject& object, float delaySeconds) {
         stack.pop_back();
         if (!o->destroyQueued_) --objectCount_;
         o->destroyQueued_ = true;
-        for (auto& c : o->components_) c->destroyQueued_ = true;
+        for (auto& c : o->components_) {
+            c->destroyQueued_ = true;
+            Track(*c);
+        }
         for (Transform* child : o->transform_.children()) stack.push_back(&child->gameObject());
     }
     destroyQueue_.push_back(Ref<GameObject>(object));
@@ -72,6 +75,7 @@ void Engine::Destroy(GameObject& object, float delaySeconds) {
 void Engine::Destroy(Component& component) {
     if (component.destroyQueued_) return;
     component.destroyQueued_ = true;
+    Track(component);
     componentDestroyQueue_.push_back(Ref<Component>(component));
 }
 
@@ -118,9 +122,19 @@ void Engine::DestroyLevelObjects(SceneId scene) {
 // --- component lifecycle ----------------------------------------------------------------
 
 void Engine::RegisterComponent(Component& component) {
-    component.slot_ = components_.size();
-    components_.push_back(&component);
+    component.slot_ = components_.Add(component);
+    Track(component);
     if (component.owner_->activeInHierarchy() && !component.owner_->destroyQueued_) ActivateComponent(component);
+}
+
+void Engine::Track(Component& c) {
+    uint8_t sets = 0;
+    if (!c.destroyQueued_) {
+        if (c.owner_->activeInHierarchy()) sets |= SetBit(ComponentSet::Active);
+        if (c.onEnableCalled_) sets |= SetBit(ComponentSet::Enabled);
+        if (c.onEnableCalled_ && c.started_) sets |= c.ownHooks_;
+    }
+    components_.Assign(c.slot_, sets);
 }
 
 void Engine::ActivateComponent(Component& c) {
@@ -131,6 +145,7 @@ void Engine::ActivateComponent(Component& c) {
     }
     if (c.enabled_ && !c.onEnableCalled_) {
         c.onEnableCalled_ = true;
+        Track(c);
         c.OnEnable();
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
@@ -142,6 +157,7 @@ void Engine::ActivateComponent(Component& c) {
 void Engine::DeactivateComponent(Component& c) {
     if (!c.onEnableCalled_) return;
     c.onEnableCalled_ = false;
+    Track(c);
     StopRoutinesOf(c);
     c.OnDisable();
 }
@@ -153,6 +169,9 @@ void Engine::OnHierarchyActiveChanged(GameObject& object, bool wasActive) {
 
 void Engine::PropagateActive(GameObject& object, bool active, bool isRoot) {
     if (!isRoot && !object.activeSelf_) return;  // its subtree stays inactive either way
+    // The whole subtree's membership first, so a hook run below finds the objects further
+    // down as they already are.
+    if (isRoot) TrackSubtree(object);
     std::vector<Component*> components;
     for (auto& c : object.components_) components.push_back(c.get());
     for (Component* c : components) {
@@ -166,6 +185,12 @@ void Engine::PropagateActive(GameObject& object, bool active, bool isRoot) {
     for (Transform* child : children) PropagateActive(child->gameObject(), active, false);
 }
 
+void Engine::TrackSubtree(GameObject& object) {
+    for (auto& c : object.components_) Track(*c);
+    for (Transform* child : object.transform_.children())
+        if (child->owner_->activeSelf_) TrackSubtree(*child->owner_);
+}
+
 void Engine::RunPendingStarts() {
     while (!pendingStart_.empty()) {
         std::vector<Ref<Component>> batch;
@@ -176,6 +201,7 @@ void Engine::RunPendingStarts() {
             c->startQueued_ = false;
             if (c->onEnableCalled_ && !c->started_ && !c->destroyQueued_) {
                 c->started_ = true;
+                Track(*c);
                 c->Start();
             }
         }
@@ -188,7 +214,7 @@ void Engine::DestroyComponentNow(Component& c) {
     if (c.awoken_) c.OnDestroy();
     StopRoutinesOf(c);  // OnDestroy may have started one
     c.lifetime_->alive = false;
-    components_[c.slot_] = nullptr;
+    components_.Remove(c.slot_);
 }
 
 void Engine::RetireSubtree(GameObject& root, std::vector<GameObject*>& dying) {
@@ -266,11 +292,18 @@ void Engine::DestroyQueued() {
     }
 }
 
-void Engine::ForEachComponent(void (Component::*hook)()) {
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->onEnableCalled_ && !c->destroyQueued_) (c->*hook)();
-    }
+void Engine::ForEachComponent(ComponentSet set, void (Component::*hook)()) {
+    components_.VisitUntil(set, [hook](Component& c) {
+        if (c.started_ && c.onEnableCalled_ && !c.destroyQueued_) (c.*hook)();
+        return false;
+    });
+}
+
+void Engine::ForEachEnabledComponent(const std::function<void(Component&)>& visit) {
+    components_.VisitUntil(ComponentSet::Enabled, [&](Component& c) {
+        if (c.onEnableCalled_ && !c.destroyQueued_) visit(c);
+        return false;
+    });
 }
 
 // --- frame ---------------------------------------------------------------------------
@@ -300,7 +333,7 @@ void Engine::Frame() {
         time_.deltaTime = float(step);
         time_.fixedTime += step;
         RunPendingStarts();
-        ForEachComponent(&Component::FixedUpdate);
+        ForEachComponent(ComponentSet::FixedUpdate, &Component::FixedUpdate);
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(float(step));
         ++fixedStepCount_;
         ResumeWaiting(WaitKind::FixedStep);
@@ -310,7 +343,7 @@ void Engine::Frame() {
 
     // 3. update and routines
     RunPendingStarts();
-    ForEachComponent(&Component::Update);
+    ForEachComponent(ComponentSet::Update, &Component::Update);
     ResumeWaiting(WaitKind::Frame);
 
     // 4. animation. A stage may add a system (a component's first enable can), so the stages
@@ -318,7 +351,7 @@ void Engine::Frame() {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(frameDelta);
 
     // 5. late update
-    ForEachComponent(&Component::LateUpdate);
+    ForEachComponent(ComponentSet::LateUpdate, &Component::LateUpdate);
 
     // 6. network
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Network();
@@ -330,8 +363,7 @@ void Engine::Frame() {
     // 8. destroys, starts, housekeeping
     DestroyQueued();
     RunPendingStarts();
-    EraseValue(components_, static_cast<Component*>(nullptr));
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
+    components_.CompactIfSparse([](Component& c, size_t slot) { c.slot_ = slot; });
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                    [](const auto& r) { return r->done || r->stopped; }),
                     routines_.end());
@@ -340,23 +372,20 @@ void Engine::Frame() {
 }
 
 void Engine::Pause(bool paused) {
-    for (size_t i = 0, n = components_.size(); i < n; ++i)
-        if (Component* c = components_[i]; c && c->onEnableCalled_ && !c->destroyQueued_) c->OnApplicationPause(paused);
+    ForEachEnabledComponent([paused](Component& c) { c.OnApplicationPause(paused); });
     for (auto& s : systems_) s->ApplicationPause(paused);
 }
 
 void Engine::Focus(bool focused) {
     if (focused == focused_) return;
     focused_ = focused;
-    for (size_t i = 0, n = components_.size(); i < n; ++i)
-        if (Component* c = components_[i]; c && c->onEnableCalled_ && !c->destroyQueued_) c->OnApplicationFocus(focused);
+    ForEachEnabledComponent([focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 void Engine::Quit() {
     if (quitDone_) return;
     quitDone_ = true;
-    for (size_t i = 0, n = components_.size(); i < n; ++i)
-        if (Component* c = components_[i]; c && c->onEnableCalled_ && !c->destroyQueued_) c->OnApplicationQuit();
+    ForEachEnabledComponent([](Component& c) { c.OnApplicationQuit(); });
     for (auto& s : systems_) s->Shutdown();
 }
 

@@ -11,6 +11,7 @@
 //  6. systems' Network (incoming messages applied, outgoing streams sent)
 //  7. systems' Render (null renderer headless), then end-of-frame routines
 //  8. queued destroys, then Start of components created this frame
+#include "platform/core/component_index.h"
 #include "platform/core/main_queue.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -18,6 +19,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -77,17 +79,28 @@ public:
     template <typename T>
     std::vector<T*> FindComponents() const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && !c->destroyQueued_ && c->gameObject().activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        components_.VisitUntil(ComponentSet::Active, [&](Component& c) {
+            if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+            return false;
+        });
         return out;
     }
     template <typename T>
     T* FindComponent() const {
-        for (Component* c : components_)
-            if (c && !c->destroyQueued_ && c->gameObject().activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
-        return nullptr;
+        T* found = nullptr;
+        components_.VisitUntil(ComponentSet::Active, [&](Component& c) { return (found = dynamic_cast<T*>(&c)) != nullptr; });
+        return found;
+    }
+    /// Calls `visit(T&)` for every enabled component of type T on an active object, in
+    /// creation order. Walks only the enabled members of T's family, not every component.
+    template <typename T, typename Visit>
+    void ForEachEnabled(Visit&& visit) const {
+        const size_t family = components_.FamilyOf(
+            typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+        components_.VisitFamilyUntil(family, ComponentSet::Enabled, [&](Component& c) {
+            visit(static_cast<T&>(c));
+            return false;
+        });
     }
     /// Every object not yet destroyed (any level, active or not).
     std::vector<GameObject*> objects() const;
@@ -160,7 +173,12 @@ private:
     void FreeObjects(const std::vector<GameObject*>& dying);
     void DestroyObjects(const std::vector<Ref<GameObject>>& roots);
     void DestroyComponentNow(Component& component);
-    void ForEachComponent(void (Component::*hook)());
+    /// Puts the component in the sets its state gives (see ComponentSet).
+    void Track(Component& component);
+    /// Track for an object and the descendants whose activity follows it.
+    void TrackSubtree(GameObject& object);
+    void ForEachComponent(ComponentSet set, void (Component::*hook)());
+    void ForEachEnabledComponent(const std::function<void(Component&)>& visit);
     void RunPendingStarts();
     void Resume(const std::shared_ptr<RoutineState>& state);
     void ResumeWaiting(WaitKind kind);
@@ -181,7 +199,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owned here
     size_t objectCount_ = 0;  // objects not queued for destruction
     int64_t fixedStepCount_ = 0;
-    std::vector<Component*> components_;   // update order; null slots compacted at frame end
+    ComponentIndex components_;  // creation (update) order; empty slots compacted at frame end
     std::vector<Ref<Component>> pendingStart_;  // refs: a destroyed entry reads null, no search
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;

@@ -73,9 +73,10 @@ SceneId GameObject::scene() const {
     return t->gameObject().scene_;
 }
 
-Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
+Component& GameObject::AddComponent(std::unique_ptr<Component> component, uint8_t ownHooks) {
     Component& c = *component;
     c.owner_ = this;
+    c.ownHooks_ = ownHooks;
     components_.push_back(std::move(component));
     engine_->RegisterComponent(c);
     return c;

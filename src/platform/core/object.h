@@ -5,6 +5,7 @@
 // and components. Objects are created and destroyed through the Engine; destruction is
 // deferred to the end of the frame. Ref<T> is a weak handle that reads as null once its
 // object or component is gone.
+#include "platform/core/component_index.h"
 #include "platform/core/math.h"
 
 #include <cassert>
@@ -121,6 +122,8 @@ public:
     /// Bumped whenever any transform's pose changes, so a system can tell that nothing moved
     /// since it last looked without visiting every transform (main thread only).
     static uint64_t anyChange() { return anyChange_; }
+    /// Bumped whenever any transform changes parent (main thread only).
+    static uint64_t anyParentChange() { return anyParentChange_; }
 
 private:
     friend class GameObject;
@@ -139,6 +142,7 @@ private:
     mutable bool dirty_ = true;
     mutable uint64_t version_ = 1;
     static inline uint64_t anyChange_ = 0;
+    static inline uint64_t anyParentChange_ = 0;
 };
 
 /// Base of every behaviour attached to a GameObject. The engine calls the hooks below.
@@ -194,10 +198,30 @@ private:
     bool onEnableCalled_ = false;
     bool destroyQueued_ = false;
     bool startQueued_ = false;
-    size_t slot_ = 0;  // index in the engine's update list
+    uint8_t ownHooks_ = 0;  // SetBit of the per-frame hooks its class has of its own
+    size_t slot_ = 0;  // index in the engine's component list
     std::shared_ptr<detail::Lifetime> lifetime_ = std::make_shared<detail::Lifetime>();
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
+
+namespace detail {
+/// The per-frame hooks (Update, FixedUpdate, LateUpdate) that `T` or a base below Component
+/// declares; the engine does not call the others. A hook it cannot see is taken as declared.
+template <typename T>
+constexpr uint8_t OwnHooks() {
+    using Hook = void (Component::*)();
+    uint8_t hooks = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), Hook>; })
+        hooks |= SetBit(ComponentSet::Update);
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Hook>; })
+        hooks |= SetBit(ComponentSet::FixedUpdate);
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Hook>; })
+        hooks |= SetBit(ComponentSet::LateUpdate);
+    return hooks;
+}
+inline constexpr uint8_t kAllHooks =
+    SetBit(ComponentSet::Update) | SetBit(ComponentSet::FixedUpdate) | SetBit(ComponentSet::LateUpdate);
+}  // namespace detail
 
 /// A scene handle: which loaded level an object belongs to.
 using SceneId = int;
@@ -234,9 +258,10 @@ public:
 
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
-        return static_cast<T&>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+        return static_cast<T&>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...), detail::OwnHooks<T>()));
     }
-    Component& AddComponent(std::unique_ptr<Component> component);
+    /// `ownHooks`: which per-frame hooks its class declares (all, when unknown).
+    Component& AddComponent(std::unique_ptr<Component> component, uint8_t ownHooks = detail::kAllHooks);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 

@@ -97,6 +97,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const bool wasActive = owner_->activeInHierarchy();
     DetachFromParent();
     parent_ = parent;
+    ++anyParentChange_;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3(1);

@@ -334,8 +334,11 @@ void World::ReadPoses(bool forStep) {
             const Transform& st = s->component->transform();
             if (&s->component->gameObject() == &owner || st.version() == s->seenVersion) continue;
             s->seenVersion = st.version();
+            // Which body carries it can only change when some transform changed parent.
+            const bool reparented = s->seenParentChanges != Transform::anyParentChange();
+            s->seenParentChanges = Transform::anyParentChange();
             if (glm::abs(st.lossyScale()) != s->shape.scale ||
-                s->component->attachedRigidbody() != b.component) {
+                (reparented && s->component->attachedRigidbody() != b.component)) {
                 MarkDirty(*s);
                 continue;
             }

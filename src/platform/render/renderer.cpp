@@ -12,8 +12,6 @@
 #include <SDL_events.h>
 
 #include <algorithm>
-#include <typeindex>
-#include <typeinfo>
 #include <unordered_map>
 
 namespace hd {
@@ -43,7 +41,7 @@ void RegisterTextureLoader() {
     });
 }
 
-/// The enabled parts of the scene, found in one pass over the active components.
+/// The enabled parts of the scene.
 struct SceneParts {
     std::vector<MeshRenderer*> renderers;
     std::vector<Camera*> cameras;
@@ -54,54 +52,19 @@ struct SceneParts {
     std::vector<const Outline*> outlines;
 };
 
-enum class PartKind : uint8_t { None, Renderer, Camera, Light, LocalLight, Particles, Line, Outline };
-
-PartKind KindOf(Component& c) {
-    if (dynamic_cast<MeshRenderer*>(&c)) return PartKind::Renderer;
-    if (dynamic_cast<Camera*>(&c)) return PartKind::Camera;
-    if (dynamic_cast<DirectionalLight*>(&c)) return PartKind::Light;
-    if (dynamic_cast<LocalLight*>(&c)) return PartKind::LocalLight;
-    if (dynamic_cast<ParticleSystem*>(&c)) return PartKind::Particles;
-    if (dynamic_cast<LineRenderer*>(&c)) return PartKind::Line;
-    if (dynamic_cast<Outline*>(&c)) return PartKind::Outline;
-    return PartKind::None;
-}
-
 SceneParts FindParts(const Engine& engine) {
-    // What a component is to the renderer depends on its class alone: each class is looked up
-    // once, not tried against every kind in every frame.
-    static std::unordered_map<std::type_index, PartKind> kinds;
+    // Each kind's enabled members only, in creation order: inactive and disabled components
+    // (most of a large world) are never visited.
     SceneParts parts;
-    for (Component* c : engine.FindComponents<Component>()) {
-        if (!c->enabled()) continue;
-        auto [kind, added] = kinds.try_emplace(typeid(*c), PartKind::None);
-        if (added) kind->second = KindOf(*c);
-        switch (kind->second) {
-            case PartKind::None:
-                break;
-            case PartKind::Renderer:
-                parts.renderers.push_back(static_cast<MeshRenderer*>(c));
-                break;
-            case PartKind::Camera:
-                parts.cameras.push_back(static_cast<Camera*>(c));
-                break;
-            case PartKind::Light:
-                if (!parts.sun) parts.sun = static_cast<DirectionalLight*>(c);
-                break;
-            case PartKind::LocalLight:
-                parts.localLights.push_back(static_cast<LocalLight*>(c));
-                break;
-            case PartKind::Particles:
-                parts.particles.push_back(static_cast<ParticleSystem*>(c));
-                break;
-            case PartKind::Line:
-                parts.lines.push_back(static_cast<LineRenderer*>(c));
-                break;
-            case PartKind::Outline:
-                parts.outlines.push_back(static_cast<Outline*>(c));
-                break;
-        }
-    }
+    engine.ForEachEnabled<MeshRenderer>([&](MeshRenderer& r) { parts.renderers.push_back(&r); });
+    engine.ForEachEnabled<Camera>([&](Camera& c) { parts.cameras.push_back(&c); });
+    engine.ForEachEnabled<DirectionalLight>([&](DirectionalLight& l) {
+        if (!parts.sun) parts.sun = &l;
+    });
+    engine.ForEachEnabled<LocalLight>([&](LocalLight& l) { parts.localLights.push_back(&l); });
+    engine.ForEachEnabled<ParticleSystem>([&](ParticleSystem& p) { parts.particles.push_back(&p); });
+    engine.ForEachEnabled<LineRenderer>([&](LineRenderer& l) { parts.lines.push_back(&l); });
+    engine.ForEachEnabled<Outline>([&](Outline& o) { parts.outlines.push_back(&o); });
     std::stable_sort(parts.cameras.begin(), parts.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return parts;

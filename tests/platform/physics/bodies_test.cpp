@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace hd::test {
@@ -76,6 +77,28 @@ TEST_F(PhysicsTest, ColliderOnChildMovesWithParentBody) {
     // The child's box rests on the ground, holding the root one unit above it.
     EXPECT_NEAR(foot.transform().position().y, 0.5f, 0.05f);
     EXPECT_NEAR(root.transform().position().y, 1.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, ColliderOnChildFollowsTheBodyItIsMovedTo) {
+    // Carried by one body, then handed to another: it must move with the new one.
+    GameObject& first = Object("First", {0, 0, 0});
+    GameObject& second = Object("Second", {10, 0, 0});
+    first.AddComponent<Rigidbody>().SetIsKinematic(true);
+    second.AddComponent<Rigidbody>().SetIsKinematic(true);
+    GameObject& part = Object("Part", {0, 0, 0});
+    part.transform().SetParent(&first.transform());
+    BoxCollider& box = part.AddComponent<BoxCollider>();
+    Steps(2);
+    part.transform().SetParent(&second.transform(), false);
+    Steps(2);
+    for (float x : {20.f, 30.f}) {
+        second.transform().SetPosition({x, 0, 0});
+        first.transform().SetPosition({-x, 0, 0});
+        Steps(2);
+        const auto near = world->OverlapSphere({x, 0, 0}, 0.4f);
+        EXPECT_NE(std::find(near.begin(), near.end(), &box), near.end()) << "at x " << x;
+        EXPECT_TRUE(world->OverlapSphere({-x, 0, 0}, 0.4f).empty());
+    }
 }
 
 struct SupportCase {

@@ -68,6 +68,7 @@ struct ColliderEntry {
     bool dirty = false;                      // queued for rebuild
     bool inWorld = false;
     uint64_t seenVersion = 0;
+    uint64_t seenParentChanges = 0;  // Transform::anyParentChange when its body was last checked
     int seenLayer = 0;
 };
 
