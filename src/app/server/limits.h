@@ -1,5 +1,7 @@
 #pragma once
 // Counters that keep one connection or one address from taking more than its share.
+#include "platform/core/log_limiter.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -65,27 +67,6 @@ private:
     double lockedUntil_ = 0;
     double lastWrong_ = -1e9;
     std::deque<double> minute_;
-};
-
-/// Keeps repeated log lines of one kind to `lines` per `window` seconds; the lines held
-/// back are counted and reported once the window ends.
-class LogLimiter {
-public:
-    explicit LogLimiter(int lines, double window = 10) : lines_(lines), window_(window) {}
-    /// True if a line of `kind` may be written now.
-    bool Allow(std::string_view kind, double now);
-    /// For each kind whose window ended with lines held back: report(kind, held, window).
-    void Flush(double now, const std::function<void(const std::string&, uint64_t, double)>& report);
-
-private:
-    struct Kind {
-        double start = 0;
-        int written = 0;
-        uint64_t held = 0;
-    };
-    int lines_;
-    double window_;
-    std::map<std::string, Kind, std::less<>> kinds_;
 };
 
 }  // namespace hd::server

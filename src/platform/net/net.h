@@ -15,6 +15,7 @@
 //   GameObject* player = net.Instantiate("Player", position, rotation);
 //   net.Rpc(*player->GetComponent<net::NetworkView>(), "_ChangeWeapon", net::RpcTarget::Others, {bytes}, true);
 #include "platform/core/engine.h"
+#include "platform/core/log_limiter.h"
 #include "platform/net/detail/values.h"
 
 #include <deque>
@@ -346,6 +347,9 @@ private:
     bool CanSendInRoom(const char* what) const;
     bool SetRoomFlags(bool open, bool visible);
     NetPlayer* MutablePlayer(int actor);
+    /// Logs a call that cannot be delivered; peers decide how often that happens, so repeats
+    /// of one kind are held back and counted.
+    void ReportCallFault(std::string_view kind, const std::string& line);
 
     Engine& engine_;
     ObjectFactory factory_;
@@ -373,6 +377,7 @@ private:
     uint32_t nextViewSerial_ = 1;
     int sendRate_ = 20;
     double lastStreamSend_ = -1;
+    LogLimiter callFaults_{5};
 };
 
 }  // namespace hd::net

@@ -162,7 +162,8 @@ bool NetworkService::Call(NetworkView& view, std::string_view method, RpcTarget 
             if (!target || !target->service_) return;  // destroyed since the call
             auto handler = target->rpcs_.find(name);
             if (handler == target->rpcs_.end())
-                return log::Error("Network: object {} has no receiver {}", target->viewId(), name);
+                return target->service_->ReportCallFault(
+                    "no receiver", fmt::format("Network: object {} has no receiver {}", target->viewId(), name));
             RpcHandler run = handler->second;
             run(args, MessageInfo{sender});
         });

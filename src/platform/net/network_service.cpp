@@ -4,6 +4,7 @@
 #include "platform/net/net.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace hd::net {
 namespace {
@@ -14,6 +15,10 @@ using proto::kMaxRoomNameBytes;
 
 static_assert(int(JoinError::AddressLimit) == int(proto::RefuseReason::AddressLimit),
               "join errors mirror the server's refusal reasons");
+
+double MonotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 RoomInfo ToRoomInfo(const proto::RoomEntry& entry) {
     return RoomInfo{entry.id,
@@ -326,6 +331,13 @@ void NetworkService::Network() {
     }
     SendStreams();
     if (transport_) transport_->Flush();
+    callFaults_.Flush(MonotonicSeconds(), [](const std::string& kind, uint64_t held, double window) {
+        log::Error("Network: {} more calls with '{}' in the last {:g} s, not logged one by one", held, kind, window);
+    });
+}
+
+void NetworkService::ReportCallFault(std::string_view kind, const std::string& line) {
+    if (callFaults_.Allow(kind, MonotonicSeconds())) log::Error("{}", line);
 }
 
 void NetworkService::Deliver(detail::Incoming& in) {
@@ -428,10 +440,13 @@ void NetworkService::Deliver(detail::Incoming& in) {
                 DestroyLocal(m.viewId);
             } else if constexpr (std::is_same_v<T, proto::Call>) {
                 NetworkView* view = FindView(m.viewId);
-                if (!view) return log::Error("Network: call {} for unknown object {}", m.method, m.viewId);
+                if (!view)
+                    return ReportCallFault("unknown object",
+                                           fmt::format("Network: call {} for unknown object {}", m.method, m.viewId));
                 auto handler = view->rpcs_.find(m.method);
                 if (handler == view->rpcs_.end())
-                    return log::Error("Network: object {} has no receiver {}", m.viewId, m.method);
+                    return ReportCallFault("no receiver",
+                                           fmt::format("Network: object {} has no receiver {}", m.viewId, m.method));
                 RpcHandler run = handler->second;  // the receiver may unregister itself
                 run(m.args, MessageInfo{m.sender});
             } else if constexpr (std::is_same_v<T, proto::Streams>) {

@@ -1,4 +1,5 @@
 // Offline mode: the same calls, run locally, with this peer as master and no room.
+#include "platform/core/log.h"
 #include "platform/net/net.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,19 @@ TEST_F(Offline, CallsToAGoneObjectOrUnknownReceiverAreDroppedSafely) {
     EXPECT_FALSE(net.Rpc(*engine.CreateObject().AddComponent<NetworkView>().gameObject().GetComponent<NetworkView>(),
                          "_Explode", RpcTarget::All))
         << "a view the service did not create is not networked";
+}
+
+TEST_F(Offline, AFloodOfUndeliverableCallsLogsOnlyAFewLines) {
+    NetworkView& view = Make();
+    log::Capture capture;
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(net.Rpc(view, "_NoSuchReceiver", RpcTarget::All));
+    engine.Frame();
+    const std::string text = capture.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("has no receiver"); at != std::string::npos; at = text.find("has no receiver", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 1u) << "the first ones are still reported";
+    EXPECT_LE(lines, 5u) << "a peer's repeats cannot fill the log";
 }
 
 TEST_F(Offline, DestroyAndLevelLoadsActAtOnce) {
