@@ -112,7 +112,7 @@ void RatioFigures() {
             for (int i = 0; i < kPerRound / 4; ++i)
                 for (Collider* c : s.physics.OverlapSphere(DummyPlace(i % kDummies) + Vec3(0, 1, 0.4f), 0.6f,
                                                            LayerMask(1) << combat_layers::kEnemyHitBox, QueryTriggers::Ignore))
-                    sink += c && HitReceiverOf(c->gameObject()) != nullptr;
+                    sink += c && HitReceiverOf(*c) != nullptr;
         }));
         overlapBare.push_back(bench::Micros([&] {
             for (int i = 0; i < kPerRound / 4; ++i)

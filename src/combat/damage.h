@@ -8,6 +8,7 @@
 
 namespace hd {
 
+class Collider;
 class IDamage;
 
 /// Layers with a meaning in fighting.
@@ -119,5 +120,7 @@ ILivingTarget* LivingTargetOf(GameObject* object);
 /// What takes a hit on `object`: its hit box when it is a body part (the common case, found
 /// without searching every interface of every component), else any damage receiver, or null.
 IDamage* HitReceiverOf(GameObject& object);
+/// The receiver of a hit on `collider`: the hit box registered on it, else as for its object.
+IDamage* HitReceiverOf(Collider& collider);
 
 }  // namespace hd

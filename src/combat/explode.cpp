@@ -13,7 +13,7 @@ namespace hd {
 std::vector<BlastReach> FindBlastReach(PhysicsWorld& physics, Vec3 center, float radius, LayerMask mask) {
     std::vector<BlastReach> reach;
     for (Collider* c : physics.OverlapSphere(center, radius, mask, QueryTriggers::Ignore))
-        if (c) reach.push_back({c, HitReceiverOf(c->gameObject())});
+        if (c) reach.push_back({c, HitReceiverOf(*c)});
     return reach;
 }
 

@@ -1,6 +1,7 @@
 #include "combat/hit_box.h"
 
 #include "platform/animation/animation.h"
+#include "platform/physics/colliders.h"
 #include "platform/physics/joints.h"
 #include "platform/physics/rigidbody.h"
 
@@ -27,6 +28,12 @@ IDamage* HitReceiverOf(GameObject& object) {
     return object.GetComponent<IDamage>();
 }
 
+IDamage* HitReceiverOf(Collider& collider) {
+    if (Component* answering = collider.answering; answering && &typeid(*answering) == &typeid(HitBox))
+        return static_cast<HitBox*>(answering);
+    return HitReceiverOf(collider.gameObject());
+}
+
 namespace {
 WeakInterface<ILivingTarget> LivingTargetComponent(GameObject& character) {
     for (const auto& c : character.components())
@@ -44,6 +51,16 @@ KillerRef DamageReceiverOf(GameObject& object) {
         if (!dynamic_cast<HitBox*>(c.get()))
             if (KillerRef r = KillerRef::Of(c.get())) return r;
     return {};
+}
+
+void HitBox::Awake() {
+    for (Collider* c : gameObject().GetComponents<Collider>())
+        if (!c->answering) c->answering = this;
+}
+
+void HitBox::OnDestroy() {
+    for (Collider* c : gameObject().GetComponents<Collider>())
+        if (c->answering == this) c->answering = nullptr;
 }
 
 void HitBox::Start() {

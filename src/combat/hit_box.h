@@ -21,6 +21,9 @@ public:
     /// The character's living-target test, found once (targeting asks it every step).
     WeakInterface<ILivingTarget> livingRoot;
 
+    /// Registers as the colliders' answering component, so a query hit finds it directly.
+    void Awake() override;
+    void OnDestroy() override;
     void Start() override;
     /// Links this part to `root` and its damage receiver.
     void SetHitBox(GameObject& root);

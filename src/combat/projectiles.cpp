@@ -124,7 +124,7 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
         engine().Destroy(gameObject());
         return;
     }
-    auto* receiver = HitReceiverOf(other);
+    auto* receiver = collision.collider ? HitReceiverOf(*collision.collider) : HitReceiverOf(other);
     if (receiver && layers::Contains(mask, other.layer())) {
         if (!harmless) receiver->DamageMessage(float(damage), killer, false);
         PlayCombatSound(clipEnemy, transform().position());

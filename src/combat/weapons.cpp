@@ -147,7 +147,7 @@ void MeleeWeapon::Attack() {
 }
 
 void MeleeWeapon::OnTriggerEnter(Collider& other) {
-    Hit(other.gameObject());
+    Hit(other.gameObject(), HitReceiverOf(other));
 }
 
 void MeleeWeapon::FixedUpdate() {
@@ -159,18 +159,17 @@ void MeleeWeapon::FixedUpdate() {
     const Vec3 size = col->size() * transform().lossyScale();
     const float radius = 0.5f * std::max({size.x, size.y, size.z});
     for (Collider* c : physics->OverlapSphere(col->worldCenter(), radius, mask, QueryTriggers::Ignore))
-        if (c) Hit(c->gameObject());
+        if (c) Hit(c->gameObject(), HitReceiverOf(*c));
 }
 
 void MeleeWeapon::OnCollisionEnter(const Collision& collision) {
-    if (collision.gameObject) Hit(*collision.gameObject);
+    if (collision.collider) Hit(*collision.gameObject, HitReceiverOf(*collision.collider));
 }
 
-void MeleeWeapon::Hit(GameObject& target) {
+void MeleeWeapon::Hit(GameObject& target, IDamage* receiver) {
     if (!player || player->IsRemoteCopy() || !onAttacked || broken_) return;
     if (!layers::Contains(mask, target.layer())) return;
     if (&TopOf(target) == &TopOf(gameObject())) return;  // the owner's own body
-    auto* receiver = HitReceiverOf(target);
     if (!receiver) return;
     // Each body part is struck once per swing.
     Ref<GameObject> struck = &target;

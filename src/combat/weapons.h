@@ -74,7 +74,7 @@ public:
     void FixedUpdate() override;
 
 private:
-    void Hit(GameObject& target);
+    void Hit(GameObject& target, IDamage* receiver);
 };
 
 class RangedWeapons : public Weapon {

@@ -41,6 +41,18 @@ TEST_F(CombatTest, AHitBoxWithoutRootTakesItFromTheNearestParentBox) {
     EXPECT_EQ(receiver->hits.size(), 1u);
 }
 
+TEST_F(CombatTest, AHitOnAPartsColliderFindsItsHitBoxUntilTheBoxGoes) {
+    GameObject& body = Character({0, 0, 0}, 1);
+    GameObject& part = body.transform().GetChild(0)->gameObject();
+    auto* collider = part.GetComponent<BoxCollider>();
+    auto* box = part.GetComponent<HitBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(HitReceiverOf(*collider), box);
+    engine.Destroy(*box);
+    Frames(1);
+    EXPECT_EQ(HitReceiverOf(*collider), nullptr) << "a removed hit box still answers for its collider";
+}
+
 TEST_F(CombatTest, AKillerIsAWeakHandle) {
     auto& shooter = engine.CreateObject("Shooter").AddComponent<Receiver>();
     KillerRef killer = &shooter;

@@ -34,6 +34,10 @@ public:
     /// Shapes the navigation mesh when it is solid and static (doors that open are left out).
     bool navigationInput = true;
 
+    /// A component game code reaches from a query's collider without searching the object's
+    /// components (hit boxes register here); the component sets it and clears it when it goes.
+    Component* answering = nullptr;
+
     /// The body this collider moves with: one on its object or the nearest ancestor; null if static.
     Rigidbody* attachedRigidbody() const;
 
