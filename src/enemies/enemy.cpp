@@ -215,7 +215,9 @@ int Enemy::typeNetwork() {
         log::Info("{}: simulated here from now on, at ({:.1f}, {:.1f}) with health {}", gameObject().name(),
                   transform().position().x, transform().position().z, health);
     lastNetworkType_ = type;
-    if (agent && agent->enabled() != (type == 0)) agent->SetEnabled(type == 0);
+    // A body stays off the crowd, which would push it about and steer the living round it.
+    const bool moves = type == 0 && !die;
+    if (agent && agent->enabled() != moves) agent->SetEnabled(moves);
     return type;
 }
 
@@ -314,16 +316,19 @@ void Enemy::Init() {
     health = maxHealth;
     agent->speed = speedMove;
     transform().SetPosition(GroundedSpawn(*this, transform().position()));
-    agent->Warp(transform().position());
     if (GameManager* gm = Core::gameManager.get()) {
         aimColor = gm->red;
         colorOutline = gm->blue;
     }
     SpawnPosition = transform().position();
     // A copy's agent is switched off; it follows the stream.
-    if (typeNetwork() == 0) transform().Rotate(Vec3(0, float(random().Range(0, 360)), 0));
+    const bool simulated = typeNetwork() == 0;
+    if (simulated) {
+        agent->Warp(transform().position());
+        transform().Rotate(Vec3(0, float(random().Range(0, 360)), 0));
+    }
     StartRoutine(AttachToChunk());
-    if (EnemiesOnline() && EnemyNetwork::Current()->isMaster())
+    if (simulated && EnemiesOnline())
         CallRemote(int(CallTarget::Others), "_SetSpawnPoint",
                    {int(SpawnPosition.x), int(SpawnPosition.z)}, true);
 }
@@ -614,6 +619,7 @@ void Enemy::_dead() {
 void Enemy::Dead() {
     PlayMix(death, transform().position());
     die = true;
+    if (typeNetwork() == 0) log::Info("{} died", gameObject().name());
     CloseBar();
     if (agent && agent->enabled()) {
         agent->Stop();

@@ -163,6 +163,7 @@ TEST_F(EnemyBase, ABodyLyingInTheWayDoesNotStopThePlayer) {
         Enemy& enemy = Spawn(kind, {60, 0, 61.5f});
         enemy.DamageMessage(1000, nullptr, false);
         Seconds(2);  // the death clip lays it down
+        EXPECT_FALSE(enemy.agent->enabled()) << kind << ": a body is off the crowd";
         const Quat screen = player->cameraControll ? player->cameraControll->ScreenSpace() : Quat(1, 0, 0, 0);
         const Vec3 north = glm::inverse(screen) * Vec3(0, 0, 1);
         JoystickManager::SetAxis("Move", Vec2(north.x, north.z), true);

@@ -138,4 +138,30 @@ TEST_F(CoopProgram, TheMastersEnemiesReachTheJoinerWhoSimulatesThemOnceTheMaster
     EXPECT_TRUE(joiner.WaitForLog("simulated here from now on", 30)) << joiner.Log();
 }
 
+TEST_F(CoopProgram, AJoinersHitsReachTheMasterWhoseEnemiesDie) {
+    ASSERT_NE(server.port(), 0);
+    const auto floor = [&](const std::string& nickname, const std::string& seed) {
+        return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
+                                        "--seed", seed, "--level", "Shelter1"};
+    };
+    const auto count = [](const std::string& log, const std::string& needle) {
+        int n = 0;
+        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
+        return n;
+    };
+    // The master stands at the start; the joiner clears the floor, fighting copies whose
+    // health and deaths the master decides.
+    GameProcess master(Profile("a"), With(floor("Anna", "5"), {"--frames", "100000", "--create-room", "Den", "--players", "2"}));
+    ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    GameProcess joiner(Profile("b"), With(floor("Boris", "6"), {"--join-room", "Den", "--bot", "clear"}));
+    ASSERT_EQ(joiner.Wait(240), 0) << joiner.Log();
+    const int kills = count(joiner.Log(), "Bot: killed ");
+    EXPECT_GT(kills, 0) << joiner.Log();
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (count(master.Log(), "(Clone) died") < kills && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(count(master.Log(), "(Clone) died"), kills) << master.Log();
+    EXPECT_EQ(count(joiner.Log(), "(Clone) died"), 0) << "a copy's death is the master's";
+}
+
 }  // namespace
