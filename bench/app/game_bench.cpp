@@ -6,6 +6,7 @@
 //   bench_game                 every floor, three seeds each
 //   bench_game Shelter3 2      one floor and seed
 #include "../side_by_side.h"
+#include "bench_profile.h"
 #include "app/game/game_setup.h"
 #include "app/game/shelter_levels.h"
 #include "core/core.h"
@@ -42,28 +43,12 @@ constexpr int kSettleFrames = 60;
 
 /// Loads one floor and prints one line of figures.
 int RunOne(const std::string& floor, uint64_t seed) {
-    namespace fs = std::filesystem;
-    hd::test::HttpResponder clock(
-        hd::test::HttpResponder::Reply("200 OK", "date: Fri, 25 Dec 2026 06:00:00 GMT\r\n"));
-    const fs::path profile = fs::temp_directory_path() / fmt::format("hd-bench-game-{}", ::getpid());
-    fs::remove_all(profile);
-    fs::create_directories(profile);
-    if (!hd::log::OpenFile(profile / "log.txt")) return 1;
-    hd::PrefStore prefs(profile / "prefs.json");
-    hd::SetPrefs(&prefs);
-
-    hd::app::GameOptions options;
-    options.headless = true;
-    options.seed = seed;
-    options.profile = profile;
-    options.level = floor;
-    options.clockUrl = clock.url();
-    hd::EngineOptions engineOptions;
-    engineOptions.headless = true;
-    engineOptions.seed = seed;
+    hd::bench::BenchProfile profile("hd-bench-game");
+    if (!profile.ok()) return 1;
+    const hd::app::GameOptions options = profile.Options(floor, seed, true);
     int status = 0;
     {
-        hd::Engine engine(engineOptions);
+        hd::Engine engine(hd::bench::BenchProfile::Engine(seed, true));
         engine.AddSystem<hd::PrefsFlushSystem>();
         if (auto renderer = hd::app::SetUpGame(engine, options); !renderer) {
             std::fprintf(stderr, "set-up failed: %s\n", renderer.error().c_str());
@@ -111,9 +96,6 @@ int RunOne(const std::string& floor, uint64_t seed) {
         }
         engine.Quit();
     }
-    hd::SetPrefs(nullptr);
-    hd::log::CloseFile();
-    fs::remove_all(profile);
     return status;
 }
 

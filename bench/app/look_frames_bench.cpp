@@ -7,6 +7,7 @@
 //
 // Goal: Low within a 33 ms frame on the software renderer at 1280x720.
 #include "../side_by_side.h"
+#include "bench_profile.h"
 #include "app/game/game_setup.h"
 #include "core/core.h"
 #include "core/setting.h"
@@ -36,28 +37,14 @@ constexpr int kMeasuredFrames = 240;
 
 /// One floor at one quality level: prints "median p95 peakMB items lights".
 int RunOne(const std::string& floor, uint64_t seed, int quality, bool headless) {
-    namespace fs = std::filesystem;
-    hd::test::HttpResponder clock(hd::test::HttpResponder::Reply("200 OK", "date: Fri, 25 Dec 2026 06:00:00 GMT\r\n"));
-    const fs::path profile = fs::temp_directory_path() / fmt::format("hd-bench-look-{}", ::getpid());
-    fs::remove_all(profile);
-    fs::create_directories(profile);
-    if (!hd::log::OpenFile(profile / "log.txt")) return 1;
-    hd::PrefStore prefs(profile / "prefs.json");
-    hd::SetPrefs(&prefs);
-    hd::app::GameOptions options;
-    options.headless = headless;
+    hd::bench::BenchProfile profile("hd-bench-look");
+    if (!profile.ok()) return 1;
+    hd::app::GameOptions options = profile.Options(floor, seed, headless);
     options.width = 1280;
     options.height = 720;
-    options.seed = seed;
-    options.profile = profile;
-    options.level = floor;
-    options.clockUrl = clock.url();
-    hd::EngineOptions engineOptions;
-    engineOptions.headless = headless;
-    engineOptions.seed = seed;
     int status = 0;
     {
-        hd::Engine engine(engineOptions);
+        hd::Engine engine(hd::bench::BenchProfile::Engine(seed, headless));
         engine.AddSystem<hd::PrefsFlushSystem>();
         auto renderer = hd::app::SetUpGame(engine, options);
         if (!renderer) {
@@ -87,9 +74,6 @@ int RunOne(const std::string& floor, uint64_t seed, int quality, bool headless) 
         }
         engine.Quit();
     }
-    hd::SetPrefs(nullptr);
-    hd::log::CloseFile();
-    fs::remove_all(profile);
     return status;
 }
 

@@ -278,6 +278,7 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
     SetLinear(p["uAmbientGround"], ambient.ambientGround);
     SetLinear(p["uFogColor"], ambient.grade.fogColor);
     glUniform1f(p["uFogDensity"], frame.fog ? std::max(ambient.grade.fogDensity, 0.f) : 0.f);
+    glUniform1i(p["uOnePlane"], frame.onePlane);
     glUniform1i(p["uTexture"], 0);
     glUniform1i(p["uShadowMap"], 1);
     glUniform1i(p["uSurfaceNormal"], 2);

@@ -55,6 +55,7 @@ uniform bool uSurfaced;
 uniform bool uSurfaceColour;   // the albedo comes from the surface kind (no texture of its own)
 uniform float uSurfaceLayer;
 uniform bool uTriplanar;
+uniform bool uOnePlane;  // triplanar from the dominant plane only (Low)
 uniform vec2 uUvOffset;
 uniform vec2 uUvScale;
 const int kMaxLocal = 8;
@@ -115,8 +116,12 @@ vec2 Plane(vec3 p, int axis) {
     return uv * uUvScale + uUvOffset;
 }
 
+// At Low one plane only: the one the surface faces most.
+int Dominant(vec3 w) { return w.x >= w.y && w.x >= w.z ? 0 : w.y >= w.z ? 1 : 2; }
+
 vec4 Sample(sampler2D map, vec3 weights, vec3 p, vec2 uv) {
     if (!uTriplanar) return texture(map, uv);
+    if (uOnePlane) return texture(map, Plane(p, Dominant(weights)));
     return texture(map, Plane(p, 0)) * weights.x + texture(map, Plane(p, 1)) * weights.y +
            texture(map, Plane(p, 2)) * weights.z;
 }
@@ -125,11 +130,17 @@ vec4 Layer(sampler2DArray map, vec2 uv) { return texture(map, vec3(uv, uSurfaceL
 
 vec4 SampleLayer(sampler2DArray map, vec3 weights, vec3 p, vec2 uv) {
     if (!uTriplanar) return Layer(map, uv);
+    if (uOnePlane) return Layer(map, Plane(p, Dominant(weights)));
     return Layer(map, Plane(p, 0)) * weights.x + Layer(map, Plane(p, 1)) * weights.y + Layer(map, Plane(p, 2)) * weights.z;
 }
 
 // The surface map's normal (tangent space) turned into the world around n.
 vec3 Perturb(vec3 n, vec3 weights, vec3 p, vec2 uv) {
+    if (uTriplanar && uOnePlane) {
+        int axis = Dominant(weights);
+        vec3 t = Layer(uSurfaceNormal, Plane(p, axis)).xyz * 2.0 - 1.0;
+        return normalize(n + (axis == 0 ? vec3(0.0, t.y, t.x) : axis == 1 ? vec3(t.x, 0.0, t.y) : vec3(t.x, t.y, 0.0)));
+    }
     if (uTriplanar) {
         vec3 tx = Layer(uSurfaceNormal, Plane(p, 0)).xyz * 2.0 - 1.0;
         vec3 ty = Layer(uSurfaceNormal, Plane(p, 1)).xyz * 2.0 - 1.0;

@@ -312,6 +312,7 @@ FrameData Renderer::BuildFrame() {
     frame.size = backend_->size();
     frame.ambient = settings;
     frame.bloom = frame.fog = qualityLevel_ >= 2;
+    frame.onePlane = qualityLevel_ == 0;
     frame.spotShadowMapSize = qualityLevel_ == 0 ? 0 : qualityLevel_ == 1 ? 512 : 1024;
     stats_ = RenderStats{};
     if (const Input* input = engine_.FindSystem<Input>()) frame.ui = UiInputOf(*input, frame.size);

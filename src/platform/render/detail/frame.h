@@ -105,6 +105,7 @@ struct FrameData {
     RenderSettings ambient;  // ambient colours and the grade
     bool bloom = false;      // quality extras of the image
     bool fog = false;
+    bool onePlane = false;      // triplanar surfaces sample only the plane they face most
     int spotShadowMapSize = 0;  // 0: spot lights cast no shadow
     std::vector<CameraPass> cameras;  // ascending depth
     std::vector<LightPass> lights;    // one per camera pass (shadows follow the camera)
