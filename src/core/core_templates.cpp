@@ -3,6 +3,7 @@
 #include "core/loading_overlay.h"
 #include "core/localized_text.h"
 #include "core/seved_object_inventory.h"
+#include "core/test_room.h"
 #include "platform/template/template.h"
 
 namespace hd {
@@ -17,6 +18,7 @@ void RegisterCoreTemplates(Registry& registry) {
         .Field("updateTime", &SevedObjectInventory::updateTime)
         .Field("waitStart", &SevedObjectInventory::waitStart)
         .Method("WaitStart", &SevedObjectInventory::WaitStart);
+    registry.Component<TestRoom>("TestRoom").Field("godMode", &TestRoom::godMode);
     registry.Component<LoadingOnScene>("LoadingOnScene")
         .Field("sptites", &LoadingOnScene::sptites)
         .Field("timer", &LoadingOnScene::timer);

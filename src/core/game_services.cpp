@@ -131,8 +131,10 @@ void BrimSocialPlatforms::ReconcileWith(cloud::RemoteCopy copy) {
     Prefs().SetInt(syncedRevisionKey, int(copy.revision));
     const bool same = device && copy.revision && *device == copy.data;
     if (same) RememberSync(copy.revision, copy.data);
-    ReleaseHold();
+    // This commit goes before any save that waited for the reconcile: it is the one that tells
+    // the services the copy it replaces lost, so they keep that copy.
     if (device && !device->empty() && !same) CommitDeviceCopy(result.diverged && cloudFacts.state == cloud::CopyState::Readable);
+    ReleaseHold();
 }
 
 void BrimSocialPlatforms::ReleaseHold() {

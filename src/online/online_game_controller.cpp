@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/game_manager.h"
+#include "core/localization.h"
 #include "core/object_names.h"
 #include "platform/core/log.h"
 #include "openworld/day_manager.h"
@@ -50,6 +51,12 @@ void OnlineGameController::Awake() {
         const auto* barrel = args.size() == 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
         if (!barrel) return log::Error("\"_Explode\" from player {} is not (barrel); refused", info.senderActor);
         if (ProceduralOpenWorld* world = Core::openWorldMap.get()) world->_ExplodeBarrel(*barrel);
+    });
+    // Goes to one player, and only from the master: a peer cannot send another away.
+    view->RegisterRpc("_DisconnectPlayer", [this](const net::NetArgs&, const net::MessageInfo& info) {
+        if (info.senderActor != service_.masterActor())
+            return log::Error("\"_DisconnectPlayer\" from player {}, who is not the master, ignored", info.senderActor);
+        _DisconnectPlayer();
     });
     view->RegisterRpc("_Spawn", [this](const net::NetArgs& args, const net::MessageInfo& info) {
         const int32_t* index = args.size() == 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
@@ -207,6 +214,16 @@ void OnlineGameController::RefreshPlayersTable() {
 void OnlineGameController::DisconnectPlayer(const PlayerInfo& player) {
     if (!service_.isMasterClient() || player.pp.isLocal) return;
     service_.KickPlayer(player.pp.actorNumber);
+}
+
+void OnlineGameController::_DisconnectPlayer() {
+    log::Info("Removed from the room by its master");
+    if (GameHud* hud = Core::hud.get()) hud->ShowMessage(LocalizationManager::Localize("Online.Kicked"), "");
+    if (service_.inRoom()) service_.Disconnect();
+}
+
+void OnlineGameController::OnDisconnected(net::DisconnectCause cause) {
+    if (cause == net::DisconnectCause::Kicked) _DisconnectPlayer();
 }
 
 void OnlineGameController::OnPlayerEntered(const net::NetPlayer& player) {

@@ -54,8 +54,11 @@ public:
     /// Master: "isCreated" true and the floor's layout as "Rooms".
     void OnCreateShelterRooms(const net::Bytes& bytes);
     void RefreshPlayersTable();
-    /// Master: the server removes that player; its peer then leaves the room itself.
+    /// Master: the server removes that player; its peer then runs `_DisconnectPlayer`.
     void DisconnectPlayer(const PlayerInfo& player);
+    /// This peer was removed from the room by its master: it says so and plays on alone (the
+    /// server has closed the connection; a call from the master closes it here).
+    void _DisconnectPlayer();
 
     void Awake() override;
     void Start() override;
@@ -66,6 +69,7 @@ public:
     void OnPlayerEntered(const net::NetPlayer& player) override;
     void OnPlayerLeft(const net::NetPlayer& player) override;
     void OnMasterChanged(const net::NetPlayer& newMaster) override;
+    void OnDisconnected(net::DisconnectCause cause) override;
 
 private:
     void AddDictionaryWaitScene(const std::string& level, int sender);

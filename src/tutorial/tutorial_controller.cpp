@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/game_manager.h"
+#include "core/test_room.h"
 #include "core/level_contracts.h"
 #include "core/sound_manager.h"
 #include "platform/core/log.h"
@@ -39,14 +40,8 @@ void TutorialHUD::EndTutorialOk() { Ok(EndTutorial); }
 void TutorialController::Awake() {
     Core::tutorial = this;
     hud.time = &engine().time();
-    if (!Core::gameManager) {
-        // Started without the game's loading level: the level brings its own game manager,
-        // and the saved game must not move the player elsewhere.
-        GameObject& manager = engine().CreateObject("GameManager");
-        engine().DontDestroyOnLoad(manager);
-        manager.AddComponent<GameManager>(GameOptions{});
-        GameManager::sceneObject = true;
-    }
+    // Started without the game's loading level, the level brings its own game manager.
+    EnsureLevelGameManager(engine(), GameOptions{});
 }
 
 void TutorialController::Start() {

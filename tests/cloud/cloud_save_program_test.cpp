@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace hd::test {
@@ -34,9 +36,22 @@ protected:
         server.reset();
         fs::remove_all(folder);
     }
-    ProgramRun Game(const std::string& device, const std::string& args) {
+    ProgramRun Game(const std::string& device, const std::string& args, bool online = true) {
         return RunProgram(HD_GAME_PROGRAM, "--headless --clock-url off --profile " + (folder / device).string() +
-                                               " --services-server " + address + " " + args, "", 120);
+                                               " --services-server " + (online ? address : "off") + " " + args,
+                          "", 120);
+    }
+    /// Runs the game and fails the test on a non-zero exit.
+    void Play(const std::string& device, const std::string& args, bool online = true) {
+        ProgramRun run = Game(device, args, online);
+        ASSERT_EQ(run.exitCode, 0) << device << " " << args << "\n" << run.output.substr(0, 3000);
+    }
+    /// The link code printed by a `--link-device` run of `device`.
+    std::string LinkCode(const std::string& device) {
+        ProgramRun link = Game(device, "--link-device");
+        EXPECT_EQ(link.exitCode, 0) << link.output;
+        const size_t at = link.output.find("Link code: ");
+        return at == std::string::npos ? std::string() : link.output.substr(at + 11, 13);
     }
     std::string Log(const std::string& device) { return ReadFile(folder / device / "log.txt"); }
     nlohmann::json Prefs(const std::string& device) {
@@ -51,12 +66,9 @@ TEST_F(CloudSaveProgram, ASaveFollowsToALinkedDeviceAndBack) {
     EXPECT_NE(Log("a").find("Cloud save committed (revision "), std::string::npos) << Log("a");
     const std::string madeOnA = Prefs("a")["GameState"];
 
-    ProgramRun link = Game("a", "--link-device");
-    ASSERT_EQ(link.exitCode, 0) << link.output;
-    const size_t at = link.output.find("Link code: ");
-    ASSERT_NE(at, std::string::npos) << link.output;
-    const std::string code = link.output.substr(at + 11, 13);
-    ASSERT_EQ(code[4], '-') << link.output;
+    const std::string code = LinkCode("a");
+    ASSERT_EQ(code.size(), 13u);
+    ASSERT_EQ(code[4], '-') << code;
 
     ProgramRun second = Game("b", "--frames 120 --link-code " + code);
     ASSERT_EQ(second.exitCode, 0) << second.output.substr(0, 3000);
@@ -79,6 +91,40 @@ TEST_F(CloudSaveProgram, ASaveFollowsToALinkedDeviceAndBack) {
     // The device key stays private to its profile.
     EXPECT_EQ(fs::status(folder / "a" / "device_key.pem").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(CloudSaveProgram, ACloudCopyThatLostToANewerOneIsListedAndCanBeMadeCurrentAgain) {
+    Play("a", "--frames 60");
+    const std::string code = LinkCode("a");
+    ASSERT_FALSE(code.empty());
+    Play("b", "--frames 60 --link-code " + code);
+    const std::string madeOnB = Prefs("b")["GameState"];
+    // The first device plays on alone, later (saves are dated to the second), then comes back:
+    // both copies changed and its own, newer one wins; the services keep the other apart.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Play("a", "--frames 60", /*online=*/false);
+    Play("a", "--frames 60");
+    ProgramRun kept = Game("a", "--kept-copies");
+    ASSERT_EQ(kept.exitCode, 0) << kept.output;
+    const std::string marker = "Kept copy ";
+    const size_t at = kept.output.find(marker);
+    ASSERT_NE(at, std::string::npos) << kept.output << Log("a");
+    const int revision = std::atoi(kept.output.c_str() + at + marker.size());
+
+    ProgramRun wrong = Game("a", "--restore-copy 999");
+    EXPECT_EQ(wrong.exitCode, 1) << wrong.output;
+    EXPECT_NE(Log("a").find("Kept copy 999 not restored"), std::string::npos) << Log("a");
+    ProgramRun restore = Game("a", "--restore-copy " + std::to_string(revision));
+    ASSERT_EQ(restore.exitCode, 0) << restore.output << Log("a");
+    EXPECT_NE(restore.output.find("is the current cloud save again"), std::string::npos) << restore.output;
+    const size_t now = restore.output.find("(revision ");
+    ASSERT_NE(now, std::string::npos) << restore.output;
+    const int current = std::atoi(restore.output.c_str() + now + 10);
+    EXPECT_GT(current, revision);
+    // The second device did not change since it synced: it takes the restored copy, its own.
+    Play("b", "--frames 1");
+    EXPECT_NE(Log("b").find("Load cloud file."), std::string::npos) << Log("b");
+    EXPECT_GE(int(Prefs("b")["CloudRevision"]), current) << Log("b");
 }
 
 TEST_F(CloudSaveProgram, UnreachableServicesLeaveTheDeviceCopy) {

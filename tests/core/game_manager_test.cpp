@@ -8,6 +8,7 @@
 #include "core/player_information_static.h"
 #include "core/setting.h"
 #include "core/sound_manager.h"
+#include "core/test_room.h"
 #include "fake_level_objects.h"
 
 namespace hd::test {
@@ -101,6 +102,26 @@ TEST_F(GameFlowTest, AfterTheTestRoomOrTutorialPauseAndQuitStopSavingButLevelCha
     capture.Clear();
     engine->Quit();
     EXPECT_FALSE(capture.Contains("Save local file"));
+}
+
+TEST_F(GameFlowTest, ALevelStartedForTestingBringsItsOwnGameManagerOnceAndItsGodMode) {
+    StartRun();  // clears what an earlier run left, then the test level replaces the loading level
+    engine = std::make_unique<Engine>();
+    engine->AddSystem<PrefsFlushSystem>();
+    Core::gameManager = nullptr;
+    GameManager::sceneObject = false;
+    auto& room = engine->CreateObject("TestLevel").AddComponent<TestRoom>();
+    room.godMode = true;
+    RunFrames(10);
+    ASSERT_NE(Core::gameManager.get(), nullptr);
+    EXPECT_TRUE(GameManager::sceneObject) << "the level's own manager: the saved game does not move the player";
+    ASSERT_NE(Core::pis.get(), nullptr);
+    EXPECT_TRUE(Core::pis->isGod);
+    GameManager* first = Core::gameManager.get();
+    engine->CreateObject("SecondLevel").AddComponent<TestRoom>();
+    RunFrames(2);
+    EXPECT_EQ(Core::gameManager.get(), first) << "a registered manager is kept";
+    EXPECT_FALSE(Core::pis->isGod);
 }
 
 TEST_F(GameFlowTest, PausingSaves) {

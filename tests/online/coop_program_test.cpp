@@ -11,6 +11,14 @@ namespace fs = std::filesystem;
 using hd::test::Clock;
 using hd::test::GameProcess;
 
+/// The rest of the line after the first `prefix` in `log`; empty when it is not there.
+std::string LineAfter(const std::string& log, const std::string& prefix) {
+    const size_t at = log.find(prefix);
+    if (at == std::string::npos) return {};
+    const size_t from = at + prefix.size();
+    return log.substr(from, log.find('\n', from) - from);
+}
+
 class CoopProgram : public ::testing::Test {
 protected:
     hd::net::testing::ServerProcess server;
@@ -36,6 +44,8 @@ TEST_F(CoopProgram, ThreePlayersFinishAFloorTogetherOneRevivingAnother) {
     GameProcess master(Profile("a"), With(Client("Anna", "11"), {"--create-room", "Bunker", "--password", "pw", "--players", "3"}));
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
     GameProcess b(Profile("b"), With(Client("Boris", "12"), {"--join-room", "Bunker", "--password", "pw", "--coop-role", "down"}));
+    // The medic comes late: the floor is built and its enemies are out by then.
+    ASSERT_TRUE(b.WaitForLog("Bot: on floor Shelter1", 120)) << b.Log();
     GameProcess c(Profile("c"), With(Client("Clara", "13"), {"--join-room", "Bunker", "--password", "pw", "--coop-role", "medic"}));
     for (GameProcess* p : {&master, &b, &c}) EXPECT_EQ(p->Wait(240), 0) << p->Log();
     for (GameProcess* p : {&master, &b, &c}) {
@@ -46,9 +56,14 @@ TEST_F(CoopProgram, ThreePlayersFinishAFloorTogetherOneRevivingAnother) {
     }
     EXPECT_NE(b.Log().find("Bot: revived by a team-mate"), std::string::npos) << b.Log();
     EXPECT_NE(c.Log().find("Bot: revived a team-mate"), std::string::npos) << c.Log();
-    // Everyone saw the others arrive; the joiners built the master's floor from the room.
+    // Everyone saw the others arrive; the joiners built the master's floor from the room, with
+    // the same layout bytes, doors and enemies.
     EXPECT_NE(master.Log().find("Connect: Boris"), std::string::npos);
     EXPECT_NE(b.Log().find("Loading: OpenWorld.WaitServer"), std::string::npos) << b.Log();
+    const std::string floor = LineAfter(master.Log(), "Bot: floor ");
+    EXPECT_NE(floor.find(" doors ("), std::string::npos) << floor;
+    EXPECT_EQ(LineAfter(b.Log(), "Bot: floor "), floor);
+    EXPECT_EQ(LineAfter(c.Log(), "Bot: floor "), floor);
 }
 
 TEST_F(CoopProgram, WhenTheMasterIsKilledMidFloorTheOthersFinishIt) {
@@ -79,16 +94,12 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     GameProcess joiner(Profile("b"), With(world("Boris", "42"), {"--join-room", "Plains"}));
     for (GameProcess* p : {&master, &joiner}) ASSERT_TRUE(p->WaitForLog("The open world is ready", 240)) << p->Log();
     const std::string hosted = master.Log(), joined = joiner.Log();
-    const auto lineAfter = [](const std::string& log, const std::string& prefix) {
-        const size_t at = log.find(prefix);
-        return at == std::string::npos ? std::string() : log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
-    };
     EXPECT_NE(joined.find("Loading: OpenWorld.WaitServer"), std::string::npos) << joined;
-    EXPECT_FALSE(lineAfter(hosted, "Load file success: ").empty()) << hosted;
-    EXPECT_EQ(lineAfter(joined, "Load file success: "), lineAfter(hosted, "Load file success: ")) << joined;
+    EXPECT_FALSE(LineAfter(hosted, "Load file success: ").empty()) << hosted;
+    EXPECT_EQ(LineAfter(joined, "Load file success: "), LineAfter(hosted, "Load file success: ")) << joined;
     // The sky holds still while the master loads, so the joiner finds the master's night a
     // little past the middle.
-    const std::string day = lineAfter(joined, "The day from the room: ");
+    const std::string day = LineAfter(joined, "The day from the room: ");
     ASSERT_EQ(day.rfind("night at ", 0), 0u) << joined;
     EXPECT_GE(std::atof(day.c_str() + 9), 0.5) << day;
     EXPECT_EQ(joined.find(" enemies placed on the lattice"), std::string::npos) << "only the master places enemies";

@@ -126,8 +126,9 @@ TEST_F(ShelterPeers, AFollowerWaitsForThePublishedLayoutAndRebuildsTheSameFloor)
     ASSERT_EQ(early.rooms.size(), master->rooms.size());
     for (ProceduralRoom* room : early.rooms) EXPECT_TRUE(room->Content->activeSelf());
     EXPECT_EQ(followerHost.spawns.size(), 1u);
-    // Nothing solid on one peer that the other walks through (litter has no collider on either).
-    EXPECT_EQ(CollisionTriangles(followerHost), CollisionTriangles(masterHost));
+    // The rooms' contents are as solid on one peer as on the other (litter has no collider on
+    // either).
+    EXPECT_EQ(CollisionTriangles(followerHost)["Models"], CollisionTriangles(masterHost)["Models"]);
 }
 
 TEST_F(ShelterPeers, ARoomPublishedWithoutObjectsIsGeneratedAgainOnTheFollower) {

@@ -10,10 +10,13 @@
 #include "player/level_exits.h"
 #include "player/player.h"
 #include "player/revival_point.h"
+#include "shelter/procedural_door.h"
 #include "shelter/shelter.h"
 #include "ui/controls/controls.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/shelter_panels.h"
+
+#include <fmt/ranges.h>
 
 #include <algorithm>
 
@@ -49,6 +52,28 @@ Player* DownedTeamMate(Engine& engine) {
 }
 
 float Now(const Engine& engine) { return float(engine.time().time); }
+
+/// What every peer of a room must agree on once its floor is up, as one line: the published
+/// layout (its size and a digest of its bytes), where the doors are and the room's enemies.
+std::string FloorDump(const Engine& engine, const ProceduralGenerate& floor) {
+    const std::vector<uint8_t> layout = shelter::ToByteArray(floor.PublishedList());
+    uint64_t digest = 14695981039346656037ull;  // FNV-1a
+    for (uint8_t b : layout) digest = (digest ^ b) * 1099511628211ull;
+    std::vector<std::string> doors, enemies;
+    // Sleeping rooms count too: which rooms sleep differs from peer to peer.
+    for (GameObject* object : engine.objects()) {
+        if (const auto* door = object->GetComponent<shelter::ProceduralDoor>()) {
+            const Vec3 p = door->transform().position();
+            doors.push_back(fmt::format("({:.1f},{:.1f})", p.x, p.z));
+        }
+        if (const auto* view = object->GetComponent<net::NetworkView>(); view && view->resourceName().starts_with("Enemy/"))
+            enemies.push_back(fmt::format("{}#{}", view->resourceName().substr(6), view->viewId()));
+    }
+    std::sort(doors.begin(), doors.end());
+    std::sort(enemies.begin(), enemies.end());
+    return fmt::format("layout {} bytes {:016x}; {} doors {}; {} enemies {}", layout.size(), digest, doors.size(),
+                       fmt::join(doors, " "), enemies.size(), fmt::join(enemies, " "));
+}
 
 }  // namespace
 
@@ -147,6 +172,10 @@ Routine CoopBot::Play() {
         return !network->inRoom() || players() >= network->room()->maxPlayers || Now(engine()) - since > kFullRoomWait;
     });
     log::Info("Bot: {} players in the room", players());
+    // The last one in has had the master's objects by now.
+    co_await Wait::Seconds(3);
+    if (!first.get()) co_return Fail("the floor went away before the room was full");
+    log::Info("Bot: floor {}", FloorDump(engine(), *floor));
     if (role == "down") co_await GoDown();
     if (role == "medic") co_await Revive();
     if (failed_) co_return;

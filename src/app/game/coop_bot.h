@@ -1,7 +1,8 @@
 #pragma once
 // `--bot coop`: plays a shelter floor in a room. It waits until the room is full (at most
-// 60 s); a "down" bot then falls and waits for a team-mate, a "medic" bot walks to the first
-// team-mate that is down and revives it. Everyone then walks to the floor's way down, takes it,
+// 60 s) and logs what every peer must agree on (layout digest, doors, enemies); a "down" bot
+// then falls and waits for a team-mate, a "medic" bot walks to the first team-mate that is
+// down and revives it. Everyone then walks to the floor's way down, takes it,
 // and the run ends (exit 0) once the bot stands on the next floor; exit 1 when stuck, when
 // nobody revives or needs reviving, or when the room never moves on.
 #include "platform/core/engine.h"

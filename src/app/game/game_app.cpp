@@ -97,8 +97,8 @@ int RunGame(const GameOptions& options) {
 
     PrefStore prefs(options.profile / "prefs.json");
     SetPrefs(&prefs);
-    if (options.linkDevice) {
-        const int code = PrintLinkCode(options);
+    if (WantsServicesCommand(options)) {
+        const int code = RunServicesCommand(options);
         SetPrefs(nullptr);
         log::CloseFile();
         return code;

@@ -73,6 +73,15 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             (flag == "--link-code" ? options.linkCode : options.servicesServer) = *text;
         } else if (flag == "--link-device") {
             options.linkDevice = true;
+        } else if (flag == "--kept-copies") {
+            options.listKeptCopies = true;
+        } else if (flag == "--restore-copy") {
+            auto text = value();
+            if (!text) return Error{text.error()};
+            auto n = ParseNumber<int64_t>(flag, *text);
+            if (!n) return Error{n.error()};
+            if (*n <= 0) return Error{"--restore-copy needs a revision listed by --kept-copies"};
+            options.restoreCopy = *n;
         } else if (flag == "--open-screen") {
             auto text = value();
             if (!text) return Error{text.error()};
@@ -239,6 +248,9 @@ const char* UsageText() {
            "                    profile's account, then quit\n"
            "  --link-code CODE  link this device to the account that printed CODE; the saved games\n"
            "                    are reconciled as at every start\n"
+           "  --kept-copies     list the cloud saves kept after another device's save won, then quit\n"
+           "  --restore-copy R  make kept cloud save R the current one (every device loads it at its\n"
+           "                    next start), then quit\n"
            "                    (default $HOLLOWDEEP_CLOCK_URL, else http://www.google.com/;\n"
            "                    waited for at most 5 s); \"off\" asks nobody\n"
            "  --autosave S      save after every S seconds of play (default 120; 0: off)\n"

@@ -31,6 +31,8 @@ struct GameOptions {
     std::string servicesServer;
     bool linkDevice = false;  ///< print a code that links another device to this account, then quit
     std::string linkCode;     ///< link this device to the account whose code this is
+    bool listKeptCopies = false;  ///< print the cloud copies kept after losing to another, then quit
+    int64_t restoreCopy = 0;      ///< make this kept cloud copy the current one, then quit (0: none)
     int autosaveSeconds = 120;      ///< seconds of play between automatic saves; 0: off
     /// Online play: the room server, the nickname, and the room to create or join by name.
     std::string serverHost;

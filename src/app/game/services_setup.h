@@ -1,6 +1,6 @@
 #pragma once
 // The game services of the game program: which server (flag or stored setting), the provider,
-// and printing a linking code.
+// and the commands that only talk to the services (linking code, kept copies).
 #include "app/game/options.h"
 #include "core/game_services.h"
 
@@ -17,7 +17,11 @@ std::string ServicesAddress(const GameOptions& options);
 /// else none (device only).
 std::function<std::unique_ptr<GameServicesProvider>()> MakeServices(const GameOptions& options);
 
-/// `--link-device`: signs in and prints a code that links another device. Exit code.
-int PrintLinkCode(const GameOptions& options);
+/// True when the run only talks to the services and quits (`--link-device`, `--kept-copies`,
+/// `--restore-copy`).
+bool WantsServicesCommand(const GameOptions& options);
+/// Signs in and runs that command: prints a code that links another device, lists the cloud
+/// copies kept after losing to another copy, or makes one of them current again. Exit code.
+int RunServicesCommand(const GameOptions& options);
 
 }  // namespace hd::app

@@ -1,0 +1,87 @@
+// The room's controller on real peers of a local room server: level requests after a master
+// change, and removing a player (the master asks the server; the removed peer's controller
+// learns it from the cause of its disconnection).
+#include "online/online_game_controller.h"
+#include "platform/core/log.h"
+#include "server_process.h"
+#include "test_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace hd {
+namespace {
+
+using net::testing::PumpUntil;
+using net::testing::TestPeer;
+
+/// A peer whose factory makes the room's controller, as the game's does.
+struct ControllerPeer : TestPeer {
+    explicit ControllerPeer(std::string nickname) : TestPeer(std::move(nickname)) {
+        engine.scenes().Register("Shelter2", [](Engine&) {});
+        net.SetObjectFactory([this](std::string_view resource, const net::SpawnInfo&) -> GameObject& {
+            GameObject& object = engine.CreateObject(std::string(resource));
+            object.AddComponent<net::NetworkView>();
+            if (resource == "OnlineGameController") controller = &object.AddComponent<OnlineGameController>(net);
+            return object;
+        });
+    }
+    Ref<OnlineGameController> controller;
+};
+
+/// Three peers in one room with the master's controller on every one.
+class ControllerRoom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(server.port(), 0);
+        ASSERT_TRUE(master.CreateRoom(server.port(), net::testing::RoomNameJson("Den", ""), net::testing::ForPlayers(3)));
+        ASSERT_NE(master.net.Instantiate("OnlineGameController", Vec3(0), Quat(1, 0, 0, 0), net::ObjectScope::Room, true),
+                  nullptr);
+        const uint32_t room = master.net.room()->id;
+        ASSERT_TRUE(b.JoinRoom(server.port(), room));
+        ASSERT_TRUE(c.JoinRoom(server.port(), room));
+        ASSERT_TRUE(PumpUntil({&master, &b, &c}, [&] {
+            return b.controller && c.controller && master.net.players().size() == 3;
+        }));
+    }
+    net::testing::ServerProcess server;
+    ControllerPeer master{"Anna"}, b{"Boris"}, c{"Clara"};
+};
+
+TEST_F(ControllerRoom, WhenTheMasterLeavesThePlayersWaitingForALevelAskTheNewOneAndMove) {
+    b.controller->WaitOtherPlayer("Shelter2");
+    c.controller->WaitOtherPlayer("Shelter2");
+    PumpUntil({&master, &b, &c}, [&] { return master.controller->waitPlayerScene.Counts({2, 3}).size() == 1; });
+    EXPECT_EQ(b.controller->requestedLevel(), "Shelter2") << "two of three wait";
+    master.net.Disconnect();
+    // The new master never had the old one's counts: the room moves only because both ask again.
+    ASSERT_TRUE(PumpUntil({&master, &b, &c}, [&] {
+        return b.controller->requestedLevel().empty() && c.controller->requestedLevel().empty();
+    })) << "the room did not move once the master had left";
+    EXPECT_TRUE(b.net.isMasterClient());
+}
+
+TEST_F(ControllerRoom, RemovingAPlayerAsksTheServerAndOnlyThatPeerLeaves) {
+    log::Capture logs;
+    const auto row = [](OnlineGameController& controller, const TestPeer& peer) {
+        controller.RefreshPlayersTable();
+        const int actor = peer.net.localPlayer().actorNumber;
+        return *std::find_if(controller.playersInfo.begin(), controller.playersInfo.end(),
+                             [&](const PlayerInfo& p) { return p.pp.actorNumber == actor; });
+    };
+    // A master cannot remove itself; a peer that is not the master cannot remove anyone.
+    master.controller->DisconnectPlayer(row(*master.controller, master));
+    c.controller->DisconnectPlayer(row(*c.controller, b));
+    master.controller->DisconnectPlayer(row(*master.controller, b));
+    ASSERT_TRUE(PumpUntil({&master, &b, &c}, [&] { return b.record.disconnected.has_value(); }));
+    EXPECT_EQ(*b.record.disconnected, net::DisconnectCause::Kicked);
+    EXPECT_TRUE(logs.Contains("Removed from the room by its master")) << logs.Text();
+    PumpUntil({&master, &c}, [&] { return master.net.players().size() == 2 && c.net.players().size() == 2; });
+    EXPECT_EQ(master.net.players().size(), 2u);
+    EXPECT_TRUE(c.net.inRoom()) << "only the named player leaves";
+    EXPECT_FALSE(c.record.disconnected.has_value());
+}
+
+}  // namespace
+}  // namespace hd
