@@ -23,6 +23,9 @@
 #include "core/game_services.h"
 #include "platform/ui/ui_system.h"
 #include "ui/ads/ads.h"
+#include "ui/controls/controls.h"
+
+#include <fmt/format.h>
 
 #include <atomic>
 #include <chrono>
@@ -145,7 +148,13 @@ int RunGame(const GameOptions& options) {
                  MenusBot::exitCode | OnlineStart::exitCode | GalleryDirector::exitCode;
     if (!options.uiDumpLayout.empty()) {
         std::ofstream out(options.uiDumpLayout);
-        out << ui::UiSystem::Of(engine).ui().DumpLayout();
+        const ui::Ui& toolkit = ui::UiSystem::Of(engine).ui();
+        out << toolkit.DumpLayout();
+        // The touch buttons are drawn beside the toolkit: listed so overlaps can be found.
+        if (const auto* touch = engine.FindComponent<TouchControls>(); touch && touch->isActiveAndEnabled())
+            for (const TouchControls::ButtonShape& b : touch->Buttons())
+                out << fmt::format("TouchButton \"{}\" [{:.0f},{:.0f} {:.0f}x{:.0f}]\n", b.label, b.center.x - b.radius,
+                                   toolkit.screenSize().y - b.center.y - b.radius, 2 * b.radius, 2 * b.radius);
         if (!out) {
             log::Error("cannot write the UI layout to {}", options.uiDumpLayout.string());
             status = 1;

@@ -155,6 +155,13 @@ public:
 
     /// Where a button of this control sits (centre, radius), or nullopt when there is none.
     std::optional<std::pair<Vec2, float>> ButtonPlace(std::string_view axis) const;
+    struct ButtonShape {
+        std::string label;
+        Vec2 center{0};  ///< screen pixels, origin bottom-left
+        float radius = 0;
+    };
+    /// Every button as drawn (the layout dump lists them beside the toolkit's widgets).
+    std::vector<ButtonShape> Buttons() const;
 
     /// Routes this frame's pointers; runs at frame start (see Input::AddFrameStartListener).
     void Route();
