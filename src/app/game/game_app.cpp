@@ -8,6 +8,7 @@
 #include "app/game/fight_bot.h"
 #include "app/game/gallery.h"
 #include "app/game/roam_bot.h"
+#include "app/game/screen_opener.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -23,9 +24,6 @@
 #include "core/game_services.h"
 #include "platform/ui/ui_system.h"
 #include "ui/ads/ads.h"
-#include "ui/controls/controls.h"
-
-#include <fmt/format.h>
 
 #include <atomic>
 #include <chrono>
@@ -146,21 +144,18 @@ int RunGame(const GameOptions& options) {
     }
     int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode | FightBot::exitCode | CoopBot::exitCode |
                  MenusBot::exitCode | OnlineStart::exitCode | GalleryDirector::exitCode;
-    if (!options.uiDumpLayout.empty()) {
+    // "--open-screen all" wrote a picture and a layout of each screen itself.
+    const bool eachScreen = options.openScreen == "all";
+    status |= ScreenOpener::exitCode;
+    if (!options.uiDumpLayout.empty() && !eachScreen) {
         std::ofstream out(options.uiDumpLayout);
-        const ui::Ui& toolkit = ui::UiSystem::Of(engine).ui();
-        out << toolkit.DumpLayout();
-        // The touch buttons are drawn beside the toolkit: listed so overlaps can be found.
-        if (const auto* touch = engine.FindComponent<TouchControls>(); touch && touch->isActiveAndEnabled())
-            for (const TouchControls::ButtonShape& b : touch->Buttons())
-                out << fmt::format("TouchButton \"{}\" [{:.0f},{:.0f} {:.0f}x{:.0f}]\n", b.label, b.center.x - b.radius,
-                                   toolkit.screenSize().y - b.center.y - b.radius, 2 * b.radius, 2 * b.radius);
+        out << LayoutDump(engine);
         if (!out) {
             log::Error("cannot write the UI layout to {}", options.uiDumpLayout.string());
             status = 1;
         }
     }
-    if (!options.screenshot.empty() && !ClearBot::screenshotTaken) {
+    if (!options.screenshot.empty() && !ClearBot::screenshotTaken && !eachScreen) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());
         } else {

@@ -246,11 +246,14 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetShelterEnemies(options.bot != "walk" && options.bot != "coop");
     if (!options.openScreen.empty()) {
         const auto& names = ScreenNames();
-        if (std::find(names.begin(), names.end(), options.openScreen) == names.end())
+        if (options.openScreen != "all" && std::find(names.begin(), names.end(), options.openScreen) == names.end())
             return Error{"there is no screen \"" + options.openScreen + "\" (--open-screen list names them)"};
         GameObject& opener = engine.CreateObject("ScreenOpener");
         engine.DontDestroyOnLoad(opener);
-        opener.AddComponent<ScreenOpener>().screen = options.openScreen;
+        auto& screens = opener.AddComponent<ScreenOpener>();
+        screens.screen = options.openScreen;
+        screens.screenshot = options.screenshot;
+        screens.layout = options.uiDumpLayout;
     }
     if (options.training) AddTrainingGround(engine);
     if (!options.gallery.empty()) {
