@@ -32,6 +32,7 @@ ui::Panel& Dialog(ui::Widget& parent, const char* name, Vec2 size) {
     p.Place(Vec2(0.5f), size, Vec2(0.5f));
     p.visible = false;
     p.blocksPointer = true;
+    p.focusScope = true;  // keys and pads reach its buttons
     return p;
 }
 
@@ -88,7 +89,6 @@ CombatView::CombatView(Engine& engine, GameUI& owner) : engine_(engine), owner_(
     giveUp.onClick = [this] { owner_.revival.Die(owner_); };
 
     deadMenu_ = &Dialog(*layer_, "DeadMenu", Vec2(360, 226));
-    deadMenu_->focusScope = true;
     deadCounters_ = &Text(*deadMenu_, "counters");
     deadCounters_->Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 10), Vec2(-16, 90));
     ui::Button& newLife = deadMenu_->Add<ui::Button>("newLife", "Hud.NewLife");

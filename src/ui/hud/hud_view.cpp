@@ -223,7 +223,7 @@ void HudView::BuildShop(ui::Widget& shopPage) {
         ui::Button& b = AddButton(page, name, key, [buy = std::move(buy)] {
             if (PlayerInformationStatic* pis = Core::pis.get()) buy(*pis);
         });
-        b.Row(row++, kOffers, 56, 12);
+        b.Row(row++, kOffers, 44, 4);
         b.anchorMin.x = 0.2f;
         b.anchorMax.x = 0.8f;
     };

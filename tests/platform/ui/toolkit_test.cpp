@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -297,8 +298,11 @@ TEST_F(Toolkit, LayoutDumpListsShownWidgetsWithTheirTexts) {
     Label& l = p.Add<Label>("title");
     l.Literal("Settings");
     p.Add<Label>("hidden").visible = false;
+    p.Add<Label>("rows").Literal("first\nsecond");
     ui.Layout();
     const std::string dump = ui.DumpLayout();
+    EXPECT_NE(dump.find("text=\"first\\nsecond\""), std::string::npos) << "one line per widget: " << dump;
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 4) << dump;
     EXPECT_NE(dump.find("  Panel \"menu\" [300,250 200x100]"), std::string::npos) << dump;
     EXPECT_NE(dump.find("Text \"title\""), std::string::npos);
     EXPECT_NE(dump.find("text=\"Settings\""), std::string::npos);
