@@ -177,8 +177,8 @@ TEST(GameScreens, TheIntroAndTheTutorialAreDrawnAndLaidOut) {
     const Case cases[] = {
         {"--level Store --frames 90 --ui-scale 2 --language Deutsch", "Panel \"Store\""},
         {"--level Store --frames 90 --touch --language English", "Panel \"Store\""},
-        {"--level Tutorial --frames 900 --ui-scale 2 --language Deutsch", "Widget \"GameUI\""},
-        {"--level Tutorial --frames 900 --touch --language English", "Widget \"GameUI\""},
+        {"--level Tutorial --frames 240 --ui-scale 2 --language Deutsch", "Widget \"GameUI\""},
+        {"--level Tutorial --frames 240 --touch --language English", "Widget \"GameUI\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

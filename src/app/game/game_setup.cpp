@@ -266,7 +266,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         gallery.renderer = *renderer;
         gallery.folder = options.gallery;
     }
-    if (!options.bot.empty() && options.bot != "menus") {
+    const bool menusBot = options.bot == "menus" || options.bot == "menus-pad";
+    if (!options.bot.empty() && !menusBot) {
         // Bots answer the HUD's start panels as a player would; a panel left up holds the
         // controls. The menus bot answers them itself.
         GameObject& answer = engine.CreateObject("StartPanelAnswer");
@@ -295,10 +296,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         GameObject& bot = engine.CreateObject("RoamBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<RoamBot>();
-    } else if (options.bot == "menus") {
+    } else if (menusBot) {
         GameObject& bot = engine.CreateObject("MenusBot");
         engine.DontDestroyOnLoad(bot);
-        bot.AddComponent<MenusBot>();
+        bot.AddComponent<MenusBot>().pad = options.bot == "menus-pad";
     } else if (options.bot == "map" || options.bot == "view") {
         GameObject& bot = engine.CreateObject("MapBot");
         engine.DontDestroyOnLoad(bot);

@@ -52,12 +52,28 @@ std::optional<Key> MenusBot::StepToward(const ui::Widget& target) const {
     return d.x > 0 ? Key::RightArrow : Key::LeftArrow;
 }
 
+Key MenusBot::Press(Key keyboard) const {
+    if (!pad) return keyboard;
+    switch (keyboard) {
+        case Key::UpArrow: return Key::PadDpadUp;
+        case Key::DownArrow: return Key::PadDpadDown;
+        case Key::LeftArrow: return Key::PadDpadLeft;
+        case Key::RightArrow: return Key::PadDpadRight;
+        case Key::Return: return Key::PadA;
+        case Key::Tab: return Key::PadY;      // "Inventory"
+        case Key::Escape: return Key::PadB;   // "Cancel"
+        case Key::M: return Key::PadBack;     // "Map"
+        case Key::E: return Key::PadX;        // "Use"
+        default: return keyboard;
+    }
+}
+
 Routine MenusBot::Play() {
     BotKeys& keys = BotKeys::Of(engine());
     const auto idle = [&] { return keys.idle() || Stalled(); };
     // Presses `key` and waits for the frames it takes.
 #define HD_TAP(key)                      \
-    keys.Tap(key);                       \
+    keys.Tap(Press(key));                \
     co_await Wait::Until(idle);          \
     co_await Wait::Frame();
     // Waits for `cond`, or ends the run when the step stalls.
@@ -77,9 +93,9 @@ Routine MenusBot::Play() {
     Begin("intro");
     HD_AWAIT(engine().FindComponent<Store>() || CurrentHud());
     if (engine().FindComponent<Store>()) {
-        keys.Hold(Key::Return, true);  // the 3 s hold skips the slides
+        keys.Hold(Press(Key::Return), true);  // the 3 s hold skips the slides
         HD_AWAIT(!engine().FindComponent<Store>());
-        keys.Hold(Key::Return, false);
+        keys.Hold(Press(Key::Return), false);
     }
 
     // Building the open world takes its frames: the level's own loading is not a stalled step.
@@ -88,11 +104,18 @@ Routine MenusBot::Play() {
     Begin("name");
     HD_AWAIT(CurrentHud() && Shown(Hud("NameInput")));
     const std::string offered = Core::pis ? Core::pis->nickName : "";
-    HD_FOCUS(Hud("NameInput/name"));
-    if (Input* input = engine().FindSystem<Input>()) input->InjectText("B");
-    co_await Wait::Frame();
-    HD_TAP(Key::Return);
-    HD_AWAIT(!Shown(Hud("NameInput")) && Core::pis && Core::pis->nickName != offered);
+    if (pad) {
+        // Nothing to type with: the name offered is taken.
+        HD_FOCUS(Hud("NameInput/ok"));
+        HD_TAP(Key::Return);
+        HD_AWAIT(!Shown(Hud("NameInput")) && Core::pis && !Core::pis->nickName.empty());
+    } else {
+        HD_FOCUS(Hud("NameInput/name"));
+        if (Input* input = engine().FindSystem<Input>()) input->InjectText("B");
+        co_await Wait::Frame();
+        HD_TAP(Key::Return);
+        HD_AWAIT(!Shown(Hud("NameInput")) && Core::pis && Core::pis->nickName != offered);
+    }
     // A daily gift or the rating prompt may follow: each is answered by its first control.
     Begin("start panels");
     while (CurrentHud() && CurrentHud()->view() && CurrentHud()->view()->StartPanelShown() && !Stalled()) {

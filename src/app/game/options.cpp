@@ -55,8 +55,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             auto text = value();
             if (!text) return Error{text.error()};
             if (*text != "walk" && *text != "roam" && *text != "map" && *text != "view" && *text != "clear" &&
-                *text != "fight" && *text != "coop" && *text != "menus")
-                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"view\", \"clear\", \"fight\", \"coop\" and \"menus\", not \"" +
+                *text != "fight" && *text != "coop" && *text != "menus" && *text != "menus-pad")
+                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"view\", \"clear\", \"fight\", \"coop\", \"menus\" and \"menus-pad\", not \"" +
                              *text + "\""};
             options.bot = *text;
             if (*text == "fight") options.training = true;
@@ -225,6 +225,7 @@ const char* UsageText() {
            "                    character, open every screen and page, watch an advert for coins,\n"
            "                    store the settings and enter the tutorial (exit 1 naming a step that\n"
            "                    stalls for 30 s of unscaled time)\n"
+           "  --bot menus-pad   the same with the game pad's buttons and cross only\n"
            "  --server HOST:PORT  the room server for online play\n"
            "  --nickname N      the name other players see\n"
            "  --create-room NAME [--password P] [--players 2..4]  create a room and play in it\n"
