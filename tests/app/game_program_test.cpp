@@ -180,7 +180,7 @@ TEST_F(GameProgram, TheMenusBotReachesEveryScreenOfAFreshProfileAtTheKeyboardAnd
         const std::string log = ReadFile(profile / "log.txt");
         EXPECT_EQ(run.exitCode, 0) << log;
         for (const char* line : {"Move to scene Store", "Menus bot: name", "Menus bot: advert coins", "Move to scene Tutorial",
-                                 "Menus bot: every screen reached"})
+                                 "Menus bot: bought stock entry", "Menus bot: every screen reached"})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
         const std::string prefs = ReadFile(profile / "prefs.json");
         EXPECT_NE(prefs.find("\"Setting\""), std::string::npos) << "the settings were stored";
