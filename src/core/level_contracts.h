@@ -7,6 +7,9 @@
 #include <string>
 
 namespace hd {
+namespace ui {
+class Widget;
+}
 
 /// The local player character as the player record sees it.
 class LocalPlayer : public Component {
@@ -36,6 +39,8 @@ public:
     virtual void ShowLevelUp(int level) = 0;
     /// A screen (inventory, map, menu) is open or the game is paused: the character stands still.
     virtual bool IsScreenOpen() const { return false; }
+    /// Moves a minimap frame to where this HUD keeps it (clear of its touch buttons).
+    virtual void PlaceMinimap(ui::Widget& /*frame*/) const {}
     /// The local player was hurt by `damage` points (the hurt flash).
     virtual void DamagePlayer(float /*damage*/) {}
     /// A short message with an item's picture (broken weapons and clothes).

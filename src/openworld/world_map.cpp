@@ -191,6 +191,7 @@ void MiniMapWorld::Update() {
     if (!minimap_ || !hud_) return;
     const Transform* player = Core::player ? &Core::player->transform() : nullptr;
     minimap_->visible = player && !hud_->IsScreenOpen();
+    hud_->PlaceMinimap(*minimap_);
     if (!player) return;
     const Vec3 p = player->position();
     localPos = {p.x, p.z};

@@ -32,6 +32,8 @@ struct Piece {
     std::vector<std::shared_ptr<Material>> doorMaterials;
     Vec3 doorSize{0};       ///< extent of the door leaf (for its collider)
     std::string lootTable;  ///< loot containers: the loot table that fills them
+    std::string stock;      ///< a trader: the loot table its stock is drawn from
+    std::string gifts;      ///< a TV: the loot table its advert's gift is drawn from
     bool light = false;     ///< carries a light source
     bool emergency = false; ///< the light is a red emergency lamp that pulses
     bool wayDown = false;   ///< the exit room's way to the next floor

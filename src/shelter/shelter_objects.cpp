@@ -29,6 +29,13 @@ GameObject& CreatePieceObject(Engine& engine, const Piece& piece, Vec3 position,
         o.AddComponent<MeshRenderer>().materials = piece.materials;
     }
     if (!piece.lootTable.empty()) o.AddComponent<ShelterContainer>().lootTable = piece.lootTable;
+    const auto offer = [&](ShelterOffer::Kind kind, const std::string& table) {
+        auto& c = o.AddComponent<ShelterOffer>();
+        c.kind = kind;
+        c.lootTable = table;
+    };
+    if (!piece.stock.empty()) offer(ShelterOffer::Kind::Trader, piece.stock);
+    if (!piece.gifts.empty()) offer(ShelterOffer::Kind::TV, piece.gifts);
     if (piece.light) {
         o.AddComponent<ShelterLight>();
         // A warm lamp just under the top of the piece (the bulb).

@@ -19,6 +19,15 @@ public:
     static void Register(Registry& registry);
 };
 
+/// A trader's stall or a TV placed by a room; the game makes it usable: the trader's stock or
+/// the TV's advert gift is drawn from `lootTable`.
+class ShelterOffer : public Component {
+public:
+    enum class Kind { Trader, TV };
+    Kind kind = Kind::Trader;
+    std::string lootTable;
+};
+
 /// Marks a lamp whose light the renderer adds.
 class ShelterLight : public Component {
 public:

@@ -180,15 +180,19 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
 
 namespace {
 
-TEST_F(GameProgram, TheMenusBotReachesEveryScreenOfAFreshProfileAtTheKeyboard) {
-    ProgramRun run = RunGame("--headless --bot menus --profile " + profile.string());
-    const std::string log = ReadFile(profile / "log.txt");
-    EXPECT_EQ(run.exitCode, 0) << log;
-    for (const char* line : {"Move to scene Store", "Menus bot: name", "Menus bot: advert coins", "Move to scene Tutorial",
-                             "Menus bot: every screen reached"})
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-    const std::string prefs = ReadFile(profile / "prefs.json");
-    EXPECT_NE(prefs.find("\"Setting\""), std::string::npos) << "the settings were stored";
+TEST_F(GameProgram, TheMenusBotReachesEveryScreenOfAFreshProfileAtTheKeyboardAndWithThePad) {
+    for (const char* bot : {"menus", "menus-pad"}) {
+        SCOPED_TRACE(bot);
+        fs::remove_all(profile);
+        ProgramRun run = RunGame(std::string("--headless --bot ") + bot + " --profile " + profile.string());
+        const std::string log = ReadFile(profile / "log.txt");
+        EXPECT_EQ(run.exitCode, 0) << log;
+        for (const char* line : {"Move to scene Store", "Menus bot: name", "Menus bot: advert coins", "Move to scene Tutorial",
+                                 "Menus bot: bought stock entry", "Menus bot: every screen reached"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        const std::string prefs = ReadFile(profile / "prefs.json");
+        EXPECT_NE(prefs.find("\"Setting\""), std::string::npos) << "the settings were stored";
+    }
 }
 
 TEST_F(GameProgram, BotsAnswerTheDailyGiftOfAKnownDate) {

@@ -3,9 +3,11 @@
 #include "items/container.h"
 #include "platform/resources/resources.h"
 #include "shelter/shelter_objects.h"
+#include "ui/ads/watch_tv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -22,12 +24,16 @@ TEST(ShelterLoot, AMissingTableIsReported) {
     fs::remove_all(copy);
     fs::copy(roots.front(), copy, fs::copy_options::recursive);
     fs::remove(copy / "Loot" / "ShelterFood.json");
+    fs::remove(copy / "Loot" / "Trader.json");  // the trader's stock and the TV's gifts
     resources::SetRoots({copy});
-    const auto errors = CheckContainerTables();
+    auto errors = CheckContainerTables();
     resources::SetRoots(roots);
     fs::remove_all(copy);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Loot/ShelterFood"), std::string::npos) << errors[0];
+    std::sort(errors.begin(), errors.end());
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("\"Fridge\": there is no loot table \"Loot/ShelterFood\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("\"TVStand\": there is no loot table \"Loot/Trader\""), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("\"TraderStall\": there is no loot table \"Loot/Trader\""), std::string::npos) << errors[2];
 }
 
 TEST(ShelterLoot, ContainersFillFromTheirTablesOnce) {
@@ -61,6 +67,34 @@ TEST(ShelterLoot, ContainersFillFromTheirTablesOnce) {
     ASSERT_NE(unknown.GetComponent<ObjectInventory>(), nullptr);
     EXPECT_TRUE(unknown.GetComponent<ObjectInventory>()->items.empty());
     EXPECT_EQ(authored.GetComponent<ObjectInventory>()->items.size(), 1u);
+}
+
+TEST(ShelterLoot, TradersAndTVsBecomeUsableWithTheirTables) {
+    Engine engine;
+    auto& catalogue = engine.CreateObject("InventoryScript").AddComponent<InventoryScript>();
+    ASSERT_TRUE(catalogue.Load());
+    const auto offer = [&](const char* name, shelter::ShelterOffer::Kind kind, const char* table) -> GameObject& {
+        GameObject& o = engine.CreateObject(name);
+        auto& c = o.AddComponent<shelter::ShelterOffer>();
+        c.kind = kind;
+        c.lootTable = table;
+        return o;
+    };
+    using Kind = shelter::ShelterOffer::Kind;
+    GameObject& trader = offer("TraderStall", Kind::Trader, "Trader");
+    GameObject& tv = offer("TVStand", Kind::TV, "Trader");
+    GameObject& brokenTv = offer("TVStand", Kind::TV, "NoSuchTable");
+    FillShelterContainers(engine);
+    FillShelterContainers(engine);  // a second pass adds nothing
+    engine.Frame();
+    ASSERT_EQ(trader.GetComponents<ShopInventory>().size(), 1u);
+    EXPECT_FALSE(trader.GetComponent<ShopInventory>()->items.empty()) << "the stock is drawn when the trader wakes";
+    EXPECT_FALSE(trader.GetComponent<ShopInventory>()->CombineWithOther()) << "using a trader opens the shop alone";
+    ASSERT_EQ(tv.GetComponents<WatchTV>().size(), 1u);
+    EXPECT_FALSE(tv.GetComponent<WatchTV>()->itemConfig.empty());
+    EXPECT_FALSE(tv.GetComponent<WatchTV>()->GetItems(engine.random()).empty());
+    ASSERT_NE(brokenTv.GetComponent<WatchTV>(), nullptr);
+    EXPECT_TRUE(brokenTv.GetComponent<WatchTV>()->GetItems(engine.random()).empty()) << "no table, no gift";
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ TEST_F(BrokenContent, LoadErrorsNameTheFileAndTheField) {
         {"objects.json", "\"width\": 1", "\"width\": \"wide\"", "whole number"},
         {"pieces.json", "\"lootTable\": \"ShelterCrate\"", "\"layer\": 12, \"lootTable\": \"ShelterCrate\"",
          "must be 13"},
+        {"pieces.json", "\"layer\": 0,\n    \"stock\"", "\"layer\": 12,\n    \"stock\"", "must not be the merged layer"},
         {"materials.json", "{", "[", "Shelter/materials"},
         {"materials.json", "\"surface\": \"wood\"", "\"surface\": \"marble\"", "\"surface\" names no surface kind"},
         {"materials.json", "\"surface\": \"fabric\"", "\"surface\": \"fabric\", \"unitsPerRepeat\": 0",

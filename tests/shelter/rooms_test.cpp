@@ -233,6 +233,43 @@ TEST(ShelterRoomContents, ContainersAreLootOnTheirOwnLayerAndEnemiesWaitForTheir
     EXPECT_TRUE(bossBuffered) << "the boss waits in the exit room of a boss floor";
 }
 
+// The second floor may have one trader room: the stall on its centre, TVs among its wall objects.
+TEST(ShelterRoomContents, TheTraderRoomHoldsTheStallOnItsCentreAndTVsOnItsWalls) {
+    int traderRooms = 0, tvs = 0;
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+        test::RecordingHost host;
+        Engine engine;
+        ProceduralGenerate& generator = test::RunFloor(engine, "Shelter2", seed, &host);
+        ASSERT_TRUE(generator.ready());
+        std::vector<ProceduralRoom*> shops;
+        for (ProceduralRoom* room : generator.rooms)
+            if (room->config && room->config->shopRoom) shops.push_back(room);
+        ASSERT_LE(shops.size(), 1u) << "seed " << seed << ": a trader room at most once a floor";
+        int traders = 0;
+        std::vector<ShelterOffer*> offers;
+        for (ProceduralRoom* room : generator.rooms)
+            for (ShelterOffer* offer : room->gameObject().GetComponentsInChildren<ShelterOffer>(true)) offers.push_back(offer);
+        for (ShelterOffer* offer : offers) {
+            EXPECT_EQ(offer->lootTable, "Trader");
+            EXPECT_NE(offer->gameObject().layer(), kMergeLayer) << "merged away, it could not be used";
+            if (offer->kind == ShelterOffer::Kind::TV) {
+                ++tvs;
+                continue;
+            }
+            ++traders;
+            ASSERT_EQ(shops.size(), 1u);
+            const Point centre = shops[0]->leaf->CenterTile();
+            const Vec3 at = offer->transform().position() / 5.0f;
+            EXPECT_EQ(int(std::floor(at.x + 0.5f)), centre.x) << "seed " << seed;
+            EXPECT_EQ(int(std::floor(at.z + 0.5f)), centre.y) << "seed " << seed;
+        }
+        EXPECT_EQ(traders, int(shops.size())) << "seed " << seed;
+        traderRooms += int(shops.size());
+    }
+    EXPECT_GT(traderRooms, 0);
+    EXPECT_GT(tvs, 0);
+}
+
 TEST(ShelterRoomContents, BufferedEnemiesAppearOnceWhenTheRoomFirstWakes) {
     test::EnemyHost host;
     Engine engine;

@@ -8,6 +8,7 @@
 #include "app/game/fight_bot.h"
 #include "app/game/gallery.h"
 #include "app/game/roam_bot.h"
+#include "app/game/screen_opener.h"
 #include "app/game/walk_bot.h"
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -143,15 +144,18 @@ int RunGame(const GameOptions& options) {
     }
     int status = WalkBot::exitCode | RoamBot::exitCode | ClearBot::exitCode | FightBot::exitCode | CoopBot::exitCode |
                  MenusBot::exitCode | OnlineStart::exitCode | GalleryDirector::exitCode;
-    if (!options.uiDumpLayout.empty()) {
+    // "--open-screen all" wrote a picture and a layout of each screen itself.
+    const bool eachScreen = options.openScreen == "all";
+    status |= ScreenOpener::exitCode;
+    if (!options.uiDumpLayout.empty() && !eachScreen) {
         std::ofstream out(options.uiDumpLayout);
-        out << ui::UiSystem::Of(engine).ui().DumpLayout();
+        out << LayoutDump(engine);
         if (!out) {
             log::Error("cannot write the UI layout to {}", options.uiDumpLayout.string());
             status = 1;
         }
     }
-    if (!options.screenshot.empty() && !ClearBot::screenshotTaken) {
+    if (!options.screenshot.empty() && !ClearBot::screenshotTaken && !eachScreen) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());
         } else {

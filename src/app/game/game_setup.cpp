@@ -264,11 +264,14 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetShelterEnemies(options.bot != "walk" && options.bot != "coop");
     if (!options.openScreen.empty()) {
         const auto& names = ScreenNames();
-        if (std::find(names.begin(), names.end(), options.openScreen) == names.end())
+        if (options.openScreen != "all" && std::find(names.begin(), names.end(), options.openScreen) == names.end())
             return Error{"there is no screen \"" + options.openScreen + "\" (--open-screen list names them)"};
         GameObject& opener = engine.CreateObject("ScreenOpener");
         engine.DontDestroyOnLoad(opener);
-        opener.AddComponent<ScreenOpener>().screen = options.openScreen;
+        auto& screens = opener.AddComponent<ScreenOpener>();
+        screens.screen = options.openScreen;
+        screens.screenshot = options.screenshot;
+        screens.layout = options.uiDumpLayout;
     }
     if (options.training) AddTrainingGround(engine);
     if (!options.gallery.empty()) {
@@ -281,7 +284,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         gallery.renderer = *renderer;
         gallery.folder = options.gallery;
     }
-    if (!options.bot.empty() && options.bot != "menus") {
+    const bool menusBot = options.bot == "menus" || options.bot == "menus-pad";
+    if (!options.bot.empty() && !menusBot) {
         // Bots answer the HUD's start panels as a player would; a panel left up holds the
         // controls. The menus bot answers them itself.
         GameObject& answer = engine.CreateObject("StartPanelAnswer");
@@ -310,10 +314,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         GameObject& bot = engine.CreateObject("RoamBot");
         engine.DontDestroyOnLoad(bot);
         bot.AddComponent<RoamBot>();
-    } else if (options.bot == "menus") {
+    } else if (menusBot) {
         GameObject& bot = engine.CreateObject("MenusBot");
         engine.DontDestroyOnLoad(bot);
-        bot.AddComponent<MenusBot>();
+        bot.AddComponent<MenusBot>().pad = options.bot == "menus-pad";
     } else if (options.bot == "map" || options.bot == "view") {
         GameObject& bot = engine.CreateObject("MapBot");
         engine.DontDestroyOnLoad(bot);

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     }
     if (options->openScreen == "list") {
         for (const auto& name : hd::app::ScreenNames()) std::printf("%s\n", name.c_str());
+        std::printf("all\n");
         return 0;
     }
     if (options->checkContent) {

@@ -1,8 +1,10 @@
 #include "app/game/menus_bot.h"
 
 #include "app/game/bot_keys.h"
+#include "app/game/bot_steering.h"
 #include "core/core.h"
 #include "core/player_information_static.h"
+#include "items/actions.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
@@ -12,6 +14,7 @@
 #include "tutorial/tutorial_controller.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/hud_view.h"
+#include "ui/hud/shop_menu.h"
 #include "ui/intro/store.h"
 
 namespace hd::app {
@@ -52,12 +55,46 @@ std::optional<Key> MenusBot::StepToward(const ui::Widget& target) const {
     return d.x > 0 ? Key::RightArrow : Key::LeftArrow;
 }
 
+Key MenusBot::Press(Key keyboard) const {
+    if (!pad) return keyboard;
+    switch (keyboard) {
+        case Key::UpArrow: return Key::PadDpadUp;
+        case Key::DownArrow: return Key::PadDpadDown;
+        case Key::LeftArrow: return Key::PadDpadLeft;
+        case Key::RightArrow: return Key::PadDpadRight;
+        case Key::Return: return Key::PadA;
+        case Key::Tab: return Key::PadY;      // "Inventory"
+        case Key::Escape: return Key::PadB;   // "Cancel"
+        case Key::M: return Key::PadBack;     // "Map"
+        case Key::E: return Key::PadX;        // "Use"
+        default: return keyboard;
+    }
+}
+
+void MenusBot::Steer(Vec2 stick) {
+    Input* input = engine().FindSystem<Input>();
+    if (!input) return;
+    if (pad) {
+        input->InjectPadAxis(PadAxis::LeftX, stick.x);
+        input->InjectPadAxis(PadAxis::LeftY, stick.y);
+        return;
+    }
+    constexpr float kPress = 0.38f;  // a direction about 22 degrees off an axis still presses its key
+    const std::array<bool, 4> want{stick.y > kPress, stick.x < -kPress, stick.y < -kPress, stick.x > kPress};
+    const std::array<Key, 4> keys{Key::W, Key::A, Key::S, Key::D};
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (want[i] != held_[i]) {
+            input->InjectKey(keys[i], want[i]);
+            held_[i] = want[i];
+        }
+}
+
 Routine MenusBot::Play() {
     BotKeys& keys = BotKeys::Of(engine());
     const auto idle = [&] { return keys.idle() || Stalled(); };
     // Presses `key` and waits for the frames it takes.
 #define HD_TAP(key)                      \
-    keys.Tap(key);                       \
+    keys.Tap(Press(key));                \
     co_await Wait::Until(idle);          \
     co_await Wait::Frame();
     // Waits for `cond`, or ends the run when the step stalls.
@@ -77,9 +114,9 @@ Routine MenusBot::Play() {
     Begin("intro");
     HD_AWAIT(engine().FindComponent<Store>() || CurrentHud());
     if (engine().FindComponent<Store>()) {
-        keys.Hold(Key::Return, true);  // the 3 s hold skips the slides
+        keys.Hold(Press(Key::Return), true);  // the 3 s hold skips the slides
         HD_AWAIT(!engine().FindComponent<Store>());
-        keys.Hold(Key::Return, false);
+        keys.Hold(Press(Key::Return), false);
     }
 
     // Building the open world takes its frames: the level's own loading is not a stalled step.
@@ -88,11 +125,18 @@ Routine MenusBot::Play() {
     Begin("name");
     HD_AWAIT(CurrentHud() && Shown(Hud("NameInput")));
     const std::string offered = Core::pis ? Core::pis->nickName : "";
-    HD_FOCUS(Hud("NameInput/name"));
-    if (Input* input = engine().FindSystem<Input>()) input->InjectText("B");
-    co_await Wait::Frame();
-    HD_TAP(Key::Return);
-    HD_AWAIT(!Shown(Hud("NameInput")) && Core::pis && Core::pis->nickName != offered);
+    if (pad) {
+        // Nothing to type with: the name offered is taken.
+        HD_FOCUS(Hud("NameInput/ok"));
+        HD_TAP(Key::Return);
+        HD_AWAIT(!Shown(Hud("NameInput")) && Core::pis && !Core::pis->nickName.empty());
+    } else {
+        HD_FOCUS(Hud("NameInput/name"));
+        if (Input* input = engine().FindSystem<Input>()) input->InjectText("B");
+        co_await Wait::Frame();
+        HD_TAP(Key::Return);
+        HD_AWAIT(!Shown(Hud("NameInput")) && Core::pis && Core::pis->nickName != offered);
+    }
     // A daily gift or the rating prompt may follow: each is answered by its first control.
     Begin("start panels");
     while (CurrentHud() && CurrentHud()->view() && CurrentHud()->view()->StartPanelShown() && !Stalled()) {
@@ -160,6 +204,47 @@ Routine MenusBot::Play() {
     HD_FOCUS(Hud("LootObject/ok"));
     HD_TAP(Key::Return);
     HD_AWAIT(Core::tutorial && !Core::tutorial->hud.anyShown() && engine().time().timeScale == 1);
+
+    // The trader stands by the start: walk up to it, use it, buy the cheapest entry.
+    Begin("walk to the trader");
+    GameObject* stall = engine().Find("Trader");
+    if (!stall) co_return Fail();
+    for (;;) {
+        const auto* player = dynamic_cast<const Player*>(Core::player.get());
+        if (!player || Stalled()) co_return Fail();
+        const Vec3 to = stall->transform().position() - player->transform().position();
+        if (Flat(stall->transform().position(), player->transform().position()) < 1.8f) break;
+        Steer(StickFor(*player, to));
+        co_await Wait::Frame();
+    }
+    Steer(Vec2(0));
+    co_await Wait::Frame();
+    Begin("trader");
+    HD_TAP(Key::E);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::inventoru && Shown(Hud("inventory/pages/shop/pages/trader")));
+    Begin("trader purchase");
+    auto* stock = static_cast<ui::ScrollList*>(Hud("inventory/pages/shop/pages/trader/otherSlots"));
+    HD_AWAIT(stock && stock->count > 0 && CurrentHud()->view()->shop().stock().size() == size_t(stock->count));
+    const std::vector<FastItem>& entries = CurrentHud()->view()->shop().stock();
+    int cheapest = 0;
+    for (int i = 1; i < int(entries.size()); ++i)
+        if (InventoryActions::BuyPrice(entries[size_t(i)]) < InventoryActions::BuyPrice(entries[size_t(cheapest)])) cheapest = i;
+    const int coinsBefore = Core::pis ? Core::pis->coins.Value() : 0;
+    HD_FOCUS(stock);
+    HD_TAP(Key::DownArrow);  // the first entry
+    for (int moves = 0; moves < 60 && stock->selected != cheapest; ++moves) {
+        HD_TAP(stock->selected % stock->columns < cheapest % stock->columns ? Key::RightArrow
+               : stock->selected % stock->columns > cheapest % stock->columns ? Key::LeftArrow
+               : Key::DownArrow);
+    }
+    if (stock->selected != cheapest) co_return Fail();
+    HD_TAP(Key::Return);
+    HD_FOCUS(Hud("inventory/pages/shop/pages/trader/infoItem/trade"));
+    HD_TAP(Key::Return);
+    HD_AWAIT(Core::pis && Core::pis->coins.Value() < coinsBefore);
+    log::Info("Menus bot: bought stock entry {} for {} coins", cheapest, coinsBefore - Core::pis->coins.Value());
+    HD_TAP(Key::Tab);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::hud);
 #undef HD_TAP
 #undef HD_AWAIT
 #undef HD_FOCUS

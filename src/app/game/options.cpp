@@ -55,8 +55,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
             auto text = value();
             if (!text) return Error{text.error()};
             if (*text != "walk" && *text != "roam" && *text != "map" && *text != "view" && *text != "clear" &&
-                *text != "fight" && *text != "coop" && *text != "menus")
-                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"view\", \"clear\", \"fight\", \"coop\" and \"menus\", not \"" +
+                *text != "fight" && *text != "coop" && *text != "menus" && *text != "menus-pad")
+                return Error{"--bot knows \"walk\", \"roam\", \"map\", \"view\", \"clear\", \"fight\", \"coop\", \"menus\" and \"menus-pad\", not \"" +
                              *text + "\""};
             options.bot = *text;
             if (*text == "fight") options.training = true;
@@ -232,8 +232,9 @@ const char* UsageText() {
            "                    revived, \"medic\" revives whoever is down first\n"
            "  --bot menus       on a fresh profile, at the keyboard only: skip the intro, name the\n"
            "                    character, open every screen and page, watch an advert for coins,\n"
-           "                    store the settings and enter the tutorial (exit 1 naming a step that\n"
-           "                    stalls for 30 s of unscaled time)\n"
+           "                    store the settings, enter the tutorial and buy from its trader\n"
+           "                    (exit 1 naming a step that stalls for 30 s of unscaled time)\n"
+           "  --bot menus-pad   the same with the game pad's buttons and cross only\n"
            "  --server HOST:PORT  the room server for online play\n"
            "  --nickname N      the name other players see\n"
            "  --create-room NAME [--password P] [--players 2..4]  create a room and play in it\n"
@@ -254,7 +255,8 @@ const char* UsageText() {
            "                    (default $HOLLOWDEEP_CLOCK_URL, else http://www.google.com/;\n"
            "                    waited for at most 5 s); \"off\" asks nobody\n"
            "  --autosave S      save after every S seconds of play (default 120; 0: off)\n"
-           "  --open-screen NAME  open a screen over the HUD (list: print the names)\n"
+           "  --open-screen NAME  open a screen over the HUD (list: print the names; all: each in turn,\n"
+           "                    with a picture and a layout dump of each named after it, then quit)\n"
            "  --ui-scale S      UI scale 0.75..2 for this run\n"
            "  --language NAME   language for this run (English, Russian, Deutsch, Italiano, ...)\n"
            "  --ui-dump-layout FILE  write every shown widget of the last frame to FILE\n"

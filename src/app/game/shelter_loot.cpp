@@ -8,6 +8,7 @@
 #include "platform/resources/resources.h"
 #include "shelter/shelter.h"
 #include "shelter/shelter_objects.h"
+#include "ui/ads/watch_tv.h"
 
 #include <fmt/format.h>
 
@@ -35,7 +36,28 @@ void AddContents(GameObject& object, const std::optional<LootTable>& table) {
     inventory._CombineWithOther = true;
 }
 
+/// A trader's stall or a TV of a room becomes usable: a stock, or an advert with a gift.
+void MakeOffer(shelter::ShelterOffer& offer, std::map<std::string, std::optional<LootTable>>& tables) {
+    GameObject& object = offer.gameObject();
+    if (offer.kind == shelter::ShelterOffer::Kind::Trader) {
+        if (!object.GetComponent<ShopInventory>()) MakeTrader(object, offer.lootTable);
+        return;
+    }
+    if (object.GetComponent<WatchTV>()) return;
+    auto [it, fresh] = tables.try_emplace(offer.lootTable);
+    if (fresh) it->second = ReadTable(offer.lootTable, object.name());
+    auto& tv = object.AddComponent<WatchTV>();
+    if (it->second) tv.itemConfig = it->second->items;
+}
+
 }  // namespace
+
+void MakeTrader(GameObject& object, const std::string& table) {
+    // The table goes on first: the stock is drawn from it when the trader wakes.
+    if (auto loaded = ReadTable(table, object.name())) object.AddComponent<FastItemGenerateConfig>().items = loaded->items;
+    auto& shop = object.AddComponent<ShopInventory>();
+    shop.nameShow = "Shop.Trader";
+}
 
 void FillShelterContainers(Engine& engine) {
     std::map<std::string, std::optional<LootTable>> tables;
@@ -48,6 +70,7 @@ void FillShelterContainers(Engine& engine) {
         AddContents(object, it->second);
         ++filled;
     }
+    for (shelter::ShelterOffer* offer : engine.FindComponents<shelter::ShelterOffer>()) MakeOffer(*offer, tables);
     log::Info("{} shelter containers filled from their loot tables", filled);
 }
 
@@ -64,12 +87,10 @@ std::vector<std::string> CheckContainerTables() {
     // Read afresh: the check may run on a content folder other than the one the game cached.
     auto content = shelter::LoadShelterContent("Shelter");
     if (!content) return {content.error()};
-    for (const auto& [name, piece] : (*content)->pieces) {
-        if (piece.lootTable.empty()) continue;
-        if (auto file = resources::Locate(TablePath(piece.lootTable)); !file)
-            errors.push_back(fmt::format("Shelter/pieces: container \"{}\": there is no loot table \"{}\"", name,
-                                         TablePath(piece.lootTable)));
-    }
+    for (const auto& [name, piece] : (*content)->pieces)
+        for (const std::string* table : {&piece.lootTable, &piece.stock, &piece.gifts})
+            if (!table->empty() && !resources::Locate(TablePath(*table)))
+                errors.push_back(fmt::format("Shelter/pieces: \"{}\": there is no loot table \"{}\"", name, TablePath(*table)));
     return errors;
 }
 

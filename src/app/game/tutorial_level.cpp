@@ -11,18 +11,6 @@
 #include "platform/template/template.h"
 
 namespace hd::app {
-namespace {
-
-/// The level's trader: its stock is drawn from the trader's loot table when the level starts.
-void MakeTrader(GameObject& object) {
-    if (auto table = LootTable::Load("Loot/Trader", Catalogue())) object.AddComponent<FastItemGenerateConfig>().items = table->items;
-    else log::Error("The tutorial's trader: {}", table.error());
-    auto& shop = object.AddComponent<ShopInventory>();
-    shop.nameShow = "Shop.Trader";
-}
-
-}  // namespace
-
 void RegisterTutorialLevel(Engine& engine) {
     engine.scenes().Register("Tutorial", [](Engine& e) {
         auto level = Instantiate(e, "Tutorial/Tutorial");
@@ -31,7 +19,7 @@ void RegisterTutorialLevel(Engine& engine) {
             return;
         }
         FillShelterContainers(e);
-        if (Transform* trader = (*level)->transform().Find("Trader")) MakeTrader(trader->gameObject());
+        if (Transform* trader = (*level)->transform().Find("Trader")) MakeTrader(trader->gameObject(), "Trader");
         GameObject& sun = e.CreateObject("Sun");
         sun.transform().SetParent(&(*level)->transform(), false);
         sun.transform().SetLocalRotation(math::EulerDegrees({50, 30, 0}));

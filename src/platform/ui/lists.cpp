@@ -53,7 +53,9 @@ int ScrollList::IndexAt(Vec2 p) const {
 }
 
 void ScrollList::LayoutChildren(const Context& ctx) {
-    rowPixels_ = std::max((cellHeight + spacing) * ctx.scale, 1.0f);
+    // A list lower than one row squeezes its row rather than letting it hang out below.
+    const float cellPixels = std::max(std::min(cellHeight * ctx.scale, rect_.size().y), 1.0f);
+    rowPixels_ = cellPixels + spacing * ctx.scale;
     visibleRows_ = std::max(1, int((rect_.size().y + spacing * ctx.scale) / rowPixels_));
     if (selected >= count) selected = count - 1;
     ClampScroll();
@@ -69,7 +71,7 @@ void ScrollList::LayoutChildren(const Context& ctx) {
         const int row = int(i) / cols, col = int(i) % cols;
         const Vec2 at = rect_.min + Vec2(float(col) * (cellWidth + spacing * ctx.scale), float(row) * rowPixels_);
         if (bindCell) bindCell(cell, index, index == selected);
-        cell.Layout(Rect{at, at + Vec2(cellWidth, cellHeight * ctx.scale)}, ctx);
+        cell.Layout(Rect{at, at + Vec2(cellWidth, cellPixels)}, ctx);
     }
 }
 

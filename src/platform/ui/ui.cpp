@@ -42,7 +42,10 @@ void Ui::SetScreen(Vec2 size, float uiScale, float dpi) {
     screen_ = size;
     uiScale_ = std::clamp(uiScale, 0.75f, 2.0f);
     dpi_ = dpi > 0 ? dpi : 160;
-    context_.scale = uiScale_ * dpi_ / 160;
+    // The interface grows with the UI scale only as far as a screen of kSmallestScreen reference
+    // units still fits: beyond that the screens' layouts could not hold their contents.
+    const float fits = std::min(size.x / kSmallestScreen.x, size.y / kSmallestScreen.y);
+    context_.scale = std::max(std::min(uiScale_ * dpi_ / 160, fits), 0.01f);
     context_.ui = this;
 }
 

@@ -22,6 +22,9 @@ public:
 
     Widget& root() { return root_; }
 
+    /// The fewest reference units a screen is laid out in: a larger UI scale than fits this is
+    /// not used (a UI scale of 2 on a 1280 × 720 screen is the most that fits).
+    static constexpr Vec2 kSmallestScreen{640, 360};
     /// Screen size in pixels, the player's UI scale (0.75..2) and the screen's dpi.
     void SetScreen(Vec2 size, float uiScale = 1, float dpi = 160);
     Vec2 screenSize() const { return screen_; }

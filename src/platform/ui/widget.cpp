@@ -46,6 +46,14 @@ Widget& Widget::Stretch(Vec2 aMin, Vec2 aMax, Vec2 oMin, Vec2 oMax) {
     return *this;
 }
 
+Widget& Widget::Row(int i, int n, float top, float gap) {
+    n = std::max(n, 1);
+    const float from = float(i) / float(n), to = float(i + 1) / float(n);
+    // Row i spans top + (height - top) × i / n onward: the anchors give height × i / n and the
+    // offsets the rest, so the rows share whatever height the parent has.
+    return Stretch(Vec2(0, from), Vec2(1, to), Vec2(0, top * (1 - from) + gap / 2), Vec2(0, top * (1 - to) - gap / 2));
+}
+
 Widget& Widget::Place(Vec2 anchor, Vec2 size, Vec2 pivot, Vec2 offset) {
     anchorMin = anchorMax = anchor;
     offsetMin = offset - size * pivot;
@@ -95,6 +103,13 @@ void Widget::Layout(const Rect& parent, const Context& ctx) {
     rect_.min = parent.min + size * anchorMin + offsetMin * ctx.scale;
     rect_.max = parent.min + size * anchorMax + offsetMax * ctx.scale;
     rect_.max = glm::max(rect_.max, rect_.min);
+    // A fixed-size widget (a dialog) larger than its parent shrinks to it rather than reaching
+    // off the screen at a large UI scale.
+    for (int axis = 0; axis < 2; ++axis)
+        if (anchorMin[axis] == anchorMax[axis] && rect_.size()[axis] > size[axis]) {
+            rect_.min[axis] = parent.min[axis];
+            rect_.max[axis] = parent.max[axis];
+        }
     LayoutChildren(ctx);
 }
 

@@ -66,7 +66,10 @@ public:
     // --- placement helpers (return *this for chaining) -------------------------------------
     /// Stretches between two anchor points with reference-unit insets.
     Widget& Stretch(Vec2 aMin, Vec2 aMax, Vec2 oMin = Vec2(0), Vec2 oMax = Vec2(0));
-    /// A fixed size at an anchor point of the parent; `pivot` is the point of the widget placed
+    /// Row `i` of `n` equal rows across the parent's width, sharing its height below `top`
+    /// reference units, `gap` apart: the rows shrink with a small screen or a large UI scale.
+    Widget& Row(int i, int n, float top = 0, float gap = 8);
+    /// A fixed size at an anchor point of the parent (shrunk to the parent when larger); `pivot` is the point of the widget placed
     /// there (0,0 its top-left, 1,1 its bottom-right), `offset` moves it in reference units.
     Widget& Place(Vec2 anchor, Vec2 size, Vec2 pivot, Vec2 offset = Vec2(0));
 

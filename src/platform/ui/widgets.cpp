@@ -58,7 +58,10 @@ void Label::Draw(DrawList& out, const Context& ctx) const {
 }
 
 void Label::DumpFields(std::string& out, const Context&) const {
-    out += fmt::format(" text=\"{}\" textRect={} size={:.1f}{}", shown_, RectText(textRect()), fit_.size, fit_.cut ? " cut" : "");
+    // One line per widget: line breaks of the text are written as \n.
+    std::string text;
+    for (char c : shown_) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+    out += fmt::format(" text=\"{}\" textRect={} size={:.1f}{}", text, RectText(textRect()), fit_.size, fit_.cut ? " cut" : "");
 }
 
 // --- Image ----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/web/web.h"
 
+#include <SDL.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -80,6 +81,16 @@ Result<Response> Get(const std::string& url, const RequestOptions& options) {
     }
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &response.status);
     return response;
+}
+
+Result<void> OpenInBrowser(const std::string& url) {
+    const size_t mark = url.find("://");
+    const std::string scheme = mark == std::string::npos ? "" : Lower(url.substr(0, mark));
+    const bool web = (scheme == "http" || scheme == "https") && url.size() > mark + 3;
+    const bool plain = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    if (!web || !plain) return Error{"not a web address: \"" + url + "\""};
+    if (SDL_OpenURL(url.c_str()) != 0) return Error{"cannot open \"" + url + "\": " + SDL_GetError()};
+    return Ok();
 }
 
 }  // namespace hd::web

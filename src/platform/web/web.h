@@ -27,4 +27,8 @@ struct RequestOptions {
 /// the time runs out, or the address is not a valid URL. Any HTTP status is a response.
 Result<Response> Get(const std::string& url, const RequestOptions& options = {});
 
+/// Opens `url` in the system's browser. Only http and https addresses are opened; anything else
+/// (a file, a program, an empty text) is refused with a message and opens nothing.
+Result<void> OpenInBrowser(const std::string& url);
+
 }  // namespace hd::web

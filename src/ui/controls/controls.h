@@ -155,6 +155,13 @@ public:
 
     /// Where a button of this control sits (centre, radius), or nullopt when there is none.
     std::optional<std::pair<Vec2, float>> ButtonPlace(std::string_view axis) const;
+    struct ButtonShape {
+        std::string label;
+        Vec2 center{0};  ///< screen pixels, origin bottom-left
+        float radius = 0;
+    };
+    /// Every button as drawn (the layout dump lists them beside the toolkit's widgets).
+    std::vector<ButtonShape> Buttons() const;
 
     /// Routes this frame's pointers; runs at frame start (see Input::AddFrameStartListener).
     void Route();
@@ -210,6 +217,17 @@ GameObject& CreateDesktopControls(Engine& engine);
 
 /// The touch HUD's default layout for a screen of `screenSize` pixels: a move stick shown where
 /// the left thumb lands, action buttons on the right, a swipe area for "RotateCam" between them.
+/// What the touch layout's buttons take of the screen, in fractions of its height (the layout
+/// scales with the height): the row of screen buttons (Bag, Map, Menu) at the top reaches
+/// `topRowBottom` down and `topRowWidth` in from the right edge; the fighting buttons at the
+/// bottom right reach up to `clusterTop` (from the top) and `clusterWidth` in. HUD readouts on a
+/// touch screen keep out of both.
+struct TouchButtonBands {
+    float topRowBottom = 0, topRowWidth = 0;
+    float clusterTop = 1, clusterWidth = 0;
+};
+TouchButtonBands TouchLayoutBands();
+
 GameObject& CreateTouchControls(Engine& engine, IVec2 screenSize, bool mouseAsTouch = false);
 
 }  // namespace hd

@@ -1,7 +1,49 @@
 // Default control layouts of the desktop and touch HUDs.
 #include "ui/controls/controls.h"
 
+#include <algorithm>
+
 namespace hd {
+namespace {
+
+struct Place {
+    const char* axis;
+    const char* label;
+    ButtonArea::TypeButton type;
+    Vec2 offset;  // from the bottom-right corner, in tenths of the screen height
+    float radius;
+};
+using T = ButtonArea::TypeButton;
+const Place kPlaces[] = {
+    {"Attack", "Attack", T::press, {-1.6f, 1.6f}, 1.0f},
+    {"Rolling", "Roll", T::onClick, {-3.6f, 1.0f}, 0.7f},
+    {"Use", "Use", T::onClick, {-1.4f, 3.8f}, 0.7f},
+    {"SwitchWeapon", "Switch", T::onClick, {-3.4f, 2.8f}, 0.55f},
+    {"QuickSlot", "Slot", T::onClick, {-5.2f, 1.0f}, 0.55f},
+    {"Inventory", "Bag", T::onClick, {-1.0f, 9.0f}, 0.5f},
+    {"Map", "Map", T::onClick, {-2.3f, 9.0f}, 0.5f},
+    {"Cancel", "Menu", T::onClick, {-3.6f, 9.0f}, 0.5f},
+};
+constexpr float kUnitsPerHeight = 10;
+
+}  // namespace
+
+TouchButtonBands TouchLayoutBands() {
+    TouchButtonBands bands;
+    for (const Place& p : kPlaces) {
+        const float top = (kUnitsPerHeight - p.offset.y - p.radius) / kUnitsPerHeight;
+        const float bottom = (kUnitsPerHeight - p.offset.y + p.radius) / kUnitsPerHeight;
+        const float width = (-p.offset.x + p.radius) / kUnitsPerHeight;
+        if (p.offset.y > kUnitsPerHeight / 2) {
+            bands.topRowBottom = std::max(bands.topRowBottom, bottom);
+            bands.topRowWidth = std::max(bands.topRowWidth, width);
+        } else {
+            bands.clusterTop = std::min(bands.clusterTop, top);
+            bands.clusterWidth = std::max(bands.clusterWidth, width);
+        }
+    }
+    return bands;
+}
 
 GameObject& CreateDesktopControls(Engine& engine) {
     GameObject& object = engine.CreateObject("DesktopControls");
@@ -13,7 +55,7 @@ GameObject& CreateDesktopControls(Engine& engine) {
 GameObject& CreateTouchControls(Engine& engine, IVec2 screenSize, bool mouseAsTouch) {
     GameObject& object = engine.CreateObject("TouchControls");
     const Vec2 screen(screenSize);
-    const float unit = screen.y / 10;  // layout in tenths of the screen height
+    const float unit = screen.y / kUnitsPerHeight;
 
     JoystickArea& stick = object.AddComponent<JoystickArea>();
     stick.axis = "Move";
@@ -28,25 +70,7 @@ GameObject& CreateTouchControls(Engine& engine, IVec2 screenSize, bool mouseAsTo
     touch.AddStick(stick, {{0, 0}, {screen.x * 0.4f, screen.y * 0.7f}});
     touch.AddDrag(swipe, {{screen.x * 0.4f, screen.y * 0.45f}, {screen.x, screen.y * 0.8f}});
 
-    struct Place {
-        const char* axis;
-        const char* label;
-        ButtonArea::TypeButton type;
-        Vec2 offset;  // from the bottom-right corner, in units
-        float radius;
-    };
-    using T = ButtonArea::TypeButton;
-    const Place places[] = {
-        {"Attack", "Attack", T::press, {-1.6f, 1.6f}, 1.0f},
-        {"Rolling", "Roll", T::onClick, {-3.6f, 1.0f}, 0.7f},
-        {"Use", "Use", T::onClick, {-1.4f, 3.8f}, 0.7f},
-        {"SwitchWeapon", "Switch", T::onClick, {-3.4f, 2.8f}, 0.55f},
-        {"QuickSlot", "Slot", T::onClick, {-5.2f, 1.0f}, 0.55f},
-        {"Inventory", "Bag", T::onClick, {-1.0f, 9.0f}, 0.5f},
-        {"Map", "Map", T::onClick, {-2.3f, 9.0f}, 0.5f},
-        {"Cancel", "Menu", T::onClick, {-3.6f, 9.0f}, 0.5f},
-    };
-    for (const Place& p : places) {
+    for (const Place& p : kPlaces) {
         ButtonArea& button = object.AddComponent<ButtonArea>();
         button.axis = p.axis;
         button.typeButton = p.type;

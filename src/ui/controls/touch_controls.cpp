@@ -132,6 +132,13 @@ std::optional<std::pair<Vec2, float>> TouchControls::ButtonPlace(std::string_vie
     return std::nullopt;
 }
 
+std::vector<TouchControls::ButtonShape> TouchControls::Buttons() const {
+    std::vector<ButtonShape> out;
+    for (const Target& t : targets_)
+        if (t.kind == Kind::Button) out.push_back({t.label, t.center, t.radius});
+    return out;
+}
+
 bool TouchControls::Held(size_t target) const {
     return std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.target == target; });
 }

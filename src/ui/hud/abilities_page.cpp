@@ -43,7 +43,8 @@ AbilitiesMenu::AbilitiesMenu(ui::Widget& page) {
     types_->onChange = [this](int i) { clickType(i); };
     for (int i = 0; i < kPerCategory; ++i) {
         ui::Button& b = page.Add<ui::Button>("ability" + std::to_string(i));
-        b.Stretch(Vec2(0), Vec2(0.6f, 0), Vec2(0, 56 + 60.0f * float(i)), Vec2(0, 108 + 60.0f * float(i)));
+        b.Row(i, kPerCategory, 56);
+        b.anchorMax.x = 0.6f;
         b.label().style.shrink = true;
         b.onClick = [this, i] {
             TapSound(true);

@@ -2,6 +2,7 @@
 
 #include "combat/weapons.h"
 #include "core/core.h"
+#include "core/game_services.h"
 #include "core/localization.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
@@ -13,6 +14,7 @@
 #include "player/player.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/quick_slots_view.h"
+#include "ui/hud/touch_clearance.h"
 
 #include <fmt/format.h>
 
@@ -30,6 +32,7 @@ ui::Panel& Dialog(ui::Widget& parent, const char* name, Vec2 size) {
     p.Place(Vec2(0.5f), size, Vec2(0.5f));
     p.visible = false;
     p.blocksPointer = true;
+    p.focusScope = true;  // keys and pads reach its buttons
     return p;
 }
 
@@ -58,10 +61,8 @@ CombatView::CombatView(Engine& engine, GameUI& owner) : engine_(engine), owner_(
     enemyBar_->visible = false;
 
     weapon_ = &Text(*layer_, "weaponSlot");
-    weapon_->Place(Vec2(1, 1), Vec2(300, 26), Vec2(1, 1), Vec2(-12, -40));
     weapon_->style.align = Vec2(1, 0.5f);
     quickSlot_ = &Text(*layer_, "quickSlot");
-    quickSlot_->Place(Vec2(1, 1), Vec2(300, 26), Vec2(1, 1), Vec2(-12, -70));
     quickSlot_->style.align = Vec2(1, 0.5f);
 
     message_ = &Text(*layer_, "MessageBox");
@@ -87,12 +88,20 @@ CombatView::CombatView(Engine& engine, GameUI& owner) : engine_(engine), owner_(
     giveUp.Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 164), Vec2(-16, 208));
     giveUp.onClick = [this] { owner_.revival.Die(owner_); };
 
-    deadMenu_ = &Dialog(*layer_, "DeadMenu", Vec2(360, 170));
+    deadMenu_ = &Dialog(*layer_, "DeadMenu", Vec2(360, 226));
     deadCounters_ = &Text(*deadMenu_, "counters");
     deadCounters_->Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 10), Vec2(-16, 90));
     ui::Button& newLife = deadMenu_->Add<ui::Button>("newLife", "Hud.NewLife");
     newLife.Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 110), Vec2(-16, 154));
     newLife.onClick = [this] { owner_.EndGame(); };
+    achievements_ = &deadMenu_->Add<ui::Button>("AchivmentsGO", "Services.Achievements");
+    achievements_->Stretch(Vec2(0), Vec2(0.5f, 0), Vec2(16, 166), Vec2(-6, 210));
+    achievements_->label().style.shrink = true;
+    achievements_->onClick = [] { BrimSocialPlatforms::ShowAchievmentsUI(); };
+    leaderboard_ = &deadMenu_->Add<ui::Button>("LeaderboardsGO", "Services.Leaderboard");
+    leaderboard_->Stretch(Vec2(0.5f, 0), Vec2(1, 0), Vec2(6, 166), Vec2(-16, 210));
+    leaderboard_->label().style.shrink = true;
+    leaderboard_->onClick = [] { BrimSocialPlatforms::ShowLeaderboardUI(); };
 }
 
 CombatView::~CombatView() {
@@ -133,6 +142,14 @@ void CombatView::Refresh() {
     RefreshFloatingBars();
 
     auto* player = dynamic_cast<Player*>(Core::player.get());
+    // The weapon texts belong to the play-time HUD: hidden under screens and death panels, and
+    // on a touch screen left of the fighting buttons.
+    const bool playing = GameUI::statusHUD == GameUI::StatusHUD::hud && !owner_.dead;
+    const auto clear = TouchClearanceOf(ui::UiSystem::Of(engine_).ui());
+    const float inset = clear ? clear->clusterInset : 12;
+    weapon_->Place(Vec2(1, 1), Vec2(300, 26), Vec2(1, 1), Vec2(-inset, -40));
+    quickSlot_->Place(Vec2(1, 1), Vec2(300, 26), Vec2(1, 1), Vec2(-inset, -70));
+    weapon_->visible = playing;
     if (auto* inventory = engine_.FindComponent<PlayerInventory>()) {
         const FastItem held = inventory->GetCurentWeapon();
         const RangedWeapons* gun = player && player->weaponManager ? player->weaponManager->ranged() : nullptr;
@@ -141,7 +158,7 @@ void CombatView::Refresh() {
     }
     quickSlots_->Refresh(GameUI::statusHUD == GameUI::StatusHUD::hud && !GameUI::pause && !owner_.dead &&
                          !(player && player->IsDead()));
-    quickSlot_->visible = owner_.quickSlot.visible;
+    quickSlot_->visible = playing && owner_.quickSlot.visible;
     if (quickSlot_->visible) quickSlot_->Literal(ItemName(owner_.quickSlot.fitem) + " " + owner_.quickSlot.CountText());
 
     message_->visible = owner_.messageBox.shown();
@@ -159,6 +176,8 @@ void CombatView::Refresh() {
     if (revival_->visible) revivalUse_->Literal(owner_.revival.UseText());
     advertRevival_->visible = DefibrillatorMenu::showAds;
     deadMenu_->visible = owner_.deadMenu.shown;
+    const BrimSocialPlatforms* social = Core::social.get();
+    achievements_->visible = leaderboard_->visible = social && social->Authenticated();
     if (deadMenu_->visible)
         deadCounters_->Literal(fmt::format("{} {}\n{}\n{} / {}", LocalizationManager::Localize("Hud.Kills"),
                                            owner_.deadMenu.CountKills, owner_.deadMenu.TimeAlive,

@@ -48,6 +48,8 @@ private:
     RevardedVideo revivalVideo_;
     ui::Panel* deadMenu_ = nullptr;
     ui::Label* deadCounters_ = nullptr;
+    ui::Button* achievements_ = nullptr;  // shown while signed in to the game services
+    ui::Button* leaderboard_ = nullptr;
     std::map<const HealthBar*, ui::ProgressBar*> floating_;
     std::unique_ptr<QuickSlotsView> quickSlots_;
 };

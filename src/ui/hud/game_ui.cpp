@@ -15,12 +15,17 @@
 #include "ui/hud/combat_view.h"
 #include "ui/hud/hud_view.h"
 #include "ui/hud/shelter_panels.h"
+#include "ui/hud/touch_clearance.h"
 #include "ui/hud/tutorial_panels.h"
 #include "tutorial/tutorial_controller.h"
 
 namespace hd {
 
 GameUI::GameUI() = default;
+
+void GameUI::PlaceMinimap(ui::Widget& frame) const {
+    hd::PlaceMinimap(frame, ui::UiSystem::Of(const_cast<Engine&>(engine())).ui());
+}
 GameUI::~GameUI() = default;
 
 void GameUI::Awake() {

@@ -60,6 +60,7 @@ public:
     void StartWaiting() override {}
     void ShowLevelUp(int level) override;
     bool IsScreenOpen() const override { return statusHUD != StatusHUD::hud || pause; }
+    void PlaceMinimap(ui::Widget& frame) const override;
 
     /// Shows what `statusHUD` says and sets `pause` to match.
     void SetStatusHUD();

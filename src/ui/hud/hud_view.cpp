@@ -8,10 +8,12 @@
 #include "ui/hud/shop_menu.h"
 #include "ui/hud/key_page.h"
 #include "ui/hud/start_panels.h"
+#include "ui/hud/touch_clearance.h"
 #include "ui/menus/nickname.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
+#include "core/game_services.h"
 #include "core/localization.h"
 #include "core/player_information_static.h"
 #include "core/seved_object_inventory.h"
@@ -106,7 +108,7 @@ void HudView::BuildHud() {
     ui::UiSystem::Of(engine_).icons().Describe("Icons/Rolling", ui::Silhouette::Ring, Color{0.35f, 0.85f, 0.45f, 1});
 
     ui::Widget& nameLevel = hud_->Add<ui::Widget>("NameLevel");
-    nameLevel.Place(Vec2(1, 0), Vec2(240, 44), Vec2(1, 0), Vec2(-12, 10));
+    nameLevel_ = &nameLevel;
     level_ = &AddText(nameLevel, "level", "Hud.Level");
     level_->style.align = Vec2(0.5f);
     level_->Stretch(Vec2(0), Vec2(1, 0), Vec2(0), Vec2(0, 24));
@@ -114,7 +116,10 @@ void HudView::BuildHud() {
     levelBar_->Stretch(Vec2(0, 1), Vec2(1, 1), Vec2(0, -14), Vec2(0));
     levelBar_->fill = Color{0.95f, 0.75f, 0.2f, 1};
 
-    useHint_ = &AddText(*hud_, "pressE", "Hud.Use");
+    // Desktops name the key; touch screens point at the Use button.
+    const GameManager* platform = Core::gameManager.get();
+    const bool touch = platform && platform->gameSetting.plarform == Plarform::Mobile;
+    useHint_ = &AddText(*hud_, "pressE", touch ? "Hud.UseTouch" : "Hud.Use");
     useHint_->Place(Vec2(0.5f, 1), Vec2(320, 32), Vec2(0.5f, 1), Vec2(0, -120));
     useHint_->style.align = Vec2(0.5f);
     useHint_->visible = false;
@@ -133,8 +138,7 @@ void HudView::BuildHud() {
     notice_->visible = false;
 
     // Key hints on desktops; touch screens have their buttons instead.
-    const GameManager* gm = Core::gameManager.get();
-    if (!gm || gm->gameSetting.plarform != Plarform::Mobile) {
+    if (!touch) {
         ui::Label& hints = AddText(*hud_, "keyHints", "Hud.KeyHints", ui::theme::kSmallSize);
         hints.Place(Vec2(1, 1), Vec2(520, 24), Vec2(1, 1), Vec2(-12, -8));
         hints.style.align = Vec2(1, 0.5f);
@@ -213,12 +217,15 @@ void HudView::BuildShop(ui::Widget& shopPage) {
     shopPages_->Show("offers");
     coins_ = &AddText(page, "coins", "Menu.Coins", ui::theme::kTitleSize);
     coins_->Stretch(Vec2(0), Vec2(1, 0), Vec2(0), Vec2(0, 40));
-    float y = 56;
+    constexpr int kOffers = 4;
+    int row = 0;
     const auto offer = [&](const char* name, const char* key, std::function<void(PlayerInformationStatic&)> buy) {
-        AddButton(page, name, key, [buy = std::move(buy)] {
+        ui::Button& b = AddButton(page, name, key, [buy = std::move(buy)] {
             if (PlayerInformationStatic* pis = Core::pis.get()) buy(*pis);
-        }).Stretch(Vec2(0.2f, 0), Vec2(0.8f, 0), Vec2(0, y), Vec2(0, y + 52));
-        y += 64;
+        });
+        b.Row(row++, kOffers, 44, 4);
+        b.anchorMin.x = 0.2f;
+        b.anchorMax.x = 0.8f;
     };
     offer("RevardedVideo", "Shop.AdvertCoins", [this](PlayerInformationStatic&) {
         advertCoins_.Show([] {
@@ -233,18 +240,26 @@ void HudView::BuildShop(ui::Widget& shopPage) {
 void HudView::BuildSettings() {
     settings_ = &AddScreen(*layer_, "setting", "Setting.Title", [this] { owner_.CloseSetting(); });
     settingPages_ = &settings_->Add<ui::PageStack>("pages");
-    settingPages_->Place(Vec2(0.5f, 0), Vec2(640, 520), Vec2(0.5f, 0), Vec2(0, 70));
+    settingPages_->Stretch(Vec2(0.5f, 0), Vec2(0.5f, 1), Vec2(-320, 70), Vec2(320, -20));
     ui::Widget& rows = settingPages_->Add<ui::Widget>("main");
     keyPage_ = std::make_unique<KeyPage>(engine_, settingPages_->Add<ui::Widget>("keys"));
     settingPages_->Show("main");
-    float y = 0;
+    // Five settings, then three rows of buttons, sharing the page's height.
+    constexpr int kRows = 8;
+    int y = 0;
     const auto row = [&](const char* name, const char* key) -> ui::Widget& {
         ui::Widget& r = rows.Add<ui::Widget>(name);
-        r.Stretch(Vec2(0), Vec2(1, 0), Vec2(0, y), Vec2(0, y + 48));
+        r.Row(y++, kRows, 0, 6);
         AddText(r, "label", key).Stretch(Vec2(0), Vec2(0.38f, 1));
-        y += 60;
         return r;
     };
+    // A button in column `column` of `columns` of a line.
+    const auto cell = [&](ui::Widget& w, int line, int column, int columns) {
+        w.Row(line, kRows, 0, 6);
+        w.anchorMin.x = float(column) / float(columns) + (column > 0 ? 0.02f : 0);
+        w.anchorMax.x = float(column + 1) / float(columns) - (column + 1 < columns ? 0.02f : 0);
+    };
+    const auto half = [&](ui::Widget& w, int line, bool right) { cell(w, line, right ? 1 : 0, 2); };
     language_ = &row("language", "Setting.Language").Add<ui::Dropdown>("value");
     for (const std::string& name : LocalizationManager::Languages()) language_->options.push_back("Language." + name);
     quality_ = &row("quality", "Setting.Quality").Add<ui::ToggleGroup>("value");
@@ -256,7 +271,7 @@ void HudView::BuildSettings() {
     uiScale_->max = 2;
     for (ui::Widget* w : {static_cast<ui::Widget*>(language_), static_cast<ui::Widget*>(quality_),
                           static_cast<ui::Widget*>(music_), static_cast<ui::Widget*>(sound_), static_cast<ui::Widget*>(uiScale_)})
-        w->Stretch(Vec2(0.4f, 0), Vec2(1), Vec2(0, 4), Vec2(0, -4));
+        w->Stretch(Vec2(0.4f, 0), Vec2(1));
     ui::Button& ok = AddButton(rows, "Ok", "Setting.Ok", [this] {
         settingMenu_.language = language_->selected;
         settingMenu_.grafic = quality_->selected;
@@ -266,11 +281,12 @@ void HudView::BuildSettings() {
         settingMenu_.Ok();
         owner_.CloseSetting();
     });
-    ok.Stretch(Vec2(0.52f, 0), Vec2(1, 0), Vec2(0, y + 10), Vec2(0, y + 60));
-    AddButton(rows, "keys", "Setting.Keys", [this] {
-        keyPage_->Open();
-        settingPages_->Push("keys");
-    }).Stretch(Vec2(0, 0), Vec2(0.48f, 0), Vec2(0, y + 10), Vec2(0, y + 60));
+    half(ok, 5, true);
+    half(AddButton(rows, "keys", "Setting.Keys", [this] {
+             keyPage_->Open();
+             settingPages_->Push("keys");
+         }),
+         5, false);
     prompt_ = &layer_->Add<ui::ModalPrompt>("TutorialPrompt");
     // The tutorial is single-player: no button in a room.
     tutorialButton_ = &AddButton(rows, "tutorial", "Setting.Tutorial", [this] {
@@ -278,12 +294,21 @@ void HudView::BuildSettings() {
             if (yes) owner_.GoTutorial();
         });
     });
-    tutorialButton_->Stretch(Vec2(0, 0), Vec2(0.48f, 0), Vec2(0, y + 70), Vec2(0, y + 120));
+    half(*tutorialButton_, 6, false);
+    // The game services' screens, while signed in; leaving the game on desktops.
+    achievements_ = &AddButton(rows, "achievements", "Services.Achievements", [] { BrimSocialPlatforms::ShowAchievmentsUI(); });
+    cell(*achievements_, 7, 0, 3);
+    leaderboard_ = &AddButton(rows, "leaderboard", "Services.Leaderboard", [] { BrimSocialPlatforms::ShowLeaderboardUI(); });
+    cell(*leaderboard_, 7, 1, 3);
+    const GameManager* gm = Core::gameManager.get();
+    if (!gm || gm->gameSetting.plarform != Plarform::Mobile)
+        cell(AddButton(rows, "quit", "Setting.Quit", [this] { engine_.RequestQuit(); }), 7, 2, 3);
     if (GameUI::showOnline)
-        AddButton(rows, "online", "Setting.Online", [this] {
-            owner_.CloseSetting();
-            GameUI::showOnline(engine_);
-        }).Stretch(Vec2(0.52f, 0), Vec2(1, 0), Vec2(0, y + 70), Vec2(0, y + 120));
+        half(AddButton(rows, "online", "Setting.Online", [this] {
+                 owner_.CloseSetting();
+                 GameUI::showOnline(engine_);
+             }),
+             6, true);
 }
 
 void HudView::BuildPanels() {
@@ -395,6 +420,8 @@ void HudView::OpenSettings() {
     settingMenu_.Show();
     const OnlineService* online = Core::online.get();
     tutorialButton_->visible = !(online && online->inRoom()) && !Core::tutorial;
+    const BrimSocialPlatforms* social = Core::social.get();
+    achievements_->visible = leaderboard_->visible = social && social->Authenticated();
     language_->selected = settingMenu_.language;
     quality_->selected = settingMenu_.grafic;
     music_->value = settingMenu_.music;
@@ -408,6 +435,9 @@ void HudView::ShowLevelUp(int level) {
 }
 
 void HudView::Refresh(const Player* player, const PlayerInformationStatic* pis, bool canUse, float damage, bool levelUp) {
+    // On a touch screen the level readout sits under the top row of buttons.
+    const auto clear = TouchClearanceOf(ui::UiSystem::Of(engine_).ui());
+    nameLevel_->Place(Vec2(1, 0), Vec2(240, 44), Vec2(1, 0), Vec2(-12, clear ? clear->levelTop : 10));
     redImage_->color.a = std::clamp(damage / 255, 0.0f, 1.0f);
     levelUp_->visible = levelUp;
     useHint_->visible = canUse;

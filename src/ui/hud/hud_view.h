@@ -91,6 +91,7 @@ private:
     ui::Widget* hud_ = nullptr;
     ui::ProgressBar* health_ = nullptr;
     ui::ProgressBar* levelBar_ = nullptr;
+    ui::Widget* nameLevel_ = nullptr;
     ui::Label* food_ = nullptr;
     ui::Label* water_ = nullptr;
     ui::Label* level_ = nullptr;
@@ -126,6 +127,8 @@ private:
     ui::Slider* sound_ = nullptr;
     ui::Slider* uiScale_ = nullptr;
     ui::Button* tutorialButton_ = nullptr;
+    ui::Button* achievements_ = nullptr;
+    ui::Button* leaderboard_ = nullptr;
     ui::ModalPrompt* prompt_ = nullptr;
     ui::Panel* map_ = nullptr;
     ui::Panel* oops_ = nullptr;

@@ -8,10 +8,12 @@
 namespace hd {
 
 KeyPage::KeyPage(Engine& engine, ui::Widget& page) : engine_(engine), page_(page) {
-    float y = 0;
+    // One row per action and the restore button, sharing the page's height.
+    const int rows = int(KeyRebinding::Actions().size()) + 1;
+    int i = 0;
     for (const std::string& action : KeyRebinding::Actions()) {
         ui::Widget& row = page.Add<ui::Widget>(action);
-        row.Stretch(Vec2(0), Vec2(1, 0), Vec2(0, y), Vec2(0, y + 40));
+        row.Row(i++, rows, 0, 4);
         ui::Label& name = row.Add<ui::Label>("name", "Keys." + action);
         name.style.shrink = true;
         name.Stretch(Vec2(0), Vec2(0.4f, 1));
@@ -27,10 +29,11 @@ KeyPage::KeyPage(Engine& engine, ui::Widget& page) : engine_(engine), page_(page
         conflict.style.color = Color{0.95f, 0.3f, 0.25f, 1};
         conflict.Stretch(Vec2(0.74f, 0), Vec2(1, 1));
         rows_.push_back({action, &key, &conflict});
-        y += 44;
     }
     ui::Button& defaults = page.Add<ui::Button>("defaults", "Keys.Defaults");
-    defaults.Stretch(Vec2(0.3f, 0), Vec2(0.7f, 0), Vec2(0, y + 8), Vec2(0, y + 52));
+    defaults.Row(i, rows, 0, 4);
+    defaults.anchorMin.x = 0.3f;
+    defaults.anchorMax.x = 0.7f;
     defaults.onClick = [this] {
         if (!rebinding_) return;
         rebinding_->RestoreDefaults();

@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/loading_overlay.h"
 #include "platform/core/engine.h"
+#include "platform/render/texture.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 
@@ -14,6 +15,17 @@ void LoadingView::Awake() {
     panel_ = &root.Add<ui::Panel>("LoadingOnScene");
     panel_->rounding = 0;
     panel_->border = Color{0, 0, 0, 0};
+    background_ = &panel_->Add<ui::Picture>("background");
+    constexpr int kTile = 32;
+    auto stripes = std::make_shared<Texture>(kTile, kTile, Color{1, 1, 1, 0});
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x)
+            if ((x + y) % kTile < 5) stripes->SetPixel(x, y, Color{1, 1, 1, 0.05f});
+    stripes->Apply();
+    background_->texture = std::move(stripes);
+    background_->uv = ui::Rect{Vec2(0), Vec2(16, 9)};
+    scroll_.image = background_;
+    scroll_.vector = Vec2(1, 0);
     text_ = &panel_->Add<ui::Label>("loading", "Loading");
     text_->Stretch(Vec2(0, 0.75f), Vec2(1, 0.85f));
     text_->style.align = Vec2(0.5f);
@@ -49,6 +61,8 @@ void LoadingView::Update() {
     // Kept last among the root's children, so it covers whatever a level has put up.
     ui::UiSystem::Of(engine()).ui().root().Raise(*panel_);
     panel_->color = Color{0.02f, 0.02f, 0.03f, overlay->opacity};
+    scroll_.Update(engine().time().unscaledDeltaTime);
+    background_->tint.a = overlay->opacity;
     text_->style.color.a = overlay->opacity;
     tips_.Update(engine().time().unscaledDeltaTime);
     tip_->key = tips_.current();

@@ -1,6 +1,7 @@
 #pragma once
 // Shows the loading overlay while a level is being made: a full-screen panel with the
-// loading status and a tip that changes every few seconds; it fades once the level's HUD is up.
+// loading status and a tip that changes every few seconds over slowly drifting stripes; it fades
+// once the level's HUD is up.
 #include "platform/core/object.h"
 #include "ui/menus/menu_pieces.h"
 
@@ -9,6 +10,7 @@ namespace ui {
 class Panel;
 class Label;
 class ProgressBar;
+class Picture;
 }  // namespace ui
 
 class LoadingView : public Component {
@@ -28,6 +30,8 @@ private:
     ui::ProgressBar* progress_ = nullptr;  // the step's progress, when it has one
     ui::Label* tip_ = nullptr;
     Tips tips_;
+    ui::Picture* background_ = nullptr;  // faint stripes drifting behind the texts
+    UIImageOffset scroll_;
 };
 
 }  // namespace hd

@@ -1,5 +1,7 @@
 #include "ui/hud/services_panels.h"
 
+#include "core/localization.h"
+
 #include "core/game_services.h"
 #include "platform/ui/widgets.h"
 
@@ -31,8 +33,7 @@ ui::Panel& AddScreen(ui::Widget& layer, const char* name, const char* title, ui:
     p.Place(Vec2(0.5f), Vec2(520, 460), Vec2(0.5f));
     p.modal = p.focusScope = true;
     p.visible = false;
-    ui::Label& t = p.Add<ui::Label>("title");
-    t.Literal(title);
+    ui::Label& t = p.Add<ui::Label>("title", title);
     t.style.size = ui::theme::kTitleSize;
     t.style.align = Vec2(0.5f);
     t.Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 12), Vec2(-16, 52));
@@ -52,7 +53,7 @@ std::vector<std::string> AchievementRows(const json& answer) {
         if (!entry.is_object()) continue;
         const bool unlocked = entry.value("unlocked", false);
         const double percent = entry.contains("percent") && entry["percent"].is_number() ? entry["percent"].get<double>() : 0;
-        rows.push_back(unlocked ? fmt::format("{}: unlocked", Text(entry, "id"))
+        rows.push_back(unlocked ? LocalizationManager::Localize("Services.Unlocked", {Text(entry, "id")})
                                 : fmt::format("{}: {:.0f} %", Text(entry, "id"), percent));
     }
     return rows;
@@ -63,17 +64,18 @@ std::vector<std::string> LeaderboardRows(const json& answer) {
     for (const json& entry : List(answer, "top"))
         if (entry.is_object())
             rows.push_back(fmt::format("{}. {}  {}{}", Number(entry, "rank"), Text(entry, "nickname"), Number(entry, "best"),
-                                       entry.value("own", false) ? "  (you)" : ""));
+                                       entry.value("own", false) ? "  " + LocalizationManager::Localize("Services.You") : ""));
     auto own = answer.find("own");
     if (own != answer.end() && own->is_object())
-        rows.push_back(fmt::format("Your rank: {} ({})", Number(*own, "rank"), Number(*own, "best")));
-    else rows.push_back("Your rank: none yet");
+        rows.push_back(LocalizationManager::Localize(
+            "Services.YourRank", {std::to_string(Number(*own, "rank")), std::to_string(Number(*own, "best"))}));
+    else rows.push_back(LocalizationManager::Localize("Services.NoRank"));
     return rows;
 }
 
 ServicesPanels::ServicesPanels(ui::Widget& layer) {
-    achievements_ = &AddScreen(layer, "Achievements", "Achievements", achievementsText_);
-    leaderboard_ = &AddScreen(layer, "Leaderboard", "Leaderboard", leaderboardText_);
+    achievements_ = &AddScreen(layer, "Achievements", "Services.Achievements", achievementsText_);
+    leaderboard_ = &AddScreen(layer, "Leaderboard", "Services.Leaderboard", leaderboardText_);
     BrimSocialPlatforms::openAchievements = [this](const json& answer) { ShowAchievements(answer); };
     BrimSocialPlatforms::openLeaderboard = [this](const json& answer) { ShowLeaderboard(answer); };
 }

@@ -1,4 +1,5 @@
 #include "ui/hud/shelter_panels.h"
+#include "ui/hud/touch_clearance.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -6,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/theme.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 #include "player/player.h"
 #include "shelter/shelter.h"
@@ -94,7 +96,6 @@ ShelterPanels::ShelterPanels(Engine& engine, ui::Widget& layer, ui::Widget& hudP
     banner_->visible = false;
 
     miniMap_ = &layer.Add<ShelterMapView>("ShelterMinimap");
-    miniMap_->Place(Vec2(1, 0), Vec2(180, 180), Vec2(1, 0), Vec2(-12, 70));
     miniMap_->shapes = &miniMapShelter.shapes;
     miniMap_->visible = false;
     if (ui::Widget* screen = layer.Find("map")) {
@@ -145,6 +146,7 @@ void ShelterPanels::Update(bool mapShown) {
 
     // The minimap belongs to the play-time HUD: no screen shows it.
     miniMap_->visible = onFloor && !mapShown && GameUI::statusHUD == GameUI::StatusHUD::hud;
+    PlaceMinimap(*miniMap_, ui::UiSystem::Of(engine_).ui());
     if (self) miniMap_->centre = *self;
     miniMap_->self = self;
     miniMap_->others = others;

@@ -81,7 +81,7 @@ StartPanels::StartPanels(Engine& engine, GameUI& owner, ui::Widget& layer) : eng
             Close(*rate_);
         };
     };
-    // No store address is set: "Sure" only stops the asking.
+    // "Sure" opens the store page when one is set, and stops the asking.
     answer("sure", "Rate.Sure", 0.02f, RateUs::ClickSure);
     answer("later", "Rate.NotRightNow", 0.345f, RateUs::ClickNotRightNow);
     answer("never", "Rate.DontAskAgain", 0.67f, RateUs::ClickDontAskAgain);

@@ -28,7 +28,7 @@ void Store::Awake() {
     panel.color = Color{0.03f, 0.03f, 0.05f, 1};
     layer_ = &panel;
     image_ = &panel.Add<ui::Image>("image");
-    image_->Place(Vec2(0.5f, 0.4f), Vec2(320, 320), Vec2(0.5f));
+    image_->Place(Vec2(0.5f, 0.38f), Vec2(220, 220), Vec2(0.5f));  // fits a 360-unit-high screen
     text_ = &panel.Add<ui::Label>("text");
     text_->Stretch(Vec2(0.1f, 0.72f), Vec2(0.9f, 0.9f));
     text_->style.wrap = text_->style.shrink = true;

@@ -83,7 +83,10 @@ bool RateUs::CheckRateUs() {
     return v + 1 > 9;
 }
 
-void RateUs::ClickSure() { Prefs().SetInt(kRateUs, -1); }
+void RateUs::ClickSure() {
+    store.ClickURL();
+    Prefs().SetInt(kRateUs, -1);
+}
 void RateUs::ClickNotRightNow() { Prefs().SetInt(kRateUs, 6); }
 void RateUs::ClickDontAskAgain() { Prefs().SetInt(kRateUs, -1); }
 

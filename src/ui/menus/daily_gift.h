@@ -5,6 +5,7 @@
 #include "items/world_item.h"
 #include "persistence/date_text.h"
 #include "platform/core/result.h"
+#include "ui/menus/menu_pieces.h"
 
 #include <optional>
 #include <vector>
@@ -29,7 +30,9 @@ class RateUs {
 public:
     /// Counts a HUD start; true when the prompt is to be shown.
     static bool CheckRateUs();
-    static void ClickSure();         ///< never again (the store page would open; none is set)
+    /// The store page "Sure" opens (a setting; empty by default, so nothing opens).
+    static inline URLButton store;
+    static void ClickSure();         ///< opens the store page; never asked again
     static void ClickNotRightNow();  ///< asked again four starts later
     static void ClickDontAskAgain();
 };

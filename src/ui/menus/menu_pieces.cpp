@@ -1,5 +1,11 @@
 #include "ui/menus/menu_pieces.h"
 
+#include "platform/core/log.h"
+#include "platform/ui/widgets.h"
+#include "platform/web/web.h"
+
+#include <cmath>
+
 namespace hd {
 
 void Tips::Start(Random& random) {
@@ -17,6 +23,25 @@ void Tips::Update(float dt) {
 
 std::string Tips::current() const {
     return index >= 0 && size_t(index) < tips.size() ? tips[size_t(index)] : std::string();
+}
+
+std::function<Result<void>(const std::string&)> URLButton::open = web::OpenInBrowser;
+
+bool URLButton::ClickURL() const {
+    if (urlAndroid.empty() || !open) return false;
+    auto opened = open(urlAndroid);
+    if (!opened) log::Error("Link: {}", opened.error());
+    return opened.ok();
+}
+
+void UIImageOffset::Update(float dt) {
+    offset += vector * speed * dt;
+    // Whole turns of a repeating texture change nothing; keeping the fraction keeps precision.
+    offset -= glm::floor(offset);
+    if (!image) return;
+    const Vec2 size = image->uv.size();
+    image->uv.min = offset;
+    image->uv.max = offset + size;
 }
 
 }  // namespace hd

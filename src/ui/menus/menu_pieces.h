@@ -1,12 +1,19 @@
 #pragma once
 // Small pieces the screens share: the tip line of the loading overlay, which changes every
-// five seconds, and the menu's one-line message.
+// five seconds, the menu's one-line message, the web link button and the scrolling picture.
+#include "platform/core/math.h"
 #include "platform/core/random.h"
+#include "platform/core/result.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
 
 namespace hd {
+namespace ui {
+class Picture;
+}
 
 /// Localisation keys of the loading tips, shown one at a time.
 class Tips {
@@ -33,6 +40,29 @@ public:
         text = std::move(message);
         shown = value;
     }
+};
+
+/// A button's web link. The addresses are settings and empty unless set, so a click opens
+/// nothing; only http and https addresses are ever opened.
+class URLButton {
+public:
+    std::string urlAndroid;
+    std::string urlIOS;
+    /// Opens an address in the browser (the platform's, unless a test replaces it).
+    static std::function<Result<void>(const std::string&)> open;
+    /// Opens `urlAndroid`; false (logged unless it is simply unset) when nothing was opened.
+    bool ClickURL() const;
+};
+
+/// Scrolls a picture's texture: every frame `offset` moves by `vector` × `speed` × the frame
+/// time and becomes the picture's texture offset (the texture repeats).
+class UIImageOffset {
+public:
+    float speed = 0.05f;
+    Vec2 vector{1, 0};
+    Vec2 offset{0};
+    ui::Picture* image = nullptr;
+    void Update(float dt);
 };
 
 }  // namespace hd

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -28,17 +29,22 @@ TEST_F(Toolkit, AnchorsAndOffsetsScaleWithUiScaleAndDpi) {
         Rect expected;
     };
     const Case cases[] = {
-        {1, 160, {{690, 10}, {790, 60}}},
-        {2, 160, {{580, 20}, {780, 120}}},
-        {1, 320, {{580, 20}, {780, 120}}},
-        {5, 160, {{580, 20}, {780, 120}}},  // clamped to 2
+        {1, 160, {{1490, 10}, {1590, 60}}},
+        {2, 160, {{1380, 20}, {1580, 120}}},
+        {1, 320, {{1380, 20}, {1580, 120}}},
+        {5, 160, {{1380, 20}, {1580, 120}}},  // clamped to 2
     };
     for (const Case& c : cases) {
-        ui.SetScreen({800, 600}, c.uiScale, c.dpi);
+        ui.SetScreen({1600, 900}, c.uiScale, c.dpi);
         ui.Layout();
         EXPECT_EQ(w.rect().min, c.expected.min) << c.uiScale << " " << c.dpi;
         EXPECT_EQ(w.rect().max, c.expected.max) << c.uiScale << " " << c.dpi;
     }
+    // A small screen keeps at least 640 × 360 units: scale 2 on 960 × 540 pixels draws at 1.5.
+    ui.SetScreen({960, 540}, 2);
+    ui.Layout();
+    EXPECT_FLOAT_EQ(ui.scale(), 1.5f);
+    EXPECT_EQ(w.rect().min, Vec2(795, 15));
 }
 
 TEST_F(Toolkit, PressesOnWidgetsAreTakenAndClicksNeedReleaseInside) {
@@ -179,6 +185,29 @@ TEST_F(Toolkit, VirtualListMakesOnlyVisibleRowsAndScrollsToFocus) {
     EXPECT_EQ(list.selected, 2);
 }
 
+TEST_F(Toolkit, ListRowsStayInsideTheListAtEveryScale) {
+    // A short list at a large scale: a row of 48 units would be taller than the list itself.
+    ScrollList& list = ui.root().Add<ScrollList>("list");
+    list.Place(Vec2(0), Vec2(300, 40), Vec2(0));
+    list.cellHeight = 48;
+    list.count = 10;
+    list.makeCell = [] { return std::make_unique<Panel>(); };
+    for (float scale : {1.0f, 2.0f}) {
+        ui.SetScreen({1600, 900}, scale);
+        ui.Layout();
+        ASSERT_FALSE(list.children().empty());
+        for (const auto& row : list.children()) {
+            if (!row->visible) continue;
+            EXPECT_TRUE(list.rect().Holds(row->rect())) << "scale " << scale;
+        }
+        EXPECT_EQ(list.visibleRows(), 1);
+    }
+    // Rows that fit keep their own height.
+    list.Place(Vec2(0), Vec2(300, 300), Vec2(0));
+    ui.Layout();
+    EXPECT_FLOAT_EQ(list.children().front()->rect().size().y, 96);
+}
+
 TEST_F(Toolkit, DropdownOpensChoosesAndCloses) {
     Widget& screen = ui.root().Add<Widget>("screen");
     screen.focusScope = true;
@@ -269,8 +298,11 @@ TEST_F(Toolkit, LayoutDumpListsShownWidgetsWithTheirTexts) {
     Label& l = p.Add<Label>("title");
     l.Literal("Settings");
     p.Add<Label>("hidden").visible = false;
+    p.Add<Label>("rows").Literal("first\nsecond");
     ui.Layout();
     const std::string dump = ui.DumpLayout();
+    EXPECT_NE(dump.find("text=\"first\\nsecond\""), std::string::npos) << "one line per widget: " << dump;
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 4) << dump;
     EXPECT_NE(dump.find("  Panel \"menu\" [300,250 200x100]"), std::string::npos) << dump;
     EXPECT_NE(dump.find("Text \"title\""), std::string::npos);
     EXPECT_NE(dump.find("text=\"Settings\""), std::string::npos);

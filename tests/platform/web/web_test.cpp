@@ -43,5 +43,15 @@ TEST(WebGet, UnreachableOrMalformedAddressesFailWithTheAddressNamed) {
     }
 }
 
+TEST(OpenInBrowser, RefusesWhatIsNotAWebAddress) {
+    // Only refusals: a web address would start the machine's browser.
+    for (const std::string url : {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "https://",
+                                  "example.com", "https://host/\nrm", "/usr/bin/xterm"}) {
+        auto opened = web::OpenInBrowser(url);
+        ASSERT_FALSE(opened.ok()) << url;
+        EXPECT_NE(opened.error().find("not a web address"), std::string::npos) << opened.error();
+    }
+}
+
 }  // namespace
 }  // namespace hd

@@ -1,5 +1,6 @@
 #include "core/core.h"
 #include "core/game_manager.h"
+#include "core/game_services.h"
 #include "core/player_information_static.h"
 #include "platform/ui/widgets.h"
 #include "core/time_manager.h"
@@ -176,6 +177,66 @@ TEST_F(Hud, HurtFlashAddsUpAndFades) {
     EXPECT_GT(hud->damage, 0);
     for (int i = 0; i < 60 / 2; ++i) engine.Frame();
     EXPECT_FLOAT_EQ(hud->damage, 0);
+}
+
+/// Signed in or not; the lists come back at once.
+class ServicesStub final : public GameServicesProvider {
+public:
+    explicit ServicesStub(bool signedIn) : signedIn_(signedIn) {}
+    void Authenticate(std::function<void(bool)> done) override { done(signedIn_); }
+    bool IsAuthenticated() const override { return signedIn_; }
+    void ReportAchievement(const std::string&, double) override {}
+    void IncrementAchievement(const std::string&, int) override {}
+    void ReportScore(int64_t, const std::string&) override {}
+    void ShowAchievementsUI() override {}
+    void ShowLeaderboardUI() override {}
+    void FetchAchievements(std::function<void(Result<nlohmann::json>)> done) override {
+        done(nlohmann::json{{"list", {{{"id", "boss"}, {"unlocked", true}}}}});
+    }
+    void FetchLeaderboard(const std::string&, std::function<void(Result<nlohmann::json>)> done) override {
+        done(nlohmann::json{{"top", nlohmann::json::array()}});
+    }
+
+private:
+    bool signedIn_;
+};
+
+TEST_F(Hud, TheDeathMenuAndTheSettingsOpenTheServicesScreensOnlyWhileSignedIn) {
+    ui::Widget& root = ui::UiSystem::Of(engine).ui().root();
+    const auto press = [&](const char* path) {
+        auto* button = dynamic_cast<ui::Button*>(root.Find(path));
+        ASSERT_NE(button, nullptr) << path;
+        ASSERT_TRUE(button->Shown()) << path;
+        button->onClick();
+    };
+    for (bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn);
+        auto& social = engine.CreateObject("Social").AddComponent<BrimSocialPlatforms>();
+        social.SetProvider(std::make_unique<ServicesStub>(signedIn));
+        Core::social = &social;
+        hud->ShowDead();
+        hud->revival.Die(*hud);
+        engine.Frame();
+        ASSERT_TRUE(root.Find("Combat/DeadMenu")->Shown());
+        EXPECT_EQ(root.Find("Combat/DeadMenu/AchivmentsGO")->Shown(), signedIn);
+        EXPECT_EQ(root.Find("Combat/DeadMenu/LeaderboardsGO")->Shown(), signedIn);
+        hud->deadMenu.shown = false;
+        hud->CloseDead();
+        hud->ShowSetting();
+        engine.Frame();
+        EXPECT_EQ(root.Find("GameUI/setting/pages/main/achievements")->Shown(), signedIn);
+        EXPECT_EQ(root.Find("GameUI/setting/pages/main/leaderboard")->Shown(), signedIn);
+        if (signedIn) {
+            press("GameUI/setting/pages/main/achievements");
+            EXPECT_TRUE(Shown("Achievements"));
+            press("GameUI/setting/pages/main/leaderboard");
+            EXPECT_TRUE(Shown("Leaderboard"));
+        }
+        hud->CloseSetting();
+        Core::social = nullptr;
+        engine.Destroy(social.gameObject());
+        engine.Frame();
+    }
 }
 
 TEST_F(Hud, EveryScreenTextFitsItsPanel) {

@@ -1,6 +1,8 @@
 // What the achievements and leaderboard screens list from the services' answers.
 #include "ui/hud/services_panels.h"
 
+#include "core/localization.h"
+
 #include <gtest/gtest.h>
 
 namespace hd {
@@ -10,6 +12,8 @@ using nlohmann::json;
 using Rows = std::vector<std::string>;
 
 TEST(ServicesScreens, RowsFromTheAnswersAndFromBrokenOnes) {
+    LocalizationManager::Clear();
+    LocalizationManager::Read();
     const json achievements = json::parse(R"({"list":[{"id":"boss","percent":100,"unlocked":true},
                                                        {"id":"steps","percent":37.6,"unlocked":false}]})");
     EXPECT_EQ(AchievementRows(achievements), (Rows{"boss: unlocked", "steps: 38 %"}));
@@ -21,6 +25,10 @@ TEST(ServicesScreens, RowsFromTheAnswersAndFromBrokenOnes) {
         EXPECT_TRUE(AchievementRows(json::parse(broken)).empty()) << broken;
         EXPECT_EQ(LeaderboardRows(json::parse(broken)), (Rows{"Your rank: none yet"})) << broken;
     }
+    LocalizationManager::SetLanguage("Deutsch");
+    EXPECT_EQ(AchievementRows(achievements).front(), "boss: freigeschaltet");
+    EXPECT_EQ(LeaderboardRows(board).back(), "Dein Rang: 2 (4)");
+    LocalizationManager::Clear();
 }
 
 }  // namespace

@@ -91,6 +91,23 @@ TEST_F(Gifts, RatingPromptCountsStartsAndStopsWhenAnswered) {
     EXPECT_EQ(Prefs().GetInt("RateUs"), -1);
 }
 
+TEST_F(Gifts, SureOpensTheStorePageOnlyWhenOneIsSet) {
+    std::vector<std::string> opened;
+    const auto real = URLButton::open;
+    URLButton::open = [&](const std::string& url) -> Result<void> {
+        opened.push_back(url);
+        return Ok();
+    };
+    RateUs::ClickSure();
+    EXPECT_TRUE(opened.empty()) << "no address by default";
+    EXPECT_EQ(Prefs().GetInt("RateUs"), -1);
+    RateUs::store.urlAndroid = "https://store.example/hollowdeep";
+    RateUs::ClickSure();
+    RateUs::store.urlAndroid.clear();
+    URLButton::open = real;
+    EXPECT_EQ(opened, std::vector<std::string>{"https://store.example/hollowdeep"});
+}
+
 TEST(NickName, TrimmedCleanAndAtMostSixteenCharacters) {
     struct Case {
         const char* typed;
