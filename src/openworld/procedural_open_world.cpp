@@ -439,18 +439,36 @@ std::vector<Vec3> ProceduralOpenWorld::OtherPlayers() const {
 void ProceduralOpenWorld::UpdateChunks() {
     const Transform* player = services().LocalPlayer();
     if (!player || currentChunks.empty()) return;
-    std::vector<Chunk*> wanted = GetChunkOnRadius(player->position(), content->setting.updateChunkLength);
+    const Vec3 at = player->position();
+    // The chunks wanted change only when a player reaches another square.
+    std::vector<std::pair<int, int>> squares{{int(std::floor(at.x)), int(std::floor(at.z))}};
+    const std::vector<Vec3> others = online() && isMaster() ? OtherPlayers() : std::vector<Vec3>{};
+    for (Vec3 other : others) squares.emplace_back(int(std::floor(other.x)), int(std::floor(other.z)));
+    if (squares == chunkSquares_ && !activationsLeft_) return;
+    chunkSquares_ = std::move(squares);
+    std::vector<Chunk*> wanted = GetChunkOnRadius(at, content->setting.updateChunkLength);
     // The master simulates every enemy: the ground around the other players stays active too.
-    if (online() && isMaster())
-        for (Vec3 other : OtherPlayers())
-            for (Chunk* chunk : GetChunkOnRadius(other, kOtherPlayerSide))
-                if (std::find(wanted.begin(), wanted.end(), chunk) == wanted.end()) wanted.push_back(chunk);
+    for (Vec3 other : others)
+        for (Chunk* chunk : GetChunkOnRadius(other, kOtherPlayerSide))
+            if (std::find(wanted.begin(), wanted.end(), chunk) == wanted.end()) wanted.push_back(chunk);
+    // A chunk wakes its colliders, enemies and renderers together (a few milliseconds), so one
+    // comes in per frame, the nearest first; the streaming square reaches far enough that a
+    // chunk is in before the player sees its edge.
+    Chunk* next = nullptr;
+    int waiting = 0;
     for (Chunk* chunk : wanted)
         if (std::find(currentChunks.begin(), currentChunks.end(), chunk) == currentChunks.end()) {
-            chunk->go->SetActive(true);
-            currentChunks.push_back(chunk);
-            log::Info("{} active", chunk->go->name());
+            ++waiting;
+            if (!next || glm::distance(Vec2(chunk->position.x, chunk->position.z), Vec2(at.x, at.z)) <
+                             glm::distance(Vec2(next->position.x, next->position.z), Vec2(at.x, at.z)))
+                next = chunk;
         }
+    if (next) {
+        next->go->SetActive(true);
+        currentChunks.push_back(next);
+        log::Info("{} active", next->go->name());
+    }
+    activationsLeft_ = waiting > 1;
     std::erase_if(currentChunks, [&](Chunk* chunk) {
         if (std::find(wanted.begin(), wanted.end(), chunk) != wanted.end()) return false;
         chunk->go->SetActive(false);

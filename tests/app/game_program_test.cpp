@@ -240,6 +240,7 @@ TEST_P(RoamProgram, TheRoamBotCrossesTenChunksAndTheNextStartContinuesTheWorld) 
     const size_t placed = roamed.find(" enemies placed on the lattice");
     ASSERT_NE(placed, std::string::npos) << roamed;
     EXPECT_GT(std::atoi(roamed.c_str() + roamed.rfind('\n', placed) + 1), 500) << roamed;
+    EXPECT_NE(roamed.find("Bot: building hides the HUD and pauses the player's controls"), std::string::npos);
     EXPECT_NE(roamed.find("Bot: opened the map"), std::string::npos);
     if (seed != 3) return;
 
@@ -257,7 +258,7 @@ TEST_P(RoamProgram, TheRoamBotCrossesTenChunksAndTheNextStartContinuesTheWorld) 
     EXPECT_NE(LineAfter(nextRun, "The player appears at "), firstPlace) << "the roamed-to place, not the spawn";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RoamProgram, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Seeds, RoamProgram, ::testing::Values(1, 2, 3, 4, 5));
 
 }  // namespace
 

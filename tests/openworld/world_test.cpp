@@ -203,9 +203,25 @@ TEST_F(WorldLoad, ChunksFarFromThePlayerAreDeactivatedAndComeBackNearIt) {
     EXPECT_EQ(w.currentChunks, near);
     for (auto& c : w.chunks)
         EXPECT_EQ(c->go->activeSelf(), std::find(near.begin(), near.end(), c.get()) != near.end());
-    player.transform().SetPosition({60, 0, 60});
+    // Far away: the old chunks go at once, the new ones come in one a frame, nearest first.
+    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 24;
+    const Vec3 there(44, 0, 44);
+    player.transform().SetPosition(there);
+    const std::vector<Chunk*> far = w.GetChunkOnRadius(there, 24);
+    const std::set<Chunk*> farSet(far.begin(), far.end());
+    const size_t kept = std::count_if(near.begin(), near.end(), [&](Chunk* c) { return farSet.count(c) == 1; });
+    ASSERT_GT(far.size(), kept + 1);
+    std::vector<Chunk*> cameIn;
+    for (size_t frame = 1; kept + frame <= far.size(); ++frame) {
+        engine.Frame();
+        ASSERT_EQ(w.currentChunks.size(), kept + frame);
+        for (Chunk* c : w.currentChunks) EXPECT_EQ(farSet.count(c), 1u);
+        cameIn.push_back(w.currentChunks.back());
+    }
+    const auto distance = [&](const Chunk* c) { return glm::distance(Vec2(c->position.x, c->position.z), Vec2(44)); };
+    for (size_t i = 1; i < cameIn.size(); ++i) EXPECT_LE(distance(cameIn[i - 1]), distance(cameIn[i])) << "nearest first";
     engine.Frame();
-    EXPECT_EQ(w.currentChunks.size(), w.GetChunkOnRadius({60, 0, 60}, 8).size());
+    EXPECT_EQ(std::set<Chunk*>(w.currentChunks.begin(), w.currentChunks.end()), farSet);
     const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 128;
 }
 
