@@ -27,6 +27,12 @@ std::unique_ptr<MapSerializable>& Held() {
     return map;
 }
 
+/// The group's merge, added on first use.
+AdvancedMergeMesh& MergeOf(GameObject& group) {
+    auto* merge = group.GetComponent<AdvancedMergeMesh>();
+    return merge ? *merge : group.AddComponent<AdvancedMergeMesh>();
+}
+
 constexpr int kPlacedPerFrame = 100;
 constexpr int kDecorationPerFrame = 100;
 constexpr int kEnemiesPerFrame = 50;
@@ -350,10 +356,11 @@ Routine ProceduralOpenWorld::CreateEnviroment() {
             const MapCell* cell = mapGrid.Find(at);
             if (!cell) continue;
             const WorldPiece& piece = *kind.enviromentObjects[size_t(entry.index)].piece;
-            GameObject& group = *cell->chunk->colliderGO;
-            auto* merge = group.GetComponent<AdvancedMergeMesh>();
-            if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
-            merge->AddPiece(*piece.mesh, piece.materials, glm::translate(Mat4(1), at));
+            // The "Collider" group's merge is the piece's collision shape; it is drawn with the
+            // decoration, so a chunk draws each material once.
+            const Mat4 place = glm::translate(Mat4(1), at);
+            MergeOf(*cell->chunk->colliderGO).AddPiece(*piece.mesh, piece.materials, place);
+            MergeOf(*cell->chunk->nonColliderGO).AddPiece(*piece.mesh, piece.materials, place);
             if (++created % kPlacedPerFrame == 0) co_await Wait::EndOfFrame();
         }
     }
@@ -367,11 +374,8 @@ Routine ProceduralOpenWorld::CreateEnviroment() {
             for (const Enviroment& e : kind.enviromentObjectsNonCollider) {
                 if (!(random.Range(0.f, 1000.f) < float(e.spawnChance))) continue;
                 const float yaw = float(random.Range(0, 360));
-                GameObject& group = *cell.chunk->nonColliderGO;
-                auto* merge = group.GetComponent<AdvancedMergeMesh>();
-                if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
                 const Mat4 place = glm::translate(Mat4(1), Vec3(x, 0, z)) * glm::mat4_cast(math::EulerDegrees({0, yaw, 0}));
-                merge->AddPiece(*e.piece->mesh, e.piece->materials, place);
+                MergeOf(*cell.chunk->nonColliderGO).AddPiece(*e.piece->mesh, e.piece->materials, place);
                 if (++created % kDecorationPerFrame == 0) co_await Wait::EndOfFrame();
                 break;
             }
@@ -419,6 +423,8 @@ void ProceduralOpenWorld::GenerateCollider() {
                 if (mesh && mesh->triangleCount() > 0) object.AddComponent<MeshCollider>().SetMesh(std::move(mesh));
             };
             merge->StartMergeMesh(true, true);
+            // Kept for its collider only: the "nonCollider" group draws these pieces.
+            if (auto* drawer = chunk->colliderGO->GetComponent<MeshRenderer>()) drawer->SetEnabled(false);
         }
         if (auto* merge = chunk->nonColliderGO->GetComponent<AdvancedMergeMesh>()) merge->StartMergeMesh(true, false);
     }

@@ -235,6 +235,8 @@ TEST_P(RoamProgram, TheRoamBotCrossesTenChunksAndTheNextStartContinuesTheWorld) 
     EXPECT_NE(roamed.find("Bot: crossed 10 chunks"), std::string::npos) << roamed;
     // Chunk streaming: chunks left behind go, new ones come into the square around the player.
     EXPECT_NE(roamed.find(" active\n"), std::string::npos);
+    // Each active chunk draws its ground and merged pieces with one item per material.
+    EXPECT_EQ(LineAfter(roamed, "Bot: ground and merged groups draw at most ").rfind("1 per material", 0), 0u) << roamed;
     EXPECT_NE(roamed.find("Navigation of the open world built in"), std::string::npos);
     // The catalogue's enemies stand on the lattice: about a thousand on a whole map.
     const size_t placed = roamed.find(" enemies placed on the lattice");

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -56,6 +57,23 @@ bool PassesNear(const NavPath& path, Vec3 from, Vec3 point, float radius) {
         a = b;
     }
     return false;
+}
+
+/// Main-pass draw items of the ground and the merged groups of the active chunks: the most that
+/// any one chunk has of one material (goal 1), and how many chunks have any.
+std::pair<int, int> ChunkDrawItems(const ProceduralOpenWorld& world) {
+    int most = 0, chunks = 0;
+    for (const Chunk* chunk : world.currentChunks) {
+        std::map<const Material*, int> perMaterial;
+        for (GameObject* group : {chunk->go, chunk->colliderGO, chunk->nonColliderGO}) {
+            const MeshRenderer* renderer = group ? group->GetComponent<MeshRenderer>() : nullptr;
+            if (!renderer || !renderer->enabled() || !group->activeInHierarchy()) continue;
+            for (const auto& material : renderer->materials) ++perMaterial[material.get()];
+        }
+        if (!perMaterial.empty()) ++chunks;
+        for (const auto& [material, count] : perMaterial) most = std::max(most, count);
+    }
+    return {most, chunks};
 }
 
 /// CPU time this thread has used, in milliseconds: a step's own work, without the time the
@@ -172,6 +190,11 @@ Routine RoamBot::Roam() {
     // then; the backend's calls include the shadow and overlay passes.
     log::Info("Bot: at most {} main-pass items with {} chunks active ({} backend draw calls)", mostItems, chunksAtMost,
               mostDraws);
+    if (world) {
+        const auto [perMaterial, drawnChunks] = ChunkDrawItems(*world);
+        log::Info("Bot: ground and merged groups draw at most {} per material in a chunk ({} chunks drawn)",
+                  perMaterial, drawnChunks);
+    }
     if (int(crossed.size()) < kChunksToCross) exitCode = 1;
     co_await BuildWall();
     co_await OpenMap();
