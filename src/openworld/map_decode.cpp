@@ -129,7 +129,8 @@ Result<MapSerializable> DecodeMap(std::string text, std::string_view source) {
     MapSerializable map;
     try {
         const size_t length = text.size();
-        text.resize(length + simdjson::SIMDJSON_PADDING);
+        static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING);
+        text.resize(length + kJsonPadding);
         od::parser parser;
         od::document document;
         if (parser.iterate(text.data(), length, text.size()).get(document) != simdjson::SUCCESS)

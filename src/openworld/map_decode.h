@@ -16,6 +16,10 @@ struct KindCounts {
     int monumentObjects = 0;
 };
 
+/// Bytes the decoder adds after the text for the parser; a `text` with that much spare capacity
+/// is decoded without a copy.
+inline constexpr size_t kJsonPadding = 64;
+
 /// Decodes `text` (the file `source`). Errors name the file and the entry.
 Result<MapSerializable> DecodeMap(std::string text, std::string_view source);
 

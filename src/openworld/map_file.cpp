@@ -2,6 +2,7 @@
 
 #include "openworld/map_sidecar.h"
 #include "platform/core/log.h"
+#include "platform/crypto/crypto.h"
 #include "platform/resources/resources.h"
 
 #include <filesystem>
@@ -11,14 +12,17 @@
 namespace hd {
 namespace {
 
-/// The whole file in one read (the sidecar is a few megabytes).
-std::optional<std::vector<uint8_t>> ReadWhole(const std::filesystem::path& file) {
+/// The whole file in one read, with room for the JSON parser's padding after it (so the
+/// decoder pads the 57 MB text in place instead of copying it).
+std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
     std::error_code ec;
     const uint64_t size = std::filesystem::file_size(file, ec);
     if (ec) return std::nullopt;
-    std::vector<uint8_t> bytes(size);
+    std::string bytes;
+    bytes.reserve(size + kJsonPadding);
+    bytes.resize(size);
     std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return std::nullopt;
+    if (!in.read(bytes.data(), std::streamsize(size))) return std::nullopt;
     return bytes;
 }
 
@@ -34,7 +38,7 @@ std::optional<MapSerializable> FromSidecar(const std::string& name, const std::f
         log::Info("Map \"{}\": cannot read {}; the JSON is read instead", name, (ec ? json : *file).string());
         return std::nullopt;
     }
-    auto map = ReadMapSidecar(*bytes, jsonSize, file->string());
+    auto map = ReadMapSidecar(crypto::AsBytes(*bytes), jsonSize, file->string());
     if (!map) {
         log::Info("{}; the JSON is read instead", map.error());
         return std::nullopt;
@@ -52,8 +56,8 @@ Result<MapSerializable> LoadMapFile(const std::string& name, int worldSize, cons
     std::string source = "Maps/" + name + ".records.bin";
     if (!map) {
         source = jsonPath;
-        auto text = resources::LoadText(jsonPath);
-        if (!text) return Error{text.error()};
+        auto text = ReadWhole(*json);
+        if (!text) return Error{"Resource \"" + jsonPath + "\": cannot read " + json->string()};
         auto decoded = DecodeMap(std::move(*text), jsonPath);
         if (!decoded) return Error{decoded.error()};
         map = std::move(*decoded);

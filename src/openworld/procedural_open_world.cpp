@@ -27,6 +27,12 @@ std::unique_ptr<MapSerializable>& Held() {
     return map;
 }
 
+/// The group's merge, added on first use.
+AdvancedMergeMesh& MergeOf(GameObject& group) {
+    auto* merge = group.GetComponent<AdvancedMergeMesh>();
+    return merge ? *merge : group.AddComponent<AdvancedMergeMesh>();
+}
+
 constexpr int kPlacedPerFrame = 100;
 constexpr int kDecorationPerFrame = 100;
 constexpr int kEnemiesPerFrame = 50;
@@ -350,10 +356,11 @@ Routine ProceduralOpenWorld::CreateEnviroment() {
             const MapCell* cell = mapGrid.Find(at);
             if (!cell) continue;
             const WorldPiece& piece = *kind.enviromentObjects[size_t(entry.index)].piece;
-            GameObject& group = *cell->chunk->colliderGO;
-            auto* merge = group.GetComponent<AdvancedMergeMesh>();
-            if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
-            merge->AddPiece(*piece.mesh, piece.materials, glm::translate(Mat4(1), at));
+            // The "Collider" group's merge is the piece's collision shape; it is drawn with the
+            // decoration, so a chunk draws each material once.
+            const Mat4 place = glm::translate(Mat4(1), at);
+            MergeOf(*cell->chunk->colliderGO).AddPiece(*piece.mesh, piece.materials, place);
+            MergeOf(*cell->chunk->nonColliderGO).AddPiece(*piece.mesh, piece.materials, place);
             if (++created % kPlacedPerFrame == 0) co_await Wait::EndOfFrame();
         }
     }
@@ -367,11 +374,8 @@ Routine ProceduralOpenWorld::CreateEnviroment() {
             for (const Enviroment& e : kind.enviromentObjectsNonCollider) {
                 if (!(random.Range(0.f, 1000.f) < float(e.spawnChance))) continue;
                 const float yaw = float(random.Range(0, 360));
-                GameObject& group = *cell.chunk->nonColliderGO;
-                auto* merge = group.GetComponent<AdvancedMergeMesh>();
-                if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
                 const Mat4 place = glm::translate(Mat4(1), Vec3(x, 0, z)) * glm::mat4_cast(math::EulerDegrees({0, yaw, 0}));
-                merge->AddPiece(*e.piece->mesh, e.piece->materials, place);
+                MergeOf(*cell.chunk->nonColliderGO).AddPiece(*e.piece->mesh, e.piece->materials, place);
                 if (++created % kDecorationPerFrame == 0) co_await Wait::EndOfFrame();
                 break;
             }
@@ -419,6 +423,8 @@ void ProceduralOpenWorld::GenerateCollider() {
                 if (mesh && mesh->triangleCount() > 0) object.AddComponent<MeshCollider>().SetMesh(std::move(mesh));
             };
             merge->StartMergeMesh(true, true);
+            // Kept for its collider only: the "nonCollider" group draws these pieces.
+            if (auto* drawer = chunk->colliderGO->GetComponent<MeshRenderer>()) drawer->SetEnabled(false);
         }
         if (auto* merge = chunk->nonColliderGO->GetComponent<AdvancedMergeMesh>()) merge->StartMergeMesh(true, false);
     }
@@ -439,18 +445,36 @@ std::vector<Vec3> ProceduralOpenWorld::OtherPlayers() const {
 void ProceduralOpenWorld::UpdateChunks() {
     const Transform* player = services().LocalPlayer();
     if (!player || currentChunks.empty()) return;
-    std::vector<Chunk*> wanted = GetChunkOnRadius(player->position(), content->setting.updateChunkLength);
+    const Vec3 at = player->position();
+    // The chunks wanted change only when a player reaches another square.
+    std::vector<std::pair<int, int>> squares{{int(std::floor(at.x)), int(std::floor(at.z))}};
+    const std::vector<Vec3> others = online() && isMaster() ? OtherPlayers() : std::vector<Vec3>{};
+    for (Vec3 other : others) squares.emplace_back(int(std::floor(other.x)), int(std::floor(other.z)));
+    if (squares == chunkSquares_ && !activationsLeft_) return;
+    chunkSquares_ = std::move(squares);
+    std::vector<Chunk*> wanted = GetChunkOnRadius(at, content->setting.updateChunkLength);
     // The master simulates every enemy: the ground around the other players stays active too.
-    if (online() && isMaster())
-        for (Vec3 other : OtherPlayers())
-            for (Chunk* chunk : GetChunkOnRadius(other, kOtherPlayerSide))
-                if (std::find(wanted.begin(), wanted.end(), chunk) == wanted.end()) wanted.push_back(chunk);
+    for (Vec3 other : others)
+        for (Chunk* chunk : GetChunkOnRadius(other, kOtherPlayerSide))
+            if (std::find(wanted.begin(), wanted.end(), chunk) == wanted.end()) wanted.push_back(chunk);
+    // A chunk wakes its colliders, enemies and renderers together (a few milliseconds), so one
+    // comes in per frame, the nearest first; the streaming square reaches far enough that a
+    // chunk is in before the player sees its edge.
+    Chunk* next = nullptr;
+    int waiting = 0;
     for (Chunk* chunk : wanted)
         if (std::find(currentChunks.begin(), currentChunks.end(), chunk) == currentChunks.end()) {
-            chunk->go->SetActive(true);
-            currentChunks.push_back(chunk);
-            log::Info("{} active", chunk->go->name());
+            ++waiting;
+            if (!next || glm::distance(Vec2(chunk->position.x, chunk->position.z), Vec2(at.x, at.z)) <
+                             glm::distance(Vec2(next->position.x, next->position.z), Vec2(at.x, at.z)))
+                next = chunk;
         }
+    if (next) {
+        next->go->SetActive(true);
+        currentChunks.push_back(next);
+        log::Info("{} active", next->go->name());
+    }
+    activationsLeft_ = waiting > 1;
     std::erase_if(currentChunks, [&](Chunk* chunk) {
         if (std::find(wanted.begin(), wanted.end(), chunk) != wanted.end()) return false;
         chunk->go->SetActive(false);

@@ -108,6 +108,9 @@ private:
     std::string failure_;
     int enemiesCreated_ = 0;
     int barrels_ = 0;
+    // Chunk streaming: the players' squares it last looked from, and whether chunks wait to come in.
+    std::vector<std::pair<int, int>> chunkSquares_;
+    bool activationsLeft_ = false;
     int nextInitHandler_ = 1;
     double navigationMs_ = 0;
     int spawnHandler_ = 0;

@@ -247,11 +247,14 @@ TEST_P(RoamProgram, TheRoamBotCrossesTenChunksAndTheNextStartContinuesTheWorld) 
     EXPECT_NE(roamed.find("Bot: crossed 10 chunks"), std::string::npos) << roamed;
     // Chunk streaming: chunks left behind go, new ones come into the square around the player.
     EXPECT_NE(roamed.find(" active\n"), std::string::npos);
+    // Each active chunk draws its ground and merged pieces with one item per material.
+    EXPECT_EQ(LineAfter(roamed, "Bot: ground and merged groups draw at most ").rfind("1 per material", 0), 0u) << roamed;
     EXPECT_NE(roamed.find("Navigation of the open world built in"), std::string::npos);
     // The catalogue's enemies stand on the lattice: about a thousand on a whole map.
     const size_t placed = roamed.find(" enemies placed on the lattice");
     ASSERT_NE(placed, std::string::npos) << roamed;
     EXPECT_GT(std::atoi(roamed.c_str() + roamed.rfind('\n', placed) + 1), 500) << roamed;
+    EXPECT_NE(roamed.find("Bot: building hides the HUD and pauses the player's controls"), std::string::npos);
     EXPECT_NE(roamed.find("Bot: opened the map"), std::string::npos);
     if (seed != 3) return;
 
@@ -269,7 +272,7 @@ TEST_P(RoamProgram, TheRoamBotCrossesTenChunksAndTheNextStartContinuesTheWorld) 
     EXPECT_NE(LineAfter(nextRun, "The player appears at "), firstPlace) << "the roamed-to place, not the spawn";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RoamProgram, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Seeds, RoamProgram, ::testing::Values(1, 2, 3, 4, 5));
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // The world loader on tiny maps from the real tool: loading steps, enemy lattice offline and in a
 // room, a joining peer, a bad file, chunk streaming around the player.
 #include "core/core.h"
+#include "core/player_information_static.h"
 #include "openworld/day_manager.h"
 #include "openworld/monument_object.h"
 #include "openworld/procedural_open_world.h"
+#include "platform/core/log.h"
 #include "platform/navigation/collider_source.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
@@ -203,9 +205,25 @@ TEST_F(WorldLoad, ChunksFarFromThePlayerAreDeactivatedAndComeBackNearIt) {
     EXPECT_EQ(w.currentChunks, near);
     for (auto& c : w.chunks)
         EXPECT_EQ(c->go->activeSelf(), std::find(near.begin(), near.end(), c.get()) != near.end());
-    player.transform().SetPosition({60, 0, 60});
+    // Far away: the old chunks go at once, the new ones come in one a frame, nearest first.
+    const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 24;
+    const Vec3 there(44, 0, 44);
+    player.transform().SetPosition(there);
+    const std::vector<Chunk*> far = w.GetChunkOnRadius(there, 24);
+    const std::set<Chunk*> farSet(far.begin(), far.end());
+    const size_t kept = std::count_if(near.begin(), near.end(), [&](Chunk* c) { return farSet.count(c) == 1; });
+    ASSERT_GT(far.size(), kept + 1);
+    std::vector<Chunk*> cameIn;
+    for (size_t frame = 1; kept + frame <= far.size(); ++frame) {
+        engine.Frame();
+        ASSERT_EQ(w.currentChunks.size(), kept + frame);
+        for (Chunk* c : w.currentChunks) EXPECT_EQ(farSet.count(c), 1u);
+        cameIn.push_back(w.currentChunks.back());
+    }
+    const auto distance = [&](const Chunk* c) { return glm::distance(Vec2(c->position.x, c->position.z), Vec2(44)); };
+    for (size_t i = 1; i < cameIn.size(); ++i) EXPECT_LE(distance(cameIn[i - 1]), distance(cameIn[i])) << "nearest first";
     engine.Frame();
-    EXPECT_EQ(w.currentChunks.size(), w.GetChunkOnRadius({60, 0, 60}, 8).size());
+    EXPECT_EQ(std::set<Chunk*>(w.currentChunks.begin(), w.currentChunks.end()), farSet);
     const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 128;
 }
 
@@ -268,6 +286,71 @@ TEST_F(WorldLoad, AJoiningPeerWaitsForTheMapTakesTheDayAndCreatesNoEnemies) {
     EXPECT_TRUE(host.enemies.empty());
     EXPECT_TRUE(room.published.empty());
     EXPECT_EQ(host.spawns.size(), 1u);
+}
+
+TEST_F(WorldLoad, TheRecordsMapIndexIsDrawnOnceKeptAndAnotherIndexReadsItsMap) {
+    for (const char* ext : {".json", ".records.bin"})
+        std::filesystem::copy_file(world.folder / (std::string("Maps/Tiny") + ext),
+                                   world.folder / (std::string("Maps/Other") + ext),
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::vector<std::string> maps{"Tiny", "Other"};
+    const_cast<std::vector<std::string>&>(content->setting.maps) = maps;
+    PlayerInformationStatic& record = PlayerInformationStatic::Create(engine);
+    Core::pis = &record;
+    int reads = 0;
+    const int sink = log::AddSink([&](log::Level, std::string_view line) {
+        if (line.find("Load file success") != std::string_view::npos) ++reads;
+    });
+    const auto load = [&](int saved) {
+        record.indexMap = saved;
+        ProceduralOpenWorld& w = Start();
+        EXPECT_TRUE(w.ready()) << host.failure;
+        const MapSerializable* held = ProceduralOpenWorld::HeldMap();
+        engine.Destroy(w.gameObject());
+        engine.Frame();
+        return held;
+    };
+    const MapSerializable* first = load(-1);
+    const int drawn = record.indexMap;
+    ASSERT_TRUE(drawn == 0 || drawn == 1) << drawn;
+    EXPECT_EQ(first->name, maps[size_t(drawn)]);
+    EXPECT_EQ(load(drawn), first);
+    EXPECT_EQ(reads, 1) << "the same index keeps the map read once";
+    EXPECT_EQ(record.indexMap, drawn);
+    EXPECT_EQ(load(1 - drawn)->name, maps[size_t(1 - drawn)]);
+    EXPECT_EQ(reads, 2) << "another index reads its own map";
+    const MapSerializable* redrawn = load(7);  // a saved index this content no longer has
+    ASSERT_TRUE(record.indexMap == 0 || record.indexMap == 1) << record.indexMap;
+    EXPECT_EQ(redrawn->name, maps[size_t(record.indexMap)]);
+    log::RemoveSink(sink);
+    Core::pis = nullptr;
+}
+
+TEST_F(WorldLoad, DecorationChanceZeroPlantsNothingAndAThousandOnePieceOnEverySquare) {
+    // Triangles the chunks draw beyond their placed pieces tell how many decoration pieces grew.
+    auto& kinds = const_cast<std::vector<ChunkKind>&>(content->setting.chunkObjects);
+    for (int chance : {0, 1000}) {
+        size_t perSquare = 0;
+        for (ChunkKind& kind : kinds) {
+            ASSERT_FALSE(kind.enviromentObjectsNonCollider.empty());
+            for (Enviroment& e : kind.enviromentObjectsNonCollider) e.spawnChance = 0;
+            kind.enviromentObjectsNonCollider[0].spawnChance = chance;
+            perSquare = std::max(perSquare, kind.enviromentObjectsNonCollider[0].piece->mesh->triangleCount());
+        }
+        ASSERT_TRUE(std::all_of(kinds.begin(), kinds.end(), [&](const ChunkKind& k) {
+            return k.enviromentObjectsNonCollider[0].piece->mesh->triangleCount() == perSquare;
+        })) << "the fixture wants one decoration piece size";
+        ProceduralOpenWorld& w = Start();
+        ASSERT_TRUE(w.ready()) << host.failure;
+        size_t drawn = 0, placed = 0;
+        for (const auto& chunk : w.chunks) {
+            if (const auto* f = chunk->nonColliderGO->GetComponent<MeshFilter>(); f && f->mesh) drawn += f->mesh->triangleCount();
+            if (const auto* f = chunk->colliderGO->GetComponent<MeshFilter>(); f && f->mesh) placed += f->mesh->triangleCount();
+        }
+        EXPECT_EQ(drawn - placed, chance ? size_t(64 * 64) * perSquare : 0u) << "chance " << chance;
+        engine.Destroy(w.gameObject());
+        engine.Frame();
+    }
 }
 
 TEST_F(WorldLoad, ABrokenMapFileIsRefusedNamingItAndNothingSpawns) {

@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -31,7 +33,8 @@ namespace {
 
 constexpr float kStuckSeconds = 20;
 constexpr float kCornerReached = 0.8f;
-constexpr float kLeg = 90;  // length of one leg of the route
+constexpr int kMostLegs = 40;
+constexpr float kEntranceClearance = 5;
 constexpr int kSettlingFrames = 10;
 
 /// The process's peak resident memory in megabytes (0 where it cannot be read).
@@ -41,6 +44,44 @@ long PeakResidentMegabytes() {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
     return 0;
+}
+
+/// True when the path comes within `radius` of `point` (on the ground plane).
+bool PassesNear(const NavPath& path, Vec3 from, Vec3 point, float radius) {
+    const Vec2 c(point.x, point.z);
+    Vec2 a(from.x, from.z);
+    for (const Vec3& corner : path.corners) {
+        const Vec2 b(corner.x, corner.z), ab = b - a;
+        const float t = glm::dot(ab, ab) > 0 ? glm::clamp(glm::dot(c - a, ab) / glm::dot(ab, ab), 0.f, 1.f) : 0.f;
+        if (glm::distance(a + t * ab, c) < radius) return true;
+        a = b;
+    }
+    return false;
+}
+
+/// Main-pass draw items of the ground and the merged groups of the active chunks: the most that
+/// any one chunk has of one material (goal 1), and how many chunks have any.
+std::pair<int, int> ChunkDrawItems(const ProceduralOpenWorld& world) {
+    int most = 0, chunks = 0;
+    for (const Chunk* chunk : world.currentChunks) {
+        std::map<const Material*, int> perMaterial;
+        for (GameObject* group : {chunk->go, chunk->colliderGO, chunk->nonColliderGO}) {
+            const MeshRenderer* renderer = group ? group->GetComponent<MeshRenderer>() : nullptr;
+            if (!renderer || !renderer->enabled() || !group->activeInHierarchy()) continue;
+            for (const auto& material : renderer->materials) ++perMaterial[material.get()];
+        }
+        if (!perMaterial.empty()) ++chunks;
+        for (const auto& [material, count] : perMaterial) most = std::max(most, count);
+    }
+    return {most, chunks};
+}
+
+/// CPU time this thread has used, in milliseconds: a step's own work, without the time the
+/// thread waited for a core on a busy machine.
+double ThreadCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 }  // namespace
@@ -53,25 +94,45 @@ Routine RoamBot::Roam() {
     ProceduralOpenWorld* world = CurrentWorld();
     NavigationSystem& navigation = NavigationSystem::Of(engine());
     co_await Drive();
-    std::set<const Chunk*> crossed;
-    // A square spiral out from the spawn: every leg reaches new chunks.
-    const Vec3 directions[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    std::set<const Chunk*> crossed, tried;
     float lastProgress = float(engine().time().time);
     auto lastFrame = std::chrono::steady_clock::now();
-    double longest = 0, firstFrames = 0;
+    double lastCpu = ThreadCpuMilliseconds();
+    double longest = 0, firstFrames = 0, longestCpu = 0;
     int frames = 0, mostItems = 0, mostDraws = 0;
     size_t chunksAtMost = 0;
     const Renderer* renderer = engine().FindSystem<Renderer>();
-    for (int leg = 0; int(crossed.size()) < kChunksToCross && leg < 16; ++leg) {
+    const auto noteChunk = [&](Vec3 p) {
+        const MapCell* cell = world ? world->mapGrid.Find(p) : nullptr;
+        if (!cell || !crossed.insert(cell->chunk).second) return false;
+        log::Info("Bot: crossed {} ({} so far)", cell->chunk->go->name(), crossed.size());
+        return true;
+    };
+    if (Core::player) noteChunk(Core::player->transform().position());
+    const Vec3 entrance = world && world->content
+                              ? world->content->spawnCenter + world->content->shelterEntranceOffset
+                              : Vec3(-1e6f);
+    // Each leg heads for the middle of the nearest chunk not yet crossed and ends as soon as the
+    // player stands in a new chunk, so the route stays short.
+    for (int leg = 0; int(crossed.size()) < kChunksToCross && leg < kMostLegs; ++leg) {
         auto* player = dynamic_cast<Player*>(Core::player.get());
         if (!player || !world) break;
         const Vec3 from = player->transform().position();
-        const float size = float(world->mapGrid.size);
-        Vec3 goal = from + directions[leg % 4] * (kLeg * float(1 + leg / 2));
-        goal = glm::clamp(goal, Vec3(24, 0, 24), Vec3(size - 24, 0, size - 24));
-        NavPath path = navigation.CalculatePath(from, goal);
+        const Chunk* target = nullptr;
+        for (const auto& chunk : world->chunks)
+            if (!crossed.count(chunk.get()) && !tried.count(chunk.get()) &&
+                (!target || Flat(chunk->position, from) < Flat(target->position, from)))
+                target = chunk.get();
+        if (!target) break;
+        NavPath path = navigation.CalculatePath(from, target->position);
+        // The shelter's entrance would take the player down into the shelter: legs keep clear.
+        if (PassesNear(path, from, entrance, kEntranceClearance)) {
+            tried.insert(target);
+            continue;
+        }
         if (path.corners.empty()) {
-            log::Error("Bot: no path from ({:.0f}, {:.0f}) towards ({:.0f}, {:.0f})", from.x, from.z, goal.x, goal.z);
+            tried.insert(target);
+            log::Error("Bot: no path from ({:.0f}, {:.0f}) towards {}", from.x, from.z, target->go->name());
             continue;
         }
         size_t corner = 0;
@@ -80,11 +141,12 @@ Routine RoamBot::Roam() {
             player = dynamic_cast<Player*>(Core::player.get());
             if (!player) break;
             const Vec3 p = player->transform().position();
-            if (const MapCell* cell = world->mapGrid.Find(p); cell && crossed.insert(cell->chunk).second)
-                log::Info("Bot: crossed {} ({} so far)", cell->chunk->go->name(), crossed.size());
-            if (int(crossed.size()) >= kChunksToCross) break;
+            if (noteChunk(p)) break;  // a new chunk: the next leg
             while (corner < path.corners.size() && Flat(p, path.corners[corner]) < kCornerReached) ++corner;
-            if (corner >= path.corners.size()) break;  // this leg is done
+            if (corner >= path.corners.size()) {  // the path ended before a new chunk
+                tried.insert(target);
+                break;
+            }
             JoystickManager::SetAxis("Move", StickFor(*player, path.corners[corner] - p), true);
             const float now = float(engine().time().time);
             if (glm::distance(p, anchor) > 1.0f) {
@@ -102,9 +164,16 @@ Routine RoamBot::Roam() {
             const auto frameEnd = std::chrono::steady_clock::now();
             const double ms = std::chrono::duration<double, std::milli>(frameEnd - lastFrame).count();
             lastFrame = frameEnd;
+            const double cpu = ThreadCpuMilliseconds();
+            const double cpuMs = cpu - lastCpu;
+            lastCpu = cpu;
             // The first frames after the spawn deactivate most chunks at once; they are reported apart.
-            if (++frames <= kSettlingFrames) firstFrames = std::max(firstFrames, ms);
-            else longest = std::max(longest, ms);
+            if (++frames <= kSettlingFrames) {
+                firstFrames = std::max(firstFrames, ms);
+            } else {
+                longest = std::max(longest, ms);
+                longestCpu = std::max(longestCpu, cpuMs);
+            }
             if (renderer && renderer->stats().visibleItems > mostItems) {
                 mostItems = renderer->stats().visibleItems;
                 mostDraws = renderer->stats().drawCalls;
@@ -114,12 +183,18 @@ Routine RoamBot::Roam() {
     }
     JoystickManager::SetAxis("Move", Vec2(0), false);
     log::Info("Bot: crossed {} chunks", crossed.size());
-    log::Info("Bot: longest step {:.1f} ms over {} steps (first {} steps: {:.1f} ms); peak memory {} MB", longest, frames,
-              kSettlingFrames, firstFrames, PeakResidentMegabytes());
+    log::Info("Bot: longest step {:.1f} ms ({:.1f} ms of the main thread's own work) over {} steps (first {} steps: "
+              "{:.1f} ms); peak memory {} MB",
+              longest, longestCpu, frames, kSettlingFrames, firstFrames, PeakResidentMegabytes());
     // Main-pass items (sub-meshes in the camera's view) at their most, with the active chunks
     // then; the backend's calls include the shadow and overlay passes.
     log::Info("Bot: at most {} main-pass items with {} chunks active ({} backend draw calls)", mostItems, chunksAtMost,
               mostDraws);
+    if (world) {
+        const auto [perMaterial, drawnChunks] = ChunkDrawItems(*world);
+        log::Info("Bot: ground and merged groups draw at most {} per material in a chunk ({} chunks drawn)",
+                  perMaterial, drawnChunks);
+    }
     if (int(crossed.size()) < kChunksToCross) exitCode = 1;
     co_await BuildWall();
     co_await OpenMap();

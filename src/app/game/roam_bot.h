@@ -1,7 +1,7 @@
 #pragma once
 // `--bot roam`: drives the local player with injected controls along navigation paths across
-// the open world until it has crossed at least ten chunks (the world logs each chunk it
-// activates). It ends the run when done (exit 0) or when the player makes no progress for 20 s
+// the open world, each leg towards the nearest chunk not yet crossed and clear of the shelter
+// entrance, until it has crossed at least ten chunks (the world logs each chunk it activates). It ends the run when done (exit 0) or when the player makes no progress for 20 s
 // of game time (exit 1).
 #include "platform/core/engine.h"
 
