@@ -39,6 +39,11 @@ void OnlineGameController::Awake() {
     view->RegisterRpc("MoveToScene", [this](const net::NetArgs& args, const net::MessageInfo& info) {
         if (const std::string* level = Text(args)) MoveToScene(*level, info.senderActor);
     });
+    view->RegisterRpc("_Explode", [](const net::NetArgs& args, const net::MessageInfo& info) {
+        const auto* barrel = args.size() == 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
+        if (!barrel) return log::Error("\"_Explode\" from player {} is not (barrel); refused", info.senderActor);
+        if (ProceduralOpenWorld* world = Core::openWorldMap.get()) world->_ExplodeBarrel(*barrel);
+    });
     view->RegisterRpc("_SetActiveMonument", [this](const net::NetArgs& args, const net::MessageInfo& info) {
         const auto* index = args.size() == 2 ? std::get_if<int32_t>(&args[0]) : nullptr;
         const auto* value = args.size() == 2 ? std::get_if<bool>(&args[1]) : nullptr;
@@ -46,11 +51,6 @@ void OnlineGameController::Awake() {
             return log::Error("\"_SetActiveMonument\" from player {} is not (index, value); refused", info.senderActor);
         if (!service_.isMasterClient()) return;
         if (ProceduralOpenWorld* world = Core::openWorldMap.get()) world->_SetActiveMonument(*index, *value);
-    });
-    view->RegisterRpc("_Explode", [](const net::NetArgs& args, const net::MessageInfo& info) {
-        const auto* barrel = args.size() == 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
-        if (!barrel) return log::Error("\"_Explode\" from player {} is not (barrel); refused", info.senderActor);
-        if (ProceduralOpenWorld* world = Core::openWorldMap.get()) world->_ExplodeBarrel(*barrel);
     });
     // Goes to one player, and only from the master: a peer cannot send another away.
     view->RegisterRpc("_DisconnectPlayer", [this](const net::NetArgs&, const net::MessageInfo& info) {

@@ -97,11 +97,6 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     EXPECT_NE(joined.find("Loading: OpenWorld.WaitServer"), std::string::npos) << joined;
     EXPECT_FALSE(LineAfter(hosted, "Load file success: ").empty()) << hosted;
     EXPECT_EQ(LineAfter(joined, "Load file success: "), LineAfter(hosted, "Load file success: ")) << joined;
-    // The sky holds still while the master loads, so the joiner finds the master's night a
-    // little past the middle.
-    const std::string day = LineAfter(joined, "The day from the room: ");
-    ASSERT_EQ(day.rfind("night at ", 0), 0u) << joined;
-    EXPECT_GE(std::atof(day.c_str() + 9), 0.5) << day;
     EXPECT_EQ(joined.find(" enemies placed on the lattice"), std::string::npos) << "only the master places enemies";
     // The master's lattice has twice the step of a game alone: about a quarter of its thousand.
     const size_t placed = hosted.find(" enemies placed on the lattice");
@@ -109,6 +104,12 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     const int enemies = std::atoi(hosted.c_str() + hosted.rfind('\n', placed) + 1);
     EXPECT_GT(enemies, 100);
     EXPECT_LT(enemies, 400);
+    // The sky holds still while the master loads, so the joiner finds the master's night a
+    // little past the middle.
+    const std::string dayLine = "The day from the room: night at ";
+    const size_t day = joined.find(dayLine);
+    ASSERT_NE(day, std::string::npos) << joined;
+    EXPECT_GE(std::atof(joined.c_str() + day + dayLine.size()), 0.5) << joined.substr(day, 60);
 }
 
 TEST_F(CoopProgram, AWrongPasswordOrAMissingRoomEndsABotWithAClearMessage) {
