@@ -176,6 +176,15 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     beam.range = 16;
     beam.spotAngle = 55;
     beam.shadows = true;
+    // A soft fill over the head: the torch lights what is ahead, this keeps the character
+    // itself (and a team-mate's) readable in the dark shelters.
+    GameObject& fill = engine.CreateObject("FillLight");
+    fill.transform().SetParent(&root.transform(), false);
+    fill.transform().SetLocalPosition({0, 2.6f, -0.6f});
+    auto& glow = fill.AddComponent<LocalLight>();
+    glow.color = {0.85f, 0.9f, 1, 1};
+    glow.intensity = 1.2f;
+    glow.range = 4;
     auto& cameraRig = rig.AddComponent<CameraControll>();
     cameraRig.target = &root;
     player.cameraControll = &cameraRig;
