@@ -49,7 +49,7 @@ void Enemy::Register(Registry& r) {
         .Method("_DamageMessage", &Enemy::_DamageMessage)
         .Method("_showDamage", &Enemy::_showDamage)
         .Method("_dead", &Enemy::_dead)
-        .Method("_switchOnLoot", &Enemy::_switchOnLoot)
+        .Method("_switchOnLoot", static_cast<void (Enemy::*)()>(&Enemy::_switchOnLoot))
         .Method("_AnimSetFloat", &Enemy::_AnimSetFloat)
         .Method("_AnimSetBool", &Enemy::_AnimSetBool)
         .Method("_AnimSetInt", &Enemy::_AnimSetInt)

@@ -35,12 +35,12 @@ struct Part {
 // Feet at the root's origin; the torso carries head and arms so the roll turns them together.
 constexpr Part kParts[] = {
     {"Body", "", true, PrimitiveType::Cube, {0, 1.0f, 0}, {1, 1, 1}, 0},
-    {"Torso", "Body", false, PrimitiveType::Cube, {0, 0.15f, 0}, {0.55f, 0.6f, 0.3f}, 0},
-    {"Head", "Body", false, PrimitiveType::Sphere, {0, 0.65f, 0}, {0.32f, 0.32f, 0.32f}, 1},
-    {"ArmL", "Body", false, PrimitiveType::Cube, {-0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
-    {"ArmR", "Body", false, PrimitiveType::Cube, {0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
-    {"LegL", "", false, PrimitiveType::Cube, {-0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
-    {"LegR", "", false, PrimitiveType::Cube, {0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
+    {"Torso", "Body", false, PrimitiveType::Torso, {0, 0.15f, 0}, {0.55f, 0.6f, 0.3f}, 0},
+    {"Head", "Body", false, PrimitiveType::Head, {0, 0.65f, 0}, {0.32f, 0.32f, 0.32f}, 1},
+    {"ArmL", "Body", false, PrimitiveType::Limb, {-0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
+    {"ArmR", "Body", false, PrimitiveType::Limb, {0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
+    {"LegL", "", false, PrimitiveType::Limb, {-0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
+    {"LegR", "", false, PrimitiveType::Limb, {0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
 };
 
 std::shared_ptr<Material> Colored(Color c, const char* name) {
@@ -175,6 +175,7 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     beam.intensity = 2.2f;
     beam.range = 16;
     beam.spotAngle = 55;
+    beam.shadows = true;
     auto& cameraRig = rig.AddComponent<CameraControll>();
     cameraRig.target = &root;
     player.cameraControll = &cameraRig;

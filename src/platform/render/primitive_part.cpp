@@ -40,7 +40,10 @@ void PrimitivePart::Register(Registry& registry) {
     registry.Enum<PrimitiveType>("PrimitiveType", {{"Cube", PrimitiveType::Cube},
                                                    {"Plane", PrimitiveType::Plane},
                                                    {"Sphere", PrimitiveType::Sphere},
-                                                   {"Cylinder", PrimitiveType::Cylinder}});
+                                                   {"Cylinder", PrimitiveType::Cylinder},
+                                                   {"Limb", PrimitiveType::Limb},
+                                                   {"Torso", PrimitiveType::Torso},
+                                                   {"Head", PrimitiveType::Head}});
     registry.Component<PrimitivePart>("PrimitivePart")
         .Field("shape", &PrimitivePart::shape)
         .Field("size", &PrimitivePart::size)
