@@ -1,5 +1,7 @@
 #include "combat/damage_particles.h"
 
+#include "combat/hit_box.h"
+
 #include "platform/core/engine.h"
 #include "platform/render/particles.h"
 
@@ -10,11 +12,14 @@ void DamageParticles::Awake() {
     if (!ps) return;
     ps->collision = true;
     Ref<DamageParticles> self = this;
-    // One hit per touch notification: the effect reports each object once per step.
-    listener_ = ps->AddContactListener([self](GameObject& other, const std::vector<ParticleContact>&) {
+    // The effect reports each object it touches once per step, with the particles that did.
+    listener_ = ps->AddContactListener([self](GameObject& other, const std::vector<ParticleContact>& contacts) {
         if (!self || !other.CompareTag("Player")) return;
-        if (auto* target = other.GetComponent<IDamage>())
-            target->DamageMessage(self->damage.GetCount(self->engine().random()), nullptr, false);
+        KillerRef victim = DamageReceiverOf(other);
+        if (!victim || victim == self->killer.get()) return;
+        const size_t hits = self->perParticle ? contacts.size() : 1;
+        for (size_t i = 0; i < hits && victim; ++i)
+            victim->DamageMessage(self->damage.GetCount(self->engine().random()), self->killer, false);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A particle effect that hurts the player when its particles touch him (steam vents, fire).
+// A particle effect that hurts the player when its particles touch him (steam vents, fire, an
+// enemy's spray).
 #include "combat/damage.h"
 #include "core/count.h"
 
@@ -11,6 +12,10 @@ class DamageParticles : public Component {
 public:
     ParticleSystem* ps = nullptr;
     Count damage{5, 10};
+    /// Whom the hits are dealt for (none for a hazard of the level); its own particles spare it.
+    KillerRef killer;
+    /// One hit for every particle that touches, instead of one per touch (a spray).
+    bool perParticle = false;
 
     void Awake() override;
     void OnDestroy() override;

@@ -33,10 +33,33 @@ constexpr float kHome = 1;  // squared distance under which the enemy is at home
 Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
 
 /// Controllers are parsed once per path and shared by every enemy that uses them.
+/// A controller file either holds a whole controller or names a `base` controller and the
+/// events its kinds do not receive (`withoutEvents`), so kinds share the clips without being
+/// sent events meant for others.
+Result<nlohmann::ordered_json> ControllerJson(const std::string& path) {
+    auto json = resources::LoadJson(path);
+    if (!json) return Error{json.error()};
+    if (!json->contains("base")) return *json;
+    const auto& base = (*json)["base"];
+    const auto& without = json->value("withoutEvents", nlohmann::ordered_json::array());
+    if (!base.is_string() || !without.is_array() || base.get<std::string>() == path)
+        return Error{path + ": \"base\" names another controller, \"withoutEvents\" lists event names"};
+    auto full = resources::LoadJson(base.get<std::string>());
+    if (!full) return Error{full.error()};
+    if (full->contains("base")) return Error{path + ": its base has a base of its own"};
+    if (auto clips = full->find("clips"); clips != full->end() && clips->is_object())
+        for (auto& clip : *clips)
+            if (auto events = clip.find("events"); events != clip.end() && events->is_array())
+                for (size_t k = events->size(); k-- > 0;)
+                    if (std::find(without.begin(), without.end(), (*events)[k].value("function", "")) != without.end())
+                        events->erase(k);
+    return *full;
+}
+
 Result<std::shared_ptr<const AnimatorController>> LoadController(const std::string& path) {
     static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    auto json = resources::LoadJson(path);
+    auto json = ControllerJson(path);
     if (!json) return Error{json.error()};
     auto parsed = AnimatorController::FromJson(*json, path);
     if (!parsed) return Error{parsed.error()};
@@ -149,7 +172,7 @@ bool AttackSetting::onAttacked() const {
 }
 
 void AttackSetting::DropWeapon(Enemy& owner) {
-    if (!dropWeapon || !SimulatesLevel()) return;
+    if (!dropWeapon || !SimulatesEnemy(owner)) return;
     const InventoryScript& catalogue = Catalogue();
     for (size_t k = 0; k < weaponsGO.size() && k < weapons.size(); ++k) {
         IEnemyWeapon* w = weapons[k];
@@ -186,7 +209,12 @@ Player* Enemy::targetPlayer() const {
 }
 
 int Enemy::typeNetwork() {
-    const int type = SimulatesLevel() ? 0 : 1;
+    const int type = SimulatesEnemy(*this) ? 0 : 1;
+    // A copy whose master left takes over from the state it last received.
+    if (type == 0 && lastNetworkType_ == 1 && !die)
+        log::Info("{}: simulated here from now on, at ({:.1f}, {:.1f}) with health {}", gameObject().name(),
+                  transform().position().x, transform().position().z, health);
+    lastNetworkType_ = type;
     if (agent && agent->enabled() != (type == 0)) agent->SetEnabled(type == 0);
     return type;
 }
@@ -254,7 +282,14 @@ void Enemy::OnEnable() {
             if (EnemiesOnline()) EnemyNetwork::Current()->Destroy(gameObject());
             else engine().Destroy(gameObject());
         } else if (EnemiesOnline()) {
-            CallRemote(int(CallTarget::All), "_switchOnLoot", nlohmann::ordered_json::array());
+            // The bag is drawn here and its contents sent, so every peer finds the same loot;
+            // the body goes at once, so this peer's own bag cannot wait for a call to itself.
+            _switchOnLoot();
+            nlohmann::ordered_json items = nlohmann::ordered_json::array();
+            if (inventory)
+                for (const FastItem& item : inventory->items)
+                    items.push_back(nlohmann::ordered_json::binary(Core::ToByteArray(&item)));
+            CallRemote(int(CallTarget::Others), "_switchOnLoot", std::move(items));
             EnemyNetwork::Current()->Destroy(gameObject());
         } else {
             _switchOnLoot();
@@ -285,11 +320,8 @@ void Enemy::Init() {
         colorOutline = gm->blue;
     }
     SpawnPosition = transform().position();
-    if (SimulatesLevel()) {
-        transform().Rotate(Vec3(0, float(random().Range(0, 360)), 0));
-    } else {
-        agent->SetEnabled(false);
-    }
+    // A copy's agent is switched off; it follows the stream.
+    if (typeNetwork() == 0) transform().Rotate(Vec3(0, float(random().Range(0, 360)), 0));
     StartRoutine(AttachToChunk());
     if (EnemiesOnline() && EnemyNetwork::Current()->isMaster())
         CallRemote(int(CallTarget::Others), "_SetSpawnPoint",
@@ -617,6 +649,14 @@ void Enemy::Dead() {
     } else if (curentRoom) {
         curentRoom->RemoveEnemy(gameObject());
     }
+}
+
+void Enemy::_switchOnLoot(std::vector<FastItem> items) {
+    if (inventory) {
+        inventory->items = std::move(items);
+        inventory->initGenerate = true;
+    }
+    _switchOnLoot();
 }
 
 void Enemy::_switchOnLoot() {

@@ -6,6 +6,7 @@
 #include "combat/damage.h"
 #include "core/audio_mix.h"
 #include "core/count.h"
+#include "core/fast_item.h"
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
 #include "platform/template/template.h"
@@ -176,6 +177,8 @@ public:
     void _showDamage(int damage);
     void _dead();
     void _switchOnLoot();
+    /// A copy's bag, holding what the simulating peer drew.
+    void _switchOnLoot(std::vector<FastItem> items);
 
     // IDamage.
     void DamageMessage(float damage, KillerRef killer, bool boom) override;
@@ -222,6 +225,7 @@ private:
     void FollowStream(float dt);
     Outline* outline_ = nullptr;
     bool removed_ = false;
+    int lastNetworkType_ = -1;
 };
 
 /// Registers the enemy types, their fields and the methods animation events and remote calls name.

@@ -22,6 +22,13 @@
 namespace hd {
 namespace {
 
+/// True when a component on the animator's object takes the event (events reach no other object).
+bool Received(const GameObject& object, const std::string& function) {
+    for (const Component* c : object.GetComponents<Component>())
+        if (AnimationEventMethods::Has(*c, function)) return true;
+    return false;
+}
+
 void CheckController(const std::string& name, const Animator* anim, std::vector<std::string>& errors) {
     if (!anim || !anim->controller()) {
         errors.push_back(fmt::format("Enemy/{}: no animation controller", name));
@@ -32,6 +39,12 @@ void CheckController(const std::string& name, const Animator* anim, std::vector<
     bool attack = false;
     for (const auto& clip : data.clips) {
         clips.insert(clip.name);
+        std::set<std::string> unreceived;
+        for (const auto& e : clip.events)
+            if (!Received(anim->gameObject(), e.function)) unreceived.insert(e.function);
+        for (const std::string& function : unreceived)
+            errors.push_back(fmt::format("Enemy/{}: clip \"{}\" of {} sends \"{}\", which it does not receive", name,
+                                         clip.name, data.source, function));
         bool opens = false;
         for (const auto& e : clip.events) opens |= e.function == "StartAnimationAttack";
         if (!opens) continue;

@@ -19,6 +19,11 @@ public:
     virtual ~EnemyNetwork() = default;
     virtual bool inRoom() const = 0;
     virtual bool isMaster() const = 0;
+    /// True where this peer simulates `enemy`: the room's master, so it moves with the master.
+    virtual bool isMine(const Component& enemy) const {
+        (void)enemy;
+        return isMaster();
+    }
     /// State-stream messages per second.
     virtual float sendRate() const = 0;
     /// The characters of the room's players (the online controller's list).
@@ -50,6 +55,12 @@ inline bool EnemiesOnline() {
 inline bool SimulatesLevel() {
     EnemyNetwork* n = EnemyNetwork::Current();
     return !n || !n->inRoom() || n->isMaster();
+}
+
+/// True when this peer simulates `enemy`: offline, or where its network object is mine.
+inline bool SimulatesEnemy(const Component& enemy) {
+    EnemyNetwork* n = EnemyNetwork::Current();
+    return !n || !n->inRoom() || n->isMine(enemy);
 }
 
 }  // namespace hd

@@ -1,6 +1,6 @@
 #include "enemies/particle_weapon.h"
 
-#include "combat/hit_box.h"
+#include "combat/damage_particles.h"
 #include "core/core.h"
 #include "core/sound_manager.h"
 #include "platform/core/engine.h"
@@ -9,48 +9,6 @@
 #include "platform/template/template.h"
 
 namespace hd {
-
-// --- ParticleDamage --------------------------------------------------------------------
-
-void ParticleDamage::Awake() {
-    if (!particle) particle = gameObject().GetComponent<ParticleSystem>();
-    if (!particle) return;
-    particle->collision = true;
-    particle->playOnAwake = false;
-    particle->Stop();
-    Ref<ParticleDamage> self = this;
-    listener_ = particle->AddContactListener([self](GameObject& other, const std::vector<ParticleContact>& contacts) {
-        if (!self || !other.CompareTag("Player")) return;
-        KillerRef victim = DamageReceiverOf(other);
-        if (!victim || victim == self->killer.get()) return;
-        for (size_t i = 0; i < contacts.size() && victim; ++i)
-            victim->DamageMessage(self->damage.GetCount(self->engine().random()), self->killer, false);
-    });
-}
-
-void ParticleDamage::OnDestroy() {
-    if (particle && listener_) particle->RemoveContactListener(listener_);
-}
-
-void ParticleDamage::SetParticleDamage(Count range, KillerRef by) {
-    damage = range;
-    killer = by;
-    Stop();
-}
-
-void ParticleDamage::Play() {
-    if (particle) particle->Play();
-}
-
-void ParticleDamage::Stop() {
-    if (particle) particle->Stop();
-}
-
-bool ParticleDamage::isPlaying() const {
-    return particle && particle->isPlaying();
-}
-
-// --- EnemyParticleWeapon ---------------------------------------------------------------
 
 void EnemyParticleWeapon::Awake() {
     // The effect hangs from the weapon and sprays along its forward.
@@ -67,22 +25,26 @@ void EnemyParticleWeapon::Awake() {
     ps.collision = true;
     // Enemies' hit boxes do not stop it: it hurts players only.
     ps.collidesWith &= ~layers::Mask(Enemy::kHitBoxLayer);
-    particle_ = &spray.AddComponent<ParticleDamage>();
-    particle_->particle = &ps;
+    spray_ = &ps;
+    hurt_ = &spray.AddComponent<DamageParticles>();
+    hurt_->ps = &ps;
+    hurt_->perParticle = true;
     col_ = gameObject().GetComponent<Collider>();
 }
 
 void EnemyParticleWeapon::StartWeapon(Enemy& owner) {
     owner_ = &owner;
     if (!col_) col_ = gameObject().GetComponent<Collider>();
-    if (particle_) {
-        if (ParticleSystem* ps = particle_->particle) {
-            ps->startSpeed = speed;
-            ps->startLifetime = lifetime;
-            ps->coneAngle = coneAngle;
-            ps->emissionRate = rate;
-        }
-        particle_->SetParticleDamage(damage, KillerRef(&owner));
+    if (spray_) {
+        spray_->startSpeed = speed;
+        spray_->startLifetime = lifetime;
+        spray_->coneAngle = coneAngle;
+        spray_->emissionRate = rate;
+        spray_->Stop();
+    }
+    if (hurt_) {
+        hurt_->damage = damage;
+        hurt_->killer = KillerRef(&owner);
     }
     onAttacked_ = false;
 }
@@ -100,11 +62,11 @@ void EnemyParticleWeapon::StartAnimationAttack() {
     if (onAttacked_ || !owner_ || owner_->die) return;
     onAttacked_ = true;
     AudioAttack();
-    if (particle_) particle_->Play();
+    if (spray_) spray_->Play();
 }
 
 void EnemyParticleWeapon::EndAnimationAttack() {
-    if (particle_) particle_->Stop();
+    if (spray_) spray_->Stop();
     onAttacked_ = false;
 }
 

@@ -1,30 +1,13 @@
 #pragma once
-// A spray: an enemy weapon whose effect's particles hurt the players they touch. The spitter's
+// A spray: an enemy weapon whose effect's particles hurt the players they touch, once for every
+// particle. The spitter's
 // spit and the mutant boss's swipe cloud are made of it.
 #include "enemies/enemy.h"
 
 namespace hd {
 
+class DamageParticles;
 class ParticleSystem;
-
-/// Hurts a player once for every particle of its effect that touches him, on behalf of `killer`.
-class ParticleDamage : public Component {
-public:
-    ParticleSystem* particle = nullptr;
-    Count damage{5, 10};
-    KillerRef killer;
-
-    void Awake() override;
-    void OnDestroy() override;
-    /// Keeps the damage range and the killer; the effect stops.
-    void SetParticleDamage(Count range, KillerRef by);
-    void Play();
-    void Stop();
-    bool isPlaying() const;
-
-private:
-    int listener_ = 0;
-};
 
 class EnemyParticleWeapon : public Component, public IEnemyWeapon {
 public:
@@ -50,7 +33,8 @@ public:
     void AudioAttack() override;
     /// Spraying.
     bool onAttacked() const override { return onAttacked_; }
-    ParticleDamage* particle() const { return particle_.get(); }
+    /// The spray's effect.
+    ParticleSystem* particle() const { return spray_; }
 
     void Awake() override;
     /// Closes the window when the owner is gone or dead while spraying.
@@ -59,7 +43,8 @@ public:
 private:
     Ref<Enemy> owner_;
     Collider* col_ = nullptr;
-    Ref<ParticleDamage> particle_;
+    Ref<DamageParticles> hurt_;
+    ParticleSystem* spray_ = nullptr;
     bool onAttacked_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "enemies/raiders.h"
 
+#include "enemies/enemy_network.h"
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
 #include "platform/template/template.h"
@@ -10,19 +11,40 @@ namespace hd {
 
 bool SimpleRaider::InitWeapon() {
     if (initWeapon) return true;
-    initWeapon = true;
     if (weapons.empty()) {
         log::Error("{}: a raider without firearms", gameObject().name());
         return false;
     }
     for (const Ref<GameObject>& w : weapons)
         if (w) w->SetActive(false);
-    const Ref<GameObject>& chosen = weapons[size_t(random().Range(0, int(weapons.size())))];
+    // A copy shows the firearm the simulating peer drew, when its "_InitWeapon" arrives.
+    if (typeNetwork() != 0) return true;
+    const int index = random().Range(0, int(weapons.size()));
+    CarryWeapon(size_t(index));
+    if (EnemiesOnline()) CallRemote(int(CallTarget::Others), "_InitWeapon", {index}, true);
+    return true;
+}
+
+void SimpleRaider::_InitWeapon(int index) {
+    if (initWeapon) return;
+    if (index < 0 || size_t(index) >= weapons.size()) {
+        log::Error("{}: firearm {} of {} ignored", gameObject().name(), index, weapons.size());
+        return;
+    }
+    for (const Ref<GameObject>& w : weapons)
+        if (w) w->SetActive(false);
+    CarryWeapon(size_t(index));
+    // Arriving after the start, the firearm still needs its owner.
+    if (init) defoltWeapon.InitWeapon(*this);
+}
+
+void SimpleRaider::CarryWeapon(size_t index) {
+    initWeapon = true;
+    const Ref<GameObject>& chosen = weapons[index];
     if (chosen) chosen->SetActive(true);
     if (defoltWeapon.weaponsGO.empty()) defoltWeapon.weaponsGO.push_back(chosen);
     else defoltWeapon.weaponsGO.front() = chosen;
     defoltWeapon.dropWeapon = true;
-    return true;
 }
 
 void SimpleRaider::Init() {
@@ -135,7 +157,10 @@ void HighRaider::AttackTarget(float magnitude) {
 }
 
 void RegisterRaiders(Registry& r) {
-    r.Component<SimpleRaider>("SimpleRaider").Base<Enemy>().Field("weapons", &SimpleRaider::weapons);
+    r.Component<SimpleRaider>("SimpleRaider")
+        .Base<Enemy>()
+        .Field("weapons", &SimpleRaider::weapons)
+        .Method("_InitWeapon", &SimpleRaider::_InitWeapon);
     r.Component<LowRaider>("LowRaider").Base<SimpleRaider>().Field("stopDist", &LowRaider::stopDist);
     r.Component<HighRaider>("HighRaider")
         .Base<LowRaider>()

@@ -19,10 +19,14 @@ public:
     /// Stops and plays the firearm's attack.
     void Attack();
     void Shoot() { defoltWeapon.Shoot(); }
+    /// Remote call: the firearm the simulating peer drew, so every peer shows the same one.
+    void _InitWeapon(int index);
 
 protected:
-    /// Draws the firearm this raider carries (once); false when its list is empty.
+    /// Draws the firearm this raider carries (once; on a copy it waits for "_InitWeapon");
+    /// false when its list is empty.
     bool InitWeapon();
+    void CarryWeapon(size_t index);
     /// Walking blend toward `running` (1) or standing (0).
     void Blend(bool running);
     float move = 0;

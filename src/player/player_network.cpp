@@ -1,31 +1,11 @@
 // The player character on the network: its owner streams position, rotation, velocities and
 // health; the copies take the stream and the animation calls only from that owner.
 #include "platform/core/log.h"
+#include "platform/net/json_args.h"
 #include "platform/net/net.h"
 #include "player/player.h"
 
 namespace hd {
-namespace {
-
-template <typename T>
-const T* Arg(const net::NetArgs& args, size_t i) {
-    return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
-}
-
-/// The network form of a remote call's arguments; false for a kind the wire does not carry.
-bool ToNetArgs(const nlohmann::ordered_json& args, net::NetArgs& out) {
-    for (const auto& a : args) {
-        if (a.is_binary()) out.emplace_back(Bytes(a.get_binary().begin(), a.get_binary().end()));
-        else if (a.is_boolean()) out.emplace_back(a.get<bool>());
-        else if (a.is_number_integer()) out.emplace_back(a.get<int32_t>());
-        else if (a.is_number_float()) out.emplace_back(a.get<float>());
-        else if (a.is_string()) out.emplace_back(a.get<std::string>());
-        else return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 net::NetworkView* Player::RoomView() const {
     if (!view_ || !view_->service()) return nullptr;
@@ -49,7 +29,7 @@ void Player::AttachNetwork() {
                               bool buffered) {
         net::NetworkView* v = self.get();
         net::NetArgs netArgs;
-        if (!v || !v->service() || !ToNetArgs(args, netArgs))
+        if (!v || !v->service() || !net::ToNetArgs(args, netArgs))
             return log::Error("The call {} cannot be sent", method);
         const auto target = to == PlayerRemoteCalls::To::all ? net::RpcTarget::All : net::RpcTarget::Others;
         v->service()->Rpc(*v, method, target, std::move(netArgs), buffered);
@@ -61,25 +41,25 @@ void Player::AttachNetwork() {
         if (die || wait) _WakeUp();
     });
     on("_ChangeWeapon", [this](const net::NetArgs& a) {
-        if (auto* bytes = Arg<Bytes>(a, 0)) _ChangeWeapon(*bytes);
+        if (auto* bytes = net::ArgAt<Bytes>(a, 0)) _ChangeWeapon(*bytes);
     });
     on("_ChangeClothes", [this](const net::NetArgs& a) {
-        if (auto* id = Arg<int32_t>(a, 0); id && Arg<Bytes>(a, 1)) _ChangeClothes(*id, *Arg<Bytes>(a, 1));
+        if (auto* id = net::ArgAt<int32_t>(a, 0); id && net::ArgAt<Bytes>(a, 1)) _ChangeClothes(*id, *net::ArgAt<Bytes>(a, 1));
     });
     on("_AnimSetFloat", [this](const net::NetArgs& a) {
-        if (auto* k = Arg<std::string>(a, 0); k && Arg<float>(a, 1)) _AnimSetFloat(*k, *Arg<float>(a, 1));
+        if (auto* k = net::ArgAt<std::string>(a, 0); k && net::ArgAt<float>(a, 1)) _AnimSetFloat(*k, *net::ArgAt<float>(a, 1));
     });
     on("_AnimSetBool", [this](const net::NetArgs& a) {
-        if (auto* k = Arg<std::string>(a, 0); k && Arg<bool>(a, 1)) _AnimSetBool(*k, *Arg<bool>(a, 1));
+        if (auto* k = net::ArgAt<std::string>(a, 0); k && net::ArgAt<bool>(a, 1)) _AnimSetBool(*k, *net::ArgAt<bool>(a, 1));
     });
     on("_AnimSetInt", [this](const net::NetArgs& a) {
-        if (auto* k = Arg<std::string>(a, 0); k && Arg<int32_t>(a, 1)) _AnimSetInt(*k, *Arg<int32_t>(a, 1));
+        if (auto* k = net::ArgAt<std::string>(a, 0); k && net::ArgAt<int32_t>(a, 1)) _AnimSetInt(*k, *net::ArgAt<int32_t>(a, 1));
     });
     on("_AnimSetTrigget", [this](const net::NetArgs& a) {
-        if (auto* k = Arg<std::string>(a, 0)) _AnimSetTrigget(*k);
+        if (auto* k = net::ArgAt<std::string>(a, 0)) _AnimSetTrigget(*k);
     });
     on("_SetLayersWeight", [this](const net::NetArgs& a) {
-        if (auto* w = Arg<int32_t>(a, 0)) _SetLayersWeight(*w);
+        if (auto* w = net::ArgAt<int32_t>(a, 0)) _SetLayersWeight(*w);
     });
     view.Observe(
         [this](net::StreamWriter& out) {

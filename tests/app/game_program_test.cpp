@@ -121,6 +121,8 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     fs::create_directories(profile);
     fs::copy(HD_CONTENT_DIR, copy, fs::copy_options::recursive);
     { std::ofstream(copy / "Loot" / "Broken.json") << R"({"items": [{"item": "Item.Unobtainium"}]})"; }
+    // The zombie kinds' controller keeping the leap's carry and the bosses' swipe and hook events.
+    { std::ofstream(copy / "Animators" / "ZombieKinds.json") << R"({"base": "Animators/Zombie"})"; }
     // A screen's key without its German text, and one gone from the table altogether.
     std::string table = ReadFile(copy / "Localization.csv");
     const auto replaceLine = [&](const std::string& start, const std::string& with) {
@@ -135,6 +137,12 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     EXPECT_EQ(broken.exitCode, 1) << broken.output;
     EXPECT_NE(broken.output.find("Loot/Broken"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("Item.Unobtainium"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("Enemy/ZombieRunner: clip \"Leap\" of Animators/ZombieKinds sends \"SetMoveJump\""),
+              std::string::npos)
+        << broken.output;
+    EXPECT_NE(broken.output.find("Enemy/Zombie: clip \"Swipe\" of Animators/ZombieKinds sends \"Swiping\""),
+              std::string::npos)
+        << broken.output;
     EXPECT_NE(broken.output.find("Deutsch: Menu.Mail"), std::string::npos) << broken.output;
     EXPECT_EQ(broken.output.find("English: Menu.Mail"), std::string::npos) << broken.output;
     for (const char* language : {"English", "Russian", "Espanol"})
@@ -271,20 +279,10 @@ namespace {
 void ExpectFloorsCleared(const fs::path& profile, const char* level, const char* boss, std::initializer_list<int> seeds) {
     for (int seed : seeds) {
         const std::string what = std::string(level) + " seed " + std::to_string(seed);
-        const auto play = [&] {
-            fs::remove_all(profile);
-            return RunGame(std::string("--headless --level ") + level + " --seed " + std::to_string(seed) +
-                           " --bot clear --profile " + profile.string());
-        };
-        ProgramRun run = play();
-        std::string log = ReadFile(profile / "log.txt");
-        // The floor is built on worker threads, so fights differ from run to run and the bot can
-        // lose one; dying is play, not a fault, so it gets a second life. Anything else fails.
-        if (run.exitCode != 0 && log.find("Bot: the player died") != std::string::npos) {
-            std::cerr << what << ": the bot died, playing again\n";
-            run = play();
-            log = ReadFile(profile / "log.txt");
-        }
+        fs::remove_all(profile);
+        ProgramRun run = RunGame(std::string("--headless --level ") + level + " --seed " + std::to_string(seed) +
+                                 " --bot clear --profile " + profile.string());
+        const std::string log = ReadFile(profile / "log.txt");
         ASSERT_EQ(run.exitCode, 0) << what << "\n" << log;
         int kills = -1, met = -1;
         const size_t clear = log.find("Bot: the floor is clear: ");
@@ -306,9 +304,12 @@ TEST_F(GameProgram, TheClearBotClearsTheFirstFloor) {
     ExpectFloorsCleared(profile, "Shelter1", nullptr, {1, 2, 3, 4, 5});
 }
 
+TEST_F(GameProgram, TheClearBotKillsTheRaiderBoss) {
+    ExpectFloorsCleared(profile, "Shelter3", "BossRaider", {1, 2, 3});
+}
+
 TEST_F(GameProgram, TheClearBotKillsTheZombieBoss) {
-    // Seed 1's boss room still beats the bot in about a third of its runs; a skill to teach it.
-    ExpectFloorsCleared(profile, "Shelter4", "BossZombie", {2, 3, 4});
+    ExpectFloorsCleared(profile, "Shelter4", "BossZombie", {1, 2, 3});
 }
 
 TEST_F(GameProgram, TheClearBotKillsTheMutantBoss) {

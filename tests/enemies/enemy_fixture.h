@@ -1,5 +1,6 @@
 #pragma once
 // A flat floor with navigation, the local player and enemies made from the game's templates.
+#include "../core/fake_level_objects.h"
 #include "core/core.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_kinds.h"
@@ -18,14 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace hd::test {
-
-class StandInHud : public GameHud {
-public:
-    bool RevivalShown() const override { return false; }
-    bool WaitingPlayerShown() const override { return false; }
-    void StartWaiting() override {}
-    void ShowLevelUp(int) override {}
-};
 
 /// An online room as enemies see it: this peer is the master or not; calls are recorded.
 class FakeEnemyNetwork : public EnemyNetwork {
@@ -72,7 +65,7 @@ protected:
         ground.transform().SetPosition({0, -0.5f, 0});
         NavigationSystem& nav = NavigationSystem::Of(engine);
         ASSERT_TRUE(nav.Build(nav.CollectGeometry(), {}, "floor").ok());
-        Core::hud = &engine.CreateObject("HUD").AddComponent<StandInHud>();
+        Core::hud = &engine.CreateObject("HUD").AddComponent<FakeHud>();
         auto created = CreatePlayerCharacter(engine, {60, 0, 60});
         ASSERT_TRUE(created) << created.error();
         player = *created;

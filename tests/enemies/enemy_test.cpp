@@ -261,6 +261,44 @@ TEST_F(EnemyBase, ADeadBodyBecomesABagOrGoesWhenEmpty) {
     EXPECT_EQ(engine.FindComponents<ObjectInventory>().front()->items.size(), 1u);
 }
 
+TEST_F(EnemyBase, OnlineTheMasterDrawsTheBagAndSendsItsContentsToTheCopies) {
+    FakeEnemyNetwork net;
+    EnemyNetwork::SetCurrent(&net);
+    FastItem item;
+    item.index = 3;
+    item.type = 0;
+    item.count = 2;
+    Enemy& body = Spawn("Zombie");
+    body.DamageMessage(1000, nullptr, false);
+    body.inventory->initGenerate = true;
+    body.inventory->items = {item};
+    body.gameObject().SetActive(false);
+    body.gameObject().SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(engine.FindComponents<Enemy>().empty());
+    ASSERT_EQ(engine.FindComponents<ObjectInventory>().size(), 1u) << "the master's own bag, made at once";
+    ASSERT_EQ(net.Count("_switchOnLoot"), 1);
+    const auto sent = std::find_if(net.sent.begin(), net.sent.end(), [](const auto& c) { return c.method == "_switchOnLoot"; });
+    EXPECT_EQ(sent->target, CallTarget::Others);
+    ASSERT_EQ(sent->args.size(), 1u);
+    const auto& bytes = sent->args[0].get_binary();
+    auto decoded = Core::FromByteArray<FastItem>(Bytes(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->index, 3);
+    EXPECT_EQ(decoded->count, 2);
+
+    // A copy's bag holds what the master drew, not a draw of its own.
+    net.master = false;
+    Enemy& copy = Spawn("Zombie");
+    copy.DamageMessage(1000, nullptr, false);
+    ObjectInventory* own = copy.inventory;
+    copy._switchOnLoot({item, item});
+    int bags = 0;
+    for (ObjectInventory* bag : engine.FindComponents<ObjectInventory>())
+        if (bag != own && bag->items.size() == 2) ++bags;
+    EXPECT_EQ(bags, 1);
+}
+
 }  // namespace
 }  // namespace hd
 

@@ -1,6 +1,7 @@
 // The ordinary kinds: which attack each picks, and the attack's timing through the animation.
 #include "enemy_fixture.h"
 #include "enemies/particle_weapon.h"
+#include "platform/render/particles.h"
 
 namespace hd {
 namespace {

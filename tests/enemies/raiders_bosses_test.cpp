@@ -63,6 +63,35 @@ TEST_F(RaidersAndBosses, ARaiderCarriesOneOfItsFirearmsAndDropsOnlyThat) {
     EXPECT_GE(carried.size(), 2u) << "the choice is drawn, not fixed";
 }
 
+TEST_F(RaidersAndBosses, InARoomTheCopiesCarryTheFirearmTheMasterDrew) {
+    test::FakeEnemyNetwork net;
+    EnemyNetwork::SetCurrent(&net);
+    const auto shownIndex = [](const SimpleRaider& r) {
+        int index = -1;
+        for (size_t k = 0; k < r.weapons.size(); ++k)
+            if (r.weapons[k]->activeSelf()) index = index == -1 ? int(k) : -2;
+        return index;
+    };
+    auto& drawn = Spawn<SimpleRaider>("Raider");
+    ASSERT_EQ(net.Count("_InitWeapon"), 1);
+    const auto sent = std::find_if(net.sent.begin(), net.sent.end(), [](const auto& c) { return c.method == "_InitWeapon"; });
+    EXPECT_EQ(sent->target, CallTarget::Others);
+    EXPECT_EQ(shownIndex(drawn), sent->args[0].get<int>()) << "the copies are told the firearm shown here";
+
+    net.master = false;
+    auto& copy = Spawn<SimpleRaider>("Raider");
+    EXPECT_EQ(shownIndex(copy), -1) << "a copy draws nothing itself";
+    copy._InitWeapon(7);  // out of range: ignored
+    EXPECT_EQ(shownIndex(copy), -1);
+    copy._InitWeapon(2);
+    EXPECT_EQ(shownIndex(copy), 2);
+    EXPECT_EQ(copy.defoltWeapon.weaponsGO.front().get(), copy.weapons[2].get());
+    ASSERT_FALSE(copy.defoltWeapon.weapons.empty());
+    EXPECT_NE(copy.defoltWeapon.weapons.front(), nullptr) << "the firearm arriving late still gets its owner";
+    copy._InitWeapon(0);  // once drawn, it stays
+    EXPECT_EQ(shownIndex(copy), 2);
+}
+
 TEST_F(RaidersAndBosses, TheMagazineEmptiesIntoAReloadAndNoShotWithoutShoot) {
     auto& raider = Spawn<LowRaider>("Raider");
     auto* gun = dynamic_cast<EnemyDistanceWeapon*>(raider.defoltWeapon.weapons.front());
@@ -222,6 +251,77 @@ TEST_F(RaidersAndBosses, EachBossUnlocksItsAchievementOnce) {
     EXPECT_EQ(recorded.unlocked, (std::map<std::string, int>{{"achievement_mutant_boss", 1},
                                                              {"achievement_raider_boss", 1},
                                                              {"zombie-id", 1}}));
+}
+
+}  // namespace
+}  // namespace hd
+
+namespace hd {
+namespace {
+
+TEST_F(RaidersAndBosses, WithoutATargetTheLeapAndTheHookDoNothing) {
+    // A copy has no target, and a target can go mid-clip: the events must not read one.
+    auto& zombie = Spawn<BossZombie>("BossZombie");
+    zombie._target = nullptr;
+    const Vec3 at = zombie.transform().position();
+    zombie.SetTypeAttack(BossZombie::jump);
+    zombie.SetMoveJump(0);
+    EXPECT_FALSE(zombie.moveJump);
+    Seconds(0.5f);
+    EXPECT_LT(glm::distance(zombie.transform().position(), at), 0.1f) << "no leap toward nothing";
+
+    auto& mutant = Spawn<BossMutant>("BossMutant");
+    mutant._target = nullptr;
+    mutant.ThrowHook();
+    auto* hook = mutant.hookWeapon ? mutant.hookWeapon->GetComponent<HookWeapon>() : nullptr;
+    ASSERT_NE(hook, nullptr);
+    EXPECT_FALSE(hook->thrown());
+    EXPECT_FALSE(bool(mutant.attackState));
+}
+
+TEST_F(RaidersAndBosses, ABossKilledWhileItWaitsToAttackAgainStaysDown) {
+    struct Case {
+        const char* what;
+        std::function<Enemy&()> start;  // a boss ending an attack: its next step is delayed
+    };
+    const Case cases[] = {
+        {"BossZombie, 0.3 s before chasing again",
+         [&]() -> Enemy& {
+             auto& b = Spawn<BossZombie>("BossZombie");
+             b.SetTypeAttack(BossZombie::punch);
+             b.EndAnimationAttack();
+             return b;
+         }},
+        {"BossMutant, 0.2 s before facing its target again",
+         [&]() -> Enemy& {
+             auto& b = Spawn<BossMutant>("BossMutant");
+             b.SetTypeAttack(BossMutant::swiping);
+             b.EndAnimationAttack();
+             return b;
+         }},
+        {"BossRaider, 1 s before shooting again",
+         [&]() -> Enemy& {
+             auto& b = Spawn<BossRaider>("BossRaider");
+             b.EndCalling();
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        Enemy& boss = c.start();
+        boss._target = &player->gameObject();
+        boss.DamageMessage(100000, nullptr, false);
+        ASSERT_TRUE(boss.die) << c.what;
+        Seconds(1.5f);
+        EXPECT_FALSE(boss.anim->GetBool("Walk")) << c.what;
+        if (dynamic_cast<BossRaider*>(&boss)) {
+            for (const Ref<GameObject>& w : boss.defoltWeapon.weaponsGO) {
+                ASSERT_TRUE(w);
+                EXPECT_FALSE(w->activeSelf()) << c.what << ": the dropped firearm stays gone";
+            }
+        }
+        engine.Destroy(boss.gameObject());
+        Frames(1);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/game/shelter_levels.h"
 #include "core/core.h"
 #include "core/player_information_static.h"
+#include "enemies/bosses.h"
 #include "enemies/enemy.h"
 #include "combat/weapons.h"
 #include "items/catalogue.h"
@@ -31,8 +32,8 @@ constexpr const char* kFirearm = "Item.AssaultRifle";
 constexpr const char* kArmour = "Item.TacticalVest";
 constexpr const char* kBandage = "Item.Bandage";
 constexpr const char* kBackpack = "Item.LargeBackpack";
-/// A boss outlasts one firearm's wear.
-constexpr int kSpareFirearms = 3;
+/// A boss, or a floor of many rooms, outlasts one firearm's wear.
+constexpr int kSpareFirearms = 6;
 
 std::string TemplateName(const GameObject& o) {
     std::string name = o.name();
@@ -137,6 +138,19 @@ bool InLineOfFire(const Player& player, const Enemy& enemy) {
     return true;
 }
 
+bool IsBoss(const Enemy& e) {
+    return dynamic_cast<const BossZombie*>(&e) || dynamic_cast<const BossMutant*>(&e) ||
+           dynamic_cast<const BossRaider*>(&e);
+}
+
+/// The way out of an attack: away from the enemy and aside, so a leap or a swipe misses.
+Vec3 DodgeDirection(Vec3 p, Vec3 enemy, bool left) {
+    Vec3 away = p - enemy;
+    away.y = 0;
+    away = glm::length(away) > 1e-4f ? glm::normalize(away) : math::Forward;
+    return glm::angleAxis(glm::radians(left ? 60.0f : -60.0f), math::Up) * away;
+}
+
 }  // namespace
 
 Routine ClearBot::Clear() {
@@ -159,9 +173,11 @@ Routine ClearBot::Clear() {
     Vec3 anchor = Core::player ? Core::player->transform().position() : Vec3(0);
     PathSteering steering;
     ProceduralRoom* target = nullptr;
+    bool dodgeLeft = true;
     const auto fail = [&](std::string why) {
         PathSteering::Release();
         JoystickManager::SetAxis("Attack", false);
+        JoystickManager::SetAxis("Rolling", false);
         log::Error("Bot: {}", why);
         exitCode = 1;
         engine().RequestQuit();
@@ -201,12 +217,21 @@ Routine ClearBot::Clear() {
             lastHealth.erase(it->first);
             it = seen.erase(it);
         }
-        if (now - lastProgress > kStuckSeconds)
-            co_return fail(fmt::format("no progress for {} s at ({:.1f}, {:.1f}, {:.1f}); {} enemies alive, {} targets, "
-                                       "aiming at {}, state {}",
-                                       kStuckSeconds, p.x, p.y, p.z, living.size(), player->targets.size(),
+        if (now - lastProgress > kStuckSeconds) {
+            std::string enemies;
+            for (const Enemy* e : living)
+                enemies += fmt::format("{}{} at ({:.1f}, {:.1f}, {:.1f}) in {}", enemies.empty() ? "" : ", ",
+                                       TemplateName(e->gameObject()), e->transform().position().x,
+                                       e->transform().position().y, e->transform().position().z,
+                                       e->curentRoom ? e->curentRoom->gameObject().name() : std::string("no room"));
+            co_return fail(fmt::format("no progress for {} s at ({:.1f}, {:.1f}, {:.1f}) in {}; {} targets, aiming at {}, "
+                                       "state {}; alive: {}",
+                                       kStuckSeconds, p.x, p.y, p.z,
+                                       player->curentRoom ? player->curentRoom->gameObject().name() : std::string("no room"),
+                                       player->targets.size(),
                                        player->targetNPS ? player->targetNPS->name() : std::string("nothing"),
-                                       int(player->PlayerStates())));
+                                       int(player->PlayerStates()), enemies));
+        }
 
         // A room that locks for the first time is the picture of the fight.
         if (!screenshot.empty() && !screenshotTaken && renderer && player->curentRoom &&
@@ -234,14 +259,45 @@ Routine ClearBot::Clear() {
                 best = d;
             }
         }
+        JoystickManager::SetAxis("Rolling", false);
         if (nearest) {
+            const bool boss = IsBoss(*nearest);
             const bool inSight = InLineOfFire(*player, *nearest);
             JoystickManager::SetAxis("Attack", inSight);
-            if (player->health < kBandageBelow && inventory && inventory->Get(equipment::kQuickSlot).count > 0)
+            if (player->health < (boss ? kBossBandageBelow : kBandageBelow) && inventory &&
+                inventory->Get(equipment::kQuickSlot).count > 0)
                 JoystickManager::SetAxis("QuickSlot", !JoystickManager::GetPress("QuickSlot"));
+            // A boss's attack under way within its reach: roll out of it, aside and away.
+            if (boss && nearest->_typeAttack != 0 && best < kDodgeWithin &&
+                player->PlayerStates() != States::Rolling && player->statusRolling > player->rollingOffset) {
+                const Vec3 dodge = DodgeDirection(p, nearest->transform().position(), dodgeLeft);
+                dodgeLeft = !dodgeLeft;
+                if (navigation.CalculatePath(p, p + dodge * 3.0f).status == NavPathStatus::Complete) {
+                    PathSteering::Release();
+                    JoystickManager::SetAxis("Move", StickFor(*player, dodge), true);
+                    JoystickManager::SetAxis("Rolling", true);
+                    co_await Wait::FixedStep();
+                    continue;
+                }
+            }
+            const float shootFrom = boss ? kBossShootFrom : kShootFrom;
+            const float backOffBelow = boss ? kBossBackOffBelow : kBackOffBelow;
             // Shots that keep missing (a door post or a crate by the muzzle): close in.
             const bool missing = now - lastHit > ClearBot::kMissingSeconds;
-            if (!inSight || best > kShootFrom || missing) {
+            if (best < kPressedBelow) {
+                // Pressed against it, the muzzle past its body: closing in cannot help. Back
+                // away, else roll out aside (wedged between it and a wall or another enemy).
+                if (auto retreat = Retreat(navigation, p, nearest->transform().position())) {
+                    steering.Follow(std::move(*retreat));
+                    steering.Step(*player);
+                } else {
+                    PathSteering::Release();
+                    const Vec3 aside = DodgeDirection(p, nearest->transform().position(), dodgeLeft);
+                    dodgeLeft = !dodgeLeft;
+                    JoystickManager::SetAxis("Move", StickFor(*player, aside), true);
+                    JoystickManager::SetAxis("Rolling", player->statusRolling > player->rollingOffset);
+                }
+            } else if (!inSight || best > shootFrom || missing) {
                 NavPath path = navigation.CalculatePath(p, nearest->transform().position());
                 if (path.status == NavPathStatus::Complete) {
                     steering.Follow(std::move(path));
@@ -250,7 +306,7 @@ Routine ClearBot::Clear() {
                     // No path to where it stands (off the mesh): straight at it.
                     JoystickManager::SetAxis("Move", StickFor(*player, nearest->transform().position() - p), true);
                 }
-            } else if (best < kBackOffBelow) {
+            } else if (best < backOffBelow) {
                 // Too near to aim past the muzzle: back away while shooting, turning aside
                 // from a wall behind.
                 if (auto retreat = Retreat(navigation, p, nearest->transform().position())) {

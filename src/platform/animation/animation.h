@@ -85,31 +85,33 @@ public:
 
     template <typename T>
     static void Register(std::string name, void (T::*method)()) {
-        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent&) {
+        Add(std::move(name), typeid(T), &Accepts<T>, [method](Component& c, const AnimationEvent&) {
             return Call<T>(c, [&](T& t) { (t.*method)(); });
         });
     }
     template <typename T>
     static void Register(std::string name, void (T::*method)(int)) {
-        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent& e) {
+        Add(std::move(name), typeid(T), &Accepts<T>, [method](Component& c, const AnimationEvent& e) {
             return Call<T>(c, [&](T& t) { (t.*method)(e.intParameter); });
         });
     }
     template <typename T>
     static void Register(std::string name, void (T::*method)(float)) {
-        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent& e) {
+        Add(std::move(name), typeid(T), &Accepts<T>, [method](Component& c, const AnimationEvent& e) {
             return Call<T>(c, [&](T& t) { (t.*method)(e.floatParameter); });
         });
     }
     template <typename T>
     static void Register(std::string name, void (T::*method)(const std::string&)) {
-        Add(std::move(name), typeid(T), [method](Component& c, const AnimationEvent& e) {
+        Add(std::move(name), typeid(T), &Accepts<T>, [method](Component& c, const AnimationEvent& e) {
             return Call<T>(c, [&](T& t) { (t.*method)(e.stringParameter); });
         });
     }
 
     /// Calls `event.function` on `component` if its type (or a base) registered it. Main thread only.
     static bool Invoke(Component& component, const AnimationEvent& event);
+    /// True if `component`'s type (or a base) registered a method of that name.
+    static bool Has(const Component& component, std::string_view function);
 
 private:
     template <typename T, typename F>
@@ -119,7 +121,11 @@ private:
         f(*t);
         return true;
     }
-    static void Add(std::string name, std::type_index type, Invoker invoker);
+    template <typename T>
+    static bool Accepts(const Component& c) {
+        return dynamic_cast<const T*>(&c) != nullptr;
+    }
+    static void Add(std::string name, std::type_index type, bool (*accepts)(const Component&), Invoker invoker);
 };
 
 /// Implemented by components that steer the look-at each frame (aiming); called on the

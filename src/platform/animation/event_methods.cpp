@@ -7,6 +7,7 @@ namespace hd {
 namespace {
 struct Entry {
     std::type_index type;
+    bool (*accepts)(const Component&);
     AnimationEventMethods::Invoker invoke;
 };
 std::unordered_map<std::string, std::vector<Entry>>& Table() {
@@ -15,14 +16,23 @@ std::unordered_map<std::string, std::vector<Entry>>& Table() {
 }
 }  // namespace
 
-void AnimationEventMethods::Add(std::string name, std::type_index type, Invoker invoker) {
+void AnimationEventMethods::Add(std::string name, std::type_index type, bool (*accepts)(const Component&),
+                                Invoker invoker) {
     auto& entries = Table()[std::move(name)];
     for (Entry& e : entries)
         if (e.type == type) {
             e.invoke = std::move(invoker);  // registering again replaces
             return;
         }
-    entries.push_back({type, std::move(invoker)});
+    entries.push_back({type, accepts, std::move(invoker)});
+}
+
+bool AnimationEventMethods::Has(const Component& component, std::string_view function) {
+    auto it = Table().find(std::string(function));
+    if (it == Table().end()) return false;
+    for (const Entry& e : it->second)
+        if (e.accepts(component)) return true;
+    return false;
 }
 
 bool AnimationEventMethods::Invoke(Component& component, const AnimationEvent& event) {
