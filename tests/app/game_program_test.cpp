@@ -258,8 +258,9 @@ TEST_P(RoamProgram, TheRoamBotCrossesTenChunksAndTheNextStartContinuesTheWorld) 
     EXPECT_NE(roamed.find("Bot: opened the map"), std::string::npos);
     if (seed != 3) return;
 
-    // The next start on this profile: the same map, the wall, the cleared fog, the place.
-    ProgramRun next = RunGame("--headless --level OpenWorld --seed 9 --frames 3000 --profile " + profile.string());
+    // The next start on this profile: the same map, the wall, the cleared fog, the place. The view
+    // bot ends the run once the world is ready, however long its worker threads take.
+    ProgramRun next = RunGame("--headless --level OpenWorld --seed 9 --bot view --profile " + profile.string());
     ASSERT_EQ(next.exitCode, 0) << next.output;
     const std::string log = ReadFile(profile / "log.txt");
     const std::string nextRun = log.substr(log.rfind(" starting ("));
