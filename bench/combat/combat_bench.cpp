@@ -6,10 +6,14 @@
 //    character, the living-target test) against the bare PhysicsWorld::Raycast with the same
 //    arguments, alternating; goal 1.1x;
 //  - a blade's overlap path (OverlapSphere, then each part's damage receiver looked up as a
-//    strike does) against the bare OverlapSphere; goal 1.1x.
+//    strike does) against the bare OverlapSphere; goal 1.1x;
+//  - an explosion's reach (FindBlastReach: the overlap of its 3-unit sphere with each
+//    collider's receiver, what Explode runs each step of its moment) against the bare
+//    OverlapSphere of the same sphere; goal 1.1x.
 #include "../side_by_side.h"
 #include "../stand_in_hud.h"
 #include "combat/damage.h"
+#include "combat/explode.h"
 #include "combat/find_enemy.h"
 #include "combat/hit_box.h"
 #include "combat/projectiles.h"
@@ -92,7 +96,7 @@ void RatioFigures() {
         reaches.push_back(glm::normalize(DummyPlace(i % kDummies) + Vec3(0, 1, 0) - origins.back()) * 15.0f);
     }
     constexpr int kRounds = 41, kPerRound = 4000;
-    std::vector<double> game, bare, overlapGame, overlapBare;
+    std::vector<double> game, bare, overlapGame, overlapBare, blastGame, blastBare;
     size_t sink = 0;
     for (int round = 0; round < kRounds; ++round) {
         game.push_back(bench::Micros([&] {
@@ -115,13 +119,24 @@ void RatioFigures() {
                 sink += s.physics.OverlapSphere(DummyPlace(i % kDummies) + Vec3(0, 1, 0.4f), 0.6f,
                                                 LayerMask(1) << combat_layers::kEnemyHitBox, QueryTriggers::Ignore).size();
         }));
+        blastGame.push_back(bench::Micros([&] {
+            for (int i = 0; i < kPerRound / 16; ++i)
+                sink += FindBlastReach(s.physics, DummyPlace(i % kDummies) + Vec3(1.5f, 0, 1.5f), 3, layers::kAll).size();
+        }));
+        blastBare.push_back(bench::Micros([&] {
+            for (int i = 0; i < kPerRound / 16; ++i)
+                sink += s.physics.OverlapSphere(DummyPlace(i % kDummies) + Vec3(1.5f, 0, 1.5f), 3, layers::kAll,
+                                                QueryTriggers::Ignore).size();
+        }));
     }
     const double g = bench::Median(game), b = bench::Median(bare), og = bench::Median(overlapGame),
-                 ob = bench::Median(overlapBare);
+                 ob = bench::Median(overlapBare), xg = bench::Median(blastGame), xb = bench::Median(blastBare);
     std::printf("target ray: %.3f us through LivingTargetAhead, %.3f us bare Raycast: %.2fx (goal 1.1x)\n", g / kPerRound,
                 b / kPerRound, g / b);
     std::printf("blade overlap: %.3f us with the receivers, %.3f us bare OverlapSphere: %.2fx (goal 1.1x)\n",
                 og / (kPerRound / 4), ob / (kPerRound / 4), og / ob);
+    std::printf("explosion reach: %.3f us with the receivers, %.3f us bare OverlapSphere: %.2fx (goal 1.1x)\n",
+                xg / (kPerRound / 16), xb / (kPerRound / 16), xg / xb);
     std::printf("(checksum %zu)\n", sink);
     Core::Clear();
 }

@@ -14,6 +14,7 @@
 #include <enet/enet.h>
 
 #include <atomic>
+#include <string>
 #include <chrono>
 #include <thread>
 
@@ -121,6 +122,93 @@ void BM_CallRoundTrip_BareRelay(benchmark::State& state) {
 }
 BENCHMARK(BM_CallRoundTrip_BareRelay)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 
+/// "met" or "NOT met", for a goal printed beside its figure.
+std::string Goal(const char* goal, bool met) { return std::string(goal) + (met ? ": met" : ": NOT met"); }
+
+// The same call there and back between two raw clients, through the room server and through
+// the bare relay, in alternating blocks of one run: the relay's own cost as a ratio. The
+// argument is the server's connection slots (0: its default): ENet walks every slot on each
+// send pass, so the slots, not the game's checks, set most of the difference.
+void BM_CallRoundTripRatio(benchmark::State& state) {
+    EnetLibrary::Acquire();
+    std::vector<std::string> limits = kUnlimited;
+    if (state.range(0) > 0) limits.insert(limits.end(), {"--max-peers", std::to_string(state.range(0))});
+    ServerProcess server(limits);
+    testing::RawClient roomA, roomB;
+    if (!roomA.Connect(server.port()) || !roomB.Connect(server.port())) return state.SkipWithError("connect failed");
+    roomA.Send(proto::CreateRoom{RoomNameJson("Ratio", ""), 2, 3, {}, {}});
+    const proto::JoinedRoom* created = roomA.WaitFor<proto::JoinedRoom>();
+    if (!created) return state.SkipWithError("create failed");
+    const int actorA = created->localActor;
+    roomB.Send(proto::JoinRoom{created->room.id, ""});
+    const proto::JoinedRoom* joined = roomB.WaitFor<proto::JoinedRoom>();
+    if (!joined) return state.SkipWithError("join failed");
+    const int actorB = joined->localActor;
+    const uint32_t viewId = uint32_t(actorA) * proto::kViewIdsPerActor + 1;
+    roomA.Send(proto::Instantiate{0, viewId, uint16_t(actorA), false, "Ball", Vec3(0), Quat(1, 0, 0, 0)});
+    roomB.Pump(0.2);
+    roomA.received.clear();
+    roomB.received.clear();
+    const NetArgs args = {Vec3(1, 2, 3), 0.5f};
+    const proto::Call ping{0, viewId, "_Ping", proto::CallTarget::Player, uint16_t(actorB), false, args};
+    const proto::Call pong{0, viewId, "_Pong", proto::CallTarget::Player, uint16_t(actorA), false, args};
+    // Spins on `arrived` for at most 2 s.
+    const auto await = [](auto&& arrived) {
+        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+        while (!arrived())
+            if (SteadyClock::now() > deadline) return false;
+        return true;
+    };
+    const auto callArrived = [](testing::RawClient& c) {
+        return [&c] {
+            c.Pump(0);
+            if (c.Count<proto::Call>() == 0) return false;
+            c.received.clear();
+            return true;
+        };
+    };
+    const auto roomTrip = [&] {
+        roomA.Send(ping);
+        if (!await(callArrived(roomB))) return false;
+        roomB.Send(pong);
+        return await(callArrived(roomA));
+    };
+
+    BareRelay relay;
+    BareClient bareA, bareB;
+    if (!bareA.Connect(relay.port()) || !bareB.Connect(relay.port())) return state.SkipWithError("relay connect failed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const Bytes pingBytes = proto::Encode(ping), pongBytes = proto::Encode(pong);
+    const auto bareTrip = [&] {
+        bareA.Send(pingBytes);
+        if (!await([&] { return bareB.Poll(); })) return false;
+        bareB.Send(pongBytes);
+        return await([&] { return bareA.Poll(); });
+    };
+
+    constexpr int kBlock = 200;
+    double roomSeconds = 0, bareSeconds = 0;
+    int64_t trips = 0;
+    const auto timed = [](auto& trip, double& seconds) {
+        const auto start = SteadyClock::now();
+        for (int i = 0; i < kBlock; ++i)
+            if (!trip()) return false;
+        seconds += std::chrono::duration<double>(SteadyClock::now() - start).count();
+        return true;
+    };
+    for (auto _ : state) {
+        if (!timed(roomTrip, roomSeconds) || !timed(bareTrip, bareSeconds))
+            return state.SkipWithError("no answer in 2 s");
+        trips += kBlock;
+    }
+    const double ratio = roomSeconds / bareSeconds;
+    state.counters["room_us"] = roomSeconds / double(trips) * 1e6;
+    state.counters["bare_us"] = bareSeconds / double(trips) * 1e6;
+    state.counters["ratio"] = ratio;
+    state.SetLabel(Goal("goal ratio <= 1.2", ratio <= 1.2));
+}
+BENCHMARK(BM_CallRoundTripRatio)->Arg(0)->Arg(1024)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
 /// Server limits opened wide: every client of a benchmark comes from 127.0.0.1.
 std::vector<std::string> OpenLimits() {
     return {"--max-peers", "4095", "--max-peers-per-address", "4095", "--max-rooms", "10000",
@@ -185,6 +273,7 @@ void BM_StreamRelay(benchmark::State& state) {
     if (kSendRate > 0) state.counters["expected_per_s"] = rooms * kPerRoom * kSendRate * (kPerRoom - 1);
     state.counters["server_core_share"] = share;
     state.counters["rooms_per_core"] = share > 0 ? rooms / share : 0;
+    if (kSendRate == 20) state.SetLabel(Goal("goal >= 200 rooms/core", share > 0 && rooms / share >= 200));
 }
 BENCHMARK(BM_StreamRelay)
     ->Args({4, 20})
@@ -194,30 +283,39 @@ BENCHMARK(BM_StreamRelay)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Server memory per idle room: rooms of one client each that send nothing.
+// Server memory per idle room: rooms whose players are connected and send nothing.
 void BM_IdleRoomMemory(benchmark::State& state) {
     const int rooms = int(state.range(0));
+    const int players = int(state.range(1));
     ServerProcess server(OpenLimits());
     std::vector<std::unique_ptr<testing::RawClient>> clients;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long before = server.ResidentKiB();
     for (auto _ : state) {
         for (int r = 0; r < rooms; ++r) {
-            auto client = std::make_unique<testing::RawClient>();
-            if (!client->Connect(server.port())) return state.SkipWithError("connect failed");
-            client->Send(proto::CreateRoom{RoomNameJson("Idle" + std::to_string(r), ""), 4, 3, {}, {}});
-            if (!client->WaitFor<proto::JoinedRoom>()) return state.SkipWithError("create failed");
-            clients.push_back(std::move(client));
+            uint32_t roomId = 0;
+            for (int i = 0; i < players; ++i) {
+                auto client = std::make_unique<testing::RawClient>();
+                if (!client->Connect(server.port())) return state.SkipWithError("connect failed");
+                if (i == 0) client->Send(proto::CreateRoom{RoomNameJson("Idle" + std::to_string(r), ""), 4, 3, {}, {}});
+                else client->Send(proto::JoinRoom{roomId, ""});
+                const proto::JoinedRoom* joined = client->WaitFor<proto::JoinedRoom>();
+                if (!joined) return state.SkipWithError("create or join failed");
+                roomId = joined->room.id;
+                clients.push_back(std::move(client));
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         for (auto& client : clients) client->Pump(0);
     }
     const long after = server.ResidentKiB();
+    const double perRoom = double(after - before) / rooms;
     state.counters["server_KiB_before"] = double(before);
     state.counters["server_KiB_after"] = double(after);
-    state.counters["KiB_per_idle_room"] = double(after - before) / rooms;
+    state.counters["KiB_per_idle_room"] = perRoom;
+    state.SetLabel(Goal("goal <= 2048 KiB/room", perRoom <= 2048));
 }
-BENCHMARK(BM_IdleRoomMemory)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleRoomMemory)->Args({200, 1})->Args({50, 4})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace hd::net::bench

@@ -1,12 +1,17 @@
 // Decoding a shipped world map into its records (with the range checks) beside a bare
 // simdjson on-demand walk of the same text into plain structs, best of a few runs each.
-// Prints both times and their ratio (goal: at most 1.5).
+// Prints both times and their ratio (goal: at most 1.5), then the time the game takes to read
+// the map from its binary copy with every check: the JSON's size on disk, the records' hash,
+// the range checks (goal: at most 20 ms).
 #include "openworld/map_decode.h"
+#include "openworld/map_file.h"
+#include "platform/resources/resources.h"
 
 #include <simdjson.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -120,5 +125,13 @@ int main(int argc, char** argv) {
     std::printf("bare on-demand walk   %8.1f ms\n", bare);
     std::printf("DecodeMap + checks    %8.1f ms\n", ours);
     std::printf("ratio                 %8.2f (goal <= 1.5)\n", ours / bare);
+
+    // The game's own path: the binary copy beside the JSON, found through the resource roots.
+    hd::resources::SetRoots({std::filesystem::path(file).parent_path().parent_path()});
+    const std::string name = std::filesystem::path(file).stem().string();
+    const double sidecar = BestMs(5, [&] {
+        if (!hd::LoadMapFile(name, 1024, kinds)) std::fprintf(stderr, "map refused\n");
+    });
+    std::printf("sidecar read + checks %8.1f ms (goal <= 20)\n", sidecar);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 
@@ -61,12 +62,19 @@ void DurableSaves(benchmark::State& state) {
     const size_t bytes = size_t(state.range(0));
     Bench bench(int(state.range(1)));
     const std::string data(bytes, 'Q');
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) bench.CommitAll(data);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int64_t saves = int64_t(state.iterations()) * int64_t(bench.accounts.size());
     state.SetItemsProcessed(saves);
     state.SetBytesProcessed(saves * int64_t(bytes));
     state.counters["saves/s"] = benchmark::Counter(double(saves), benchmark::Counter::kIsRate);
     state.counters["commits"] = double(bench.worker->Commits());
+    // The goal is for many players saving at once; one account alone waits for each flush.
+    if (bench.accounts.size() > 1) {
+        const bool met = seconds > 0 && double(saves) / seconds >= 1000;
+        state.SetLabel(met ? "goal >= 1000 saves/s: met" : "goal >= 1000 saves/s: NOT met");
+    }
 }
 
 }  // namespace

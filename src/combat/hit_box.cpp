@@ -9,9 +9,14 @@
 namespace hd {
 
 HitBox* HitBoxOf(GameObject& object) {
-    // Nothing derives from HitBox, so an exact type test finds it.
-    for (const auto& c : object.components())
-        if (typeid(*c) == typeid(HitBox)) return static_cast<HitBox*>(c.get());
+    // Nothing derives from HitBox, so an exact type test finds it. Its type record is emitted
+    // once (beside its first virtual function, in this file), so the records' addresses compare
+    // without the name comparison type_info's == falls back on. The search runs from the back:
+    // the ragdoll set-up adds hit boxes after a part's shape and body.
+    const std::type_info* hitBox = &typeid(HitBox);
+    const auto& components = object.components();
+    for (auto c = components.rbegin(); c != components.rend(); ++c)
+        if (&typeid(**c) == hitBox) return static_cast<HitBox*>(c->get());
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "combat/projectiles.h"
 
+#include "combat/combat_types.h"
 #include "combat/explode.h"
 #include "combat/weapons.h"
 #include "core/core.h"
@@ -8,75 +9,24 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
-#include "platform/render/primitives.h"
 
 namespace hd {
 namespace {
-std::shared_ptr<Material> Glow(Color color) {
-    auto m = std::make_shared<Material>();
-    m->color = color;
-    m->unlit = true;
-    return m;
-}
-
-void AddLook(Engine& engine, GameObject& o, PrimitiveType type, Color color, Vec3 scale) {
-    GameObject& look = CreatePrimitive(engine, type, Glow(color), "Model");
-    look.transform().SetParent(&o.transform(), false);
-    look.transform().SetLocalScale(scale);
-}
-
-GameObject& MakeBullet(Engine& engine, Vec3 position, bool shell) {
-    GameObject& o = engine.CreateObject(shell ? "Shell" : "Bullet");
-    o.SetLayer(combat_layers::kBullet);
-    o.transform().SetPosition(position);
-    auto& body = o.AddComponent<Rigidbody>();
-    body.SetMass(0.05f);
-    body.SetUseGravity(false);
-    body.SetContinuousCollision(true);
-    o.AddComponent<SphereCollider>().SetRadius(shell ? 0.1f : 0.05f);
-    // A glowing head, and for bullets a tracer line fading behind it.
-    AddLook(engine, o, shell ? PrimitiveType::Sphere : PrimitiveType::Cube,
-            shell ? Color{0.3f, 0.35f, 0.3f, 1} : Color{1, 0.9f, 0.5f, 1},
-            shell ? Vec3(0.2f) : Vec3(0.04f, 0.04f, 0.15f));
-    if (!shell) {
-        auto& tracer = o.AddComponent<LineRenderer>();
-        tracer.startWidth = 0.05f;
-        tracer.endWidth = 0.01f;
-        tracer.startColor = Color{1, 0.9f, 0.5f, 0.9f};
-        tracer.endColor = Color{1, 0.75f, 0.3f, 0};
-        tracer.positions = {position, position};
+/// What a combat template cannot say: the synthesized sounds, the blast's bursts and its
+/// lifetime, the tracer's first points.
+void Dress(Engine& engine, GameObject& o) {
+    const Vec3 at = o.transform().position();
+    if (auto* bullet = o.GetComponent<Bullet>()) {
+        bullet->clipEnemy = CombatSounds::Get().hit;
+        bullet->clipLaunch = CombatSounds::Get().explosion;
     }
-    auto& bullet = o.AddComponent<Bullet>();
-    bullet.launcher = shell;
-    bullet.clipEnemy = CombatSounds::Get().hit;
-    bullet.clipLaunch = CombatSounds::Get().explosion;
-    return o;
-}
-
-GameObject& MakeExplosion(Engine& engine, Vec3 position) {
-    GameObject& o = engine.CreateObject("Explosion");
-    o.transform().SetPosition(position);
-    o.AddComponent<Rigidbody>().SetIsKinematic(true);
-    o.AddComponent<SphereCollider>().SetRadius(3);
-    o.AddComponent<Explode>();
-    SpawnBurst(engine, Burst::fire, position);
-    SpawnBurst(engine, Burst::smoke, position);
-    engine.Destroy(o, 1);
-    return o;
-}
-
-GameObject& MakeGrenade(Engine& engine, Vec3 position) {
-    GameObject& o = engine.CreateObject("Grenade");
-    o.transform().SetPosition(position);
-    auto& body = o.AddComponent<Rigidbody>();
-    body.SetIsKinematic(true);
-    body.SetMass(0.4f);
-    body.SetContinuousCollision(true);
-    o.AddComponent<SphereCollider>().SetRadius(0.12f);
-    AddLook(engine, o, PrimitiveType::Sphere, {0.2f, 0.3f, 0.15f, 1}, Vec3(0.24f));
-    auto& grenade = o.AddComponent<Grenade>();
-    grenade.explodeSound = CombatSounds::Get().explosion;
-    return o;
+    if (auto* tracer = o.GetComponent<LineRenderer>()) tracer->positions = {at, at};
+    if (auto* grenade = o.GetComponent<Grenade>()) grenade->explodeSound = CombatSounds::Get().explosion;
+    if (o.GetComponent<Explode>()) {
+        SpawnBurst(engine, Burst::fire, at);
+        SpawnBurst(engine, Burst::smoke, at);
+        engine.Destroy(o, 1);
+    }
 }
 
 const GameObject& TopOf(const GameObject& o) {
@@ -87,17 +37,13 @@ const GameObject& TopOf(const GameObject& o) {
 }  // namespace
 
 GameObject* CreateCombatObject(Engine& engine, std::string_view name, Vec3 position, Quat rotation) {
-    GameObject* made = nullptr;
-    if (name == kBulletTemplate) made = &MakeBullet(engine, position, false);
-    else if (name == kShellTemplate) made = &MakeBullet(engine, position, true);
-    else if (name == kExplosionTemplate) made = &MakeExplosion(engine, position);
-    else if (name == "Items/Grenade") made = &MakeGrenade(engine, position);
+    auto made = InstantiateCombat(engine, name, Placement{nullptr, position, rotation});
     if (!made) {
-        log::Error("Unknown combat object \"{}\"", name);
+        log::Error("Combat object \"{}\" cannot be made: {}", name, made.error());
         return nullptr;
     }
-    made->transform().SetRotation(rotation);
-    return made;
+    Dress(engine, **made);
+    return *made;
 }
 
 Explode* SetOffExplosion(Engine& engine, std::string_view name, Vec3 position, float damage, KillerRef killer,

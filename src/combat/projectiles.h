@@ -18,6 +18,7 @@ class WeaponManager;
 inline constexpr std::string_view kBulletTemplate = "Bullets/Bullet";
 inline constexpr std::string_view kShellTemplate = "Bullets/Shell";
 inline constexpr std::string_view kExplosionTemplate = "Effects/Explosion";
+inline constexpr std::string_view kGrenadeTemplate = "Items/Grenade";
 
 class Bullet : public Component {
 public:
@@ -80,7 +81,7 @@ private:
 };
 
 /// Builds one of the combat objects by template name ("Bullets/Bullet", "Bullets/Shell",
-/// "Effects/Explosion", "Items/Grenade"); null for an unknown name (logged).
+/// "Effects/Explosion", "Items/Grenade"); null (logged) when it cannot be built.
 GameObject* CreateCombatObject(Engine& engine, std::string_view name, Vec3 position, Quat rotation = {1, 0, 0, 0});
 
 /// A new explosion at `position` set off with `damage` from `killer`.

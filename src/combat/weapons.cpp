@@ -1,5 +1,6 @@
 #include "combat/weapons.h"
 
+#include "combat/combat_types.h"
 #include "combat/projectiles.h"
 #include "core/vector.h"
 #include "items/catalogue.h"
@@ -242,6 +243,25 @@ void RangedWeapons::Reload() {
     const Item* kind = Catalogue().GetItem(item_);
     if (kind && !kind->StatusCount.infinity && std::fabs(item_.status) <= float(setting.maxCountAmmo))
         countAmmo = int(item_.status);
+}
+
+// --- models --------------------------------------------------------------------------
+
+Weapon* CreateWeaponModel(Engine& engine, const hd::Weapon& kind, Transform& parent) {
+    auto made = InstantiateCombat(engine, kind.Piece, Placement{&parent, std::nullopt, std::nullopt});
+    if (!made) {
+        log::Error("Weapon {} has no model: {}", kind.name, made.error());
+        return nullptr;
+    }
+    auto* weapon = (*made)->GetComponent<Weapon>();
+    const bool ranged = dynamic_cast<RangedWeapons*>(weapon) != nullptr;
+    if (!weapon || ranged != (kind.typeWeapon == TypeWeapon::distant)) {
+        log::Error("{} is no {} weapon model for {}", kind.Piece, kind.typeWeapon == TypeWeapon::distant ? "ranged" : "melee",
+                   kind.name);
+        engine.Destroy(**made);
+        return nullptr;
+    }
+    return weapon;
 }
 
 // --- WeaponManager ---------------------------------------------------------------------

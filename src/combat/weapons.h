@@ -127,8 +127,9 @@ private:
     void DropHeld();
 };
 
-/// Creates the model of weapon kind `kind` under `parent`: "Items/<Name>" built from
-/// primitives, with its weapon component. Null when the kind is not a weapon.
+/// Creates the model of weapon kind `kind` under `parent` from its template ("Items/<Name>",
+/// authored at 1/kModelScale), with its weapon component. Null (logged) when the template is
+/// missing or holds no weapon of the kind's sort.
 Weapon* CreateWeaponModel(Engine& engine, const hd::Weapon& kind, Transform& parent);
 
 }  // namespace combat

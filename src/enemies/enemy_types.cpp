@@ -4,10 +4,10 @@
 #include "enemies/enemy_kinds.h"
 #include "enemies/enemy_weapons.h"
 #include "enemies/particle_weapon.h"
-#include "enemies/primitive_part.h"
 #include "enemies/raiders.h"
 #include "enemies/spawn_enemy.h"
 #include "platform/physics/colliders.h"
+#include "platform/render/primitive_part.h"
 #include "platform/animation/animation.h"
 #include "platform/template/template.h"
 
@@ -83,7 +83,7 @@ void RegisterEnemyTypes(Registry& registry) {
     RegisterBosses(registry);
     RegisterHookWeapon(registry);
     SpawnEnemy::Register(registry);
-    PrimitivePart::Register(registry);
+    RegisterRenderTypes(registry);
 
     AnimationEventMethods::Register<Enemy>("StartAnimationAttack", &Enemy::StartAnimationAttack);
     AnimationEventMethods::Register<Enemy>("EndAnimationAttack", &Enemy::EndAnimationAttack);

@@ -13,6 +13,12 @@
 namespace hd {
 namespace {
 
+/// The folder also holds object templates (the loot bags); those are not tables.
+bool IsObjectTemplate(const std::string& path) {
+    auto json = resources::LoadJson(path);
+    return json && json->is_object() && (json->contains("components") || json->contains("children"));
+}
+
 void SplitLines(const std::string& text, std::vector<std::string>& out) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -30,6 +36,7 @@ std::vector<std::string> CheckItemContent(bool loadingOnly) {
     }
 
     for (const std::string& path : resources::List("Loot")) {
+        if (IsObjectTemplate(path)) continue;
         auto table = LootTable::Load(path, catalogue);
         if (!table) {
             errors.push_back(table.error());

@@ -1,6 +1,9 @@
 #include "items/record_check.h"
 
+#include "core/core.h"
 #include "platform/core/log.h"
+
+#include <fmt/format.h>
 
 namespace hd {
 
@@ -27,6 +30,19 @@ void RepairEquipment(std::vector<FastItem>& equipment, int length, std::string_v
         log::Error("{}: emptied an equipment position: {}", where, problem);
         item = FastItem::none;
     }
+}
+
+Result<FastItem> ReadPeerItem(ByteView bytes, const InventoryScript& catalogue, std::optional<TypeItem> expected,
+                              bool allowEmpty) {
+    auto item = Core::FromByteArray<FastItem>(bytes);
+    if (!item) return Error{"unreadable item: " + item.error()};
+    if (item->IsNone()) {
+        if (allowEmpty) return *item;
+        return Error{"an empty item where one is needed"};
+    }
+    if (std::string problem = catalogue.RecordProblem(*item); !problem.empty()) return Error{problem};
+    if (expected && item->type != int(*expected)) return Error{fmt::format("item {} is not of the expected kind", item->index)};
+    return *item;
 }
 
 }  // namespace hd

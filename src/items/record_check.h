@@ -3,6 +3,10 @@
 // before any inventory uses them.
 #include "items/catalogue.h"
 
+#include "platform/core/result.h"
+#include "persistence/byte_array.h"
+
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,5 +19,10 @@ int DropInvalidRecords(std::vector<FastItem>& records, std::string_view where, c
 /// An equipment array keeps its positions: invalid entries become the empty item, missing
 /// positions are added empty and extra ones cut.
 void RepairEquipment(std::vector<FastItem>& equipment, int length, std::string_view where, const InventoryScript& catalogue);
+
+/// An item record a peer sent as bytes: readable, and a valid record of the catalogue (see
+/// `RecordProblem`), of `expected`'s type when given. The empty item only when `allowEmpty`.
+Result<FastItem> ReadPeerItem(ByteView bytes, const InventoryScript& catalogue, std::optional<TypeItem> expected = {},
+                              bool allowEmpty = false);
 
 }  // namespace hd

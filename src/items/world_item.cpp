@@ -48,7 +48,10 @@ void ContainerItem::GradItem() {
     DestroyItem();
 }
 
-void ContainerItem::DestroyItem() { engine().Destroy(gameObject()); }
+void ContainerItem::DestroyItem() {
+    if (destroyThroughRoom) return destroyThroughRoom();
+    engine().Destroy(gameObject());
+}
 
 namespace {
 

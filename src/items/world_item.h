@@ -3,6 +3,8 @@
 #include "items/container.h"
 #include "items/usable.h"
 
+#include <functional>
+
 namespace hd {
 
 class ContainerItem : public Component, public IUsable {
@@ -12,6 +14,8 @@ public:
     Highlight* outline = nullptr;
     bool visible = false;
     bool added = false;  ///< already picked up
+    /// Set on a pick-up shared by a room: removes it from every peer instead of only here.
+    std::function<void()> destroyThroughRoom;
 
     /// Sets the item this object carries and makes it usable.
     void DropItem(const FastItem& value);

@@ -2,14 +2,33 @@
 
 #include "online/online_game_controller.h"
 #include "platform/core/log.h"
+#include "platform/render/mesh.h"
 #include "player/player.h"
 #include "player/player_character.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace hd {
 namespace {
 
 GameObject& StandIn(Engine& engine, std::string_view resource) {
     return engine.CreateObject(std::string(resource));
+}
+
+/// Team-mates wear their own jacket colour, by their place in the room, so each is told apart
+/// from this player's own (blue) character at a glance.
+Color TeamMateJacket(int actorNumber) {
+    static constexpr Color kJackets[] = {
+        {0.8f, 0.2f, 0.7f, 1}, {0.9f, 0.5f, 0.1f, 1}, {0.25f, 0.7f, 0.3f, 1}, {0.85f, 0.8f, 0.2f, 1}};
+    return kJackets[size_t(std::max(actorNumber - 1, 0)) % std::size(kJackets)];
+}
+
+void WearTeamMateJacket(GameObject& character, int actorNumber) {
+    // The character's materials are its own, so recolouring one changes only this copy.
+    for (MeshRenderer* renderer : character.GetComponentsInChildren<MeshRenderer>(true))
+        for (const std::shared_ptr<Material>& material : renderer->materials)
+            if (material && material->name == "PlayerJacket") material->color = TeamMateJacket(actorNumber);
 }
 
 GameObject& MakePlayer(Engine& engine, net::NetworkService& service, const net::SpawnInfo& spawn) {
@@ -22,6 +41,7 @@ GameObject& MakePlayer(Engine& engine, net::NetworkService& service, const net::
     object.AddComponent<net::NetworkView>();
     (*player)->AttachNetwork();
     (*player)->remoteCopy = !service.offlineMode() && spawn.ownerActor != service.localPlayer().actorNumber;
+    if ((*player)->remoteCopy) WearTeamMateJacket(object, spawn.ownerActor);
     return object;
 }
 

@@ -46,6 +46,11 @@ void OnlineGameController::Awake() {
         if (!service_.isMasterClient()) return;
         if (ProceduralOpenWorld* world = Core::openWorldMap.get()) world->_SetActiveMonument(*index, *value);
     });
+    view->RegisterRpc("_Explode", [](const net::NetArgs& args, const net::MessageInfo& info) {
+        const auto* barrel = args.size() == 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
+        if (!barrel) return log::Error("\"_Explode\" from player {} is not (barrel); refused", info.senderActor);
+        if (ProceduralOpenWorld* world = Core::openWorldMap.get()) world->_ExplodeBarrel(*barrel);
+    });
     view->RegisterRpc("_Spawn", [this](const net::NetArgs& args, const net::MessageInfo& info) {
         const int32_t* index = args.size() == 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
         if (index) _Spawn(*index, info.senderActor);
@@ -166,6 +171,10 @@ void OnlineGameController::Update() {
 void OnlineGameController::SetActiveMonument(int index, bool value) {
     if (net::NetworkView* view = ViewOf(*this))
         service_.Rpc(*view, "_SetActiveMonument", net::RpcTarget::MasterClient, {int32_t(index), value});
+}
+
+void OnlineGameController::ExplodeBarrel(int barrel) {
+    if (net::NetworkView* view = ViewOf(*this)) service_.Rpc(*view, "_Explode", net::RpcTarget::All, {int32_t(barrel)});
 }
 
 void OnlineGameController::OnStartCreateRooms() { service_.SetRoomProperties({{"isCreated", false}}); }

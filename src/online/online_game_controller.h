@@ -47,6 +47,8 @@ public:
     void OnCreateOpenWorld(int indexMap);
     /// Asks the master to switch a monument of the open world on or off.
     void SetActiveMonument(int index, bool value);
+    /// Tells every peer (this one too) that the open world's barrel `barrel` explodes.
+    void ExplodeBarrel(int barrel);
     /// Master: "isCreated" false while a shelter floor is generated.
     void OnStartCreateRooms();
     /// Master: "isCreated" true and the floor's layout as "Rooms".

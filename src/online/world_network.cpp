@@ -44,6 +44,10 @@ void RoomWorldNetwork::SetActiveMonument(int index, bool value) {
         controller->SetActiveMonument(index, value);
 }
 
+void RoomWorldNetwork::SendExplode(int barrel) {
+    if (auto* controller = dynamic_cast<OnlineGameController*>(Core::onlineGame.get())) controller->ExplodeBarrel(barrel);
+}
+
 std::vector<Vec3> RoomWorldNetwork::OtherPlayers() const {
     std::vector<Vec3> positions;
     auto* controller = dynamic_cast<OnlineGameController*>(Core::onlineGame.get());

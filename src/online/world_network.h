@@ -18,6 +18,7 @@ public:
     void OnCreateOpenWorld(int indexMap) override;
     GameObject* InstantiateSceneObject(const std::string& resource, Vec3 position, Quat rotation) override;
     void SetActiveMonument(int index, bool value) override;
+    void SendExplode(int barrel) override;
     std::vector<Vec3> OtherPlayers() const override;
 
 private:

@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/sound_manager.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/color_grade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,10 @@ void DayManager::SunActive() {
         light->shadowStrength = sunShadowIntensity;
     }
     dayType = DayType::Sun;
-    if (renderSettings) EnviromentLightSun.SetLighting(*renderSettings);
+    if (renderSettings) {
+        EnviromentLightSun.SetLighting(*renderSettings);
+        renderSettings->grade = ColorGradeFor("worldDay");
+    }
     if (Core::sound) Core::sound->SetAmbient(AmbientKind::worldDay);
 }
 
@@ -57,7 +61,10 @@ void DayManager::MoonActive() {
         light->shadowStrength = moonShadowIntensity;
     }
     dayType = DayType::Moon;
-    if (renderSettings) EnviromentLightMoon.SetLighting(*renderSettings);
+    if (renderSettings) {
+        EnviromentLightMoon.SetLighting(*renderSettings);
+        renderSettings->grade = ColorGradeFor("worldNight");
+    }
     if (Core::sound) Core::sound->SetAmbient(AmbientKind::worldNight);
 }
 

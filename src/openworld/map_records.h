@@ -20,6 +20,7 @@ enum class Type { LEFT = 0, RIGHT = 1 };
 struct EdgeSerializable {
     Type LR = Type::LEFT;
     MapPoint position;
+    bool operator==(const EdgeSerializable&) const = default;
 };
 
 struct EdgesSerializable {
@@ -30,20 +31,24 @@ struct EdgesSerializable {
             if (e.LR == lr) return &e;
         return nullptr;
     }
+    bool operator==(const EdgesSerializable&) const = default;
 };
 
 struct SiteSerializable {
     MapPoint center;
     std::vector<EdgesSerializable> edges;
+    bool operator==(const SiteSerializable&) const = default;
 };
 
 struct VoronoiSerializable {
     std::vector<SiteSerializable> sites;
+    bool operator==(const VoronoiSerializable&) const = default;
 };
 
 struct EnviromentSerializable {
     int index = 0;
     MapPoint position;
+    bool operator==(const EnviromentSerializable&) const = default;
 };
 
 struct ChunkSerializable {
@@ -52,12 +57,14 @@ struct ChunkSerializable {
     std::vector<EnviromentSerializable> enviromentObjects;
     std::vector<EnviromentSerializable> enviromentObjectsNonCollider;
     std::vector<EnviromentSerializable> monumentObjects;
+    bool operator==(const ChunkSerializable&) const = default;
 };
 
 struct MapCellSerializable {
     bool full = false;
     bool occupation = false;
     int indexChunk = 0;
+    bool operator==(const MapCellSerializable&) const = default;
 };
 
 class MapSerializable {
@@ -70,6 +77,7 @@ public:
     int worldSize = 0;
     /// Name of the map in the world settings (kept to notice a change of map).
     std::string name;
+    bool operator==(const MapSerializable&) const = default;
 };
 
 /// The world's state as one message (map index, time of day, phase). Defined for the protocol;

@@ -5,7 +5,7 @@
 #include "core/game_services.h"
 #include "core/player_information_static.h"
 #include "openworld/day_manager.h"
-#include "openworld/map_decode.h"
+#include "openworld/map_file.h"
 #include "openworld/monument_object.h"
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
@@ -130,24 +130,16 @@ Routine ProceduralOpenWorld::LoadMap(int indexMap) {
         held.reset();
         Core::mapSerializable = nullptr;
         const std::string path = "Maps/" + name;
-        auto text = resources::LoadText(path);
-        if (!text) {
-            Fail(text.error());
+        const auto started = std::chrono::steady_clock::now();
+        auto loaded = LoadMapFile(name, content->setting.worldSize, content->setting.Counts());
+        if (!loaded) {
+            Fail(loaded.error());
             co_return;
         }
-        auto decoded = DecodeMap(std::move(*text), path);
-        if (!decoded) {
-            Fail(decoded.error());
-            co_return;
-        }
-        if (auto valid = ValidateMap(*decoded, content->setting.worldSize, content->setting.Counts(), path); !valid) {
-            Fail(valid.error());
-            co_return;
-        }
-        decoded->worldSize = content->setting.worldSize;
-        decoded->name = name;
-        held = std::make_unique<MapSerializable>(std::move(*decoded));
+        held = std::make_unique<MapSerializable>(std::move(*loaded));
         Core::mapSerializable = held.get();
+        log::Info("Map {} read in {:.0f} ms", path,
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         log::Info("Load file success: {}", path);
         co_await Wait::EndOfFrame();
     }
@@ -191,7 +183,10 @@ Routine ProceduralOpenWorld::LoadSceneClient() {
         }
         co_await Wait::Frame();
     }
-    if (DayManager* day = dayManager.get()) day->SetDay(net.TimeOfDay(), net.TypeDay());
+    if (DayManager* day = dayManager.get()) {
+        day->SetDay(net.TimeOfDay(), net.TypeDay());
+        log::Info("The day from the room: {} at {:.2f}", day->dayType == DayType::Moon ? "night" : "day", day->TimeOfDay);
+    }
     co_await LoadMap(indexMap);
     if (failed_) co_return;
     mapGrid = MapGrid(content->setting.worldSize);
@@ -337,7 +332,8 @@ Routine ProceduralOpenWorld::CreateMonuments() {
             GameObject& object = InstantiatePiece(engine(), piece, at, Quat(1, 0, 0, 0), &cell->chunk->monumentGO->transform(), true);
             const MonumentKind& monumentKind = content->monuments.at(piece.name);
             object.AddComponent<MonumentObject>().Setup(monumentKind, services());
-            for (Vec3 spot : monumentKind.barrels) services().CreateBarrel(object.transform().TransformPoint(spot), object);
+            for (Vec3 spot : monumentKind.barrels)
+                services().CreateBarrel(object.transform().TransformPoint(spot), object, barrels_++);
         }
         co_await Wait::EndOfFrame();
     }
@@ -476,6 +472,14 @@ void ProceduralOpenWorld::SetActiveMonument(MonumentObject& monument, bool value
     }
     services().network()->SetActiveMonument(int(it - monuments.begin()), value);
     if (!isMaster()) monument.gameObject().SetActive(value);
+}
+
+void ProceduralOpenWorld::_ExplodeBarrel(int id) {
+    if (id < 0 || id >= barrels_) {
+        log::Error("\"_Explode\": barrel {} is not one of this world's {}; refused", id, barrels_);
+        return;
+    }
+    services().ExplodeBarrel(id);
 }
 
 void ProceduralOpenWorld::_SetActiveMonument(int index, bool value) {

@@ -73,6 +73,10 @@ public:
     /// The master's handler of "_SetActiveMonument"; an index outside `monuments` is refused.
     void _SetActiveMonument(int index, bool value);
 
+    /// "_Explode" from a peer: the barrel `id` explodes here; an id the world never made is
+    /// refused and logged.
+    void _ExplodeBarrel(int id);
+
     /// The other players of an online room (none offline).
     std::vector<Vec3> OtherPlayers() const;
     bool ready() const { return ready_; }
@@ -103,6 +107,7 @@ private:
     bool failed_ = false;
     std::string failure_;
     int enemiesCreated_ = 0;
+    int barrels_ = 0;
     int nextInitHandler_ = 1;
     double navigationMs_ = 0;
     int spawnHandler_ = 0;

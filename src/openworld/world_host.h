@@ -29,6 +29,8 @@ public:
     virtual GameObject* InstantiateSceneObject(const std::string& resource, Vec3 position, Quat rotation) = 0;
     /// Sends "_SetActiveMonument" (index, value) to the master.
     virtual void SetActiveMonument(int index, bool value) = 0;
+    /// Sends "_Explode" (barrel) to every peer, this one included.
+    virtual void SendExplode(int /*barrel*/) {}
     /// Where the other peers' players are, in the order of the room's player list.
     virtual std::vector<Vec3> OtherPlayers() const { return {}; }
 };
@@ -56,7 +58,12 @@ public:
         return nullptr;
     }
     /// Creates a barrel that explodes when shot at `position` under `parent`; null when not available.
-    virtual GameObject* CreateBarrel(Vec3 /*position*/, GameObject& /*parent*/) { return nullptr; }
+    /// `id` counts the world's barrels in the order they are made, the same on every peer of a
+    /// room (each builds the same map), so a shot barrel is named by it.
+    virtual GameObject* CreateBarrel(Vec3 /*position*/, GameObject& /*parent*/, int /*id*/) { return nullptr; }
+    /// The barrel `id` explodes here ("_Explode" arrived); an id that names no barrel, or one
+    /// already gone, does nothing.
+    virtual void ExplodeBarrel(int /*id*/) {}
     /// Creates the car at `position` under `parent` (outside every chunk).
     virtual void CreateCar(Vec3 /*position*/, GameObject& /*parent*/) {}
     /// Moves the player into the shelter level `level` (the entrance was used).

@@ -297,6 +297,7 @@ void Player::ReadState(const PlayerStreamState& s, float sendRate) {
     health = s.health;
     maxHealth = s.maxHealth;
     sendRate_ = sendRate;
+    stateReceived_ = true;
 }
 
 void Player::FollowStream(float dt) {

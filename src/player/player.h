@@ -169,6 +169,9 @@ public:
 
     // What the player record sees.
     bool IsDead() const override { return die; }
+    /// False for a remote copy that has not had its owner's first state yet (it is held out of
+    /// the way until then, so its position says nothing).
+    bool StateReceived() const { return !remoteCopy || stateReceived_; }
     /// Hunger, thirst and other direct losses: no armour; death at 0.
     void MinusHealth(float amount) override;
     void SetHealth(float value) override { health = value; }
@@ -286,6 +289,7 @@ private:
     net::NetworkView* view_ = nullptr;
     RoutineHandle layerRamp_;
     float sendRate_ = 20;
+    bool stateReceived_ = false;
     bool waking_ = false;  // only the end of waking may leave the dead state
     static inline std::vector<Player*> characters_;
 };

@@ -106,7 +106,14 @@ void Player::WeaponBroken(const FastItem& item) {
     if (Core::hud && kind) {
         Core::hud->ShowMessage(LocalizationManager::Localize("Hud.WeaponBreak", {kind->Name()}), kind->Sprite);
     }
-    if (PlayerInventory* inventory = Inventory()) inventory->DeleteEquipment(item);
+    if (PlayerInventory* inventory = Inventory()) {
+        // Out of the equipment while the entry still matches the held record, then the entry
+        // itself reads 0: a broken weapon stays in the bag, spent.
+        inventory->DeleteEquipment(item);
+        FastItem spent = item;
+        spent.status = 0;
+        inventory->UpdateEntry(item, spent);
+    }
     if (Core::sound) Core::sound->AudioBreak();
 }
 

@@ -1,5 +1,6 @@
 #include "player/player_character.h"
 
+#include "combat/combat_types.h"
 #include "combat/find_enemy.h"
 #include "combat/weapons.h"
 
@@ -15,6 +16,8 @@
 #include "player/camera_inventory.h"
 #include "player/ik_aim.h"
 #include "player/player.h"
+
+#include <fmt/format.h>
 
 namespace hd {
 namespace {
@@ -32,12 +35,12 @@ struct Part {
 // Feet at the root's origin; the torso carries head and arms so the roll turns them together.
 constexpr Part kParts[] = {
     {"Body", "", true, PrimitiveType::Cube, {0, 1.0f, 0}, {1, 1, 1}, 0},
-    {"Torso", "Body", false, PrimitiveType::Cube, {0, 0.15f, 0}, {0.55f, 0.6f, 0.3f}, 0},
-    {"Head", "Body", false, PrimitiveType::Sphere, {0, 0.65f, 0}, {0.32f, 0.32f, 0.32f}, 1},
-    {"ArmL", "Body", false, PrimitiveType::Cube, {-0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
-    {"ArmR", "Body", false, PrimitiveType::Cube, {0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
-    {"LegL", "", false, PrimitiveType::Cube, {-0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
-    {"LegR", "", false, PrimitiveType::Cube, {0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
+    {"Torso", "Body", false, PrimitiveType::Torso, {0, 0.15f, 0}, {0.55f, 0.6f, 0.3f}, 0},
+    {"Head", "Body", false, PrimitiveType::Head, {0, 0.65f, 0}, {0.32f, 0.32f, 0.32f}, 1},
+    {"ArmL", "Body", false, PrimitiveType::Limb, {-0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
+    {"ArmR", "Body", false, PrimitiveType::Limb, {0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
+    {"LegL", "", false, PrimitiveType::Limb, {-0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
+    {"LegR", "", false, PrimitiveType::Limb, {0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
 };
 
 std::shared_ptr<Material> Colored(Color c, const char* name) {
@@ -47,37 +50,33 @@ std::shared_ptr<Material> Colored(Color c, const char* name) {
     return m;
 }
 
-/// Where each clothing slot's models sit: parent part, offset and size (backpack, headdress,
-/// jacket, pants, boots).
-struct ClothesPlace {
+/// Each clothing slot's models (backpack, headdress, jacket, pants, boots), one template per
+/// slot whose children are the models in the order of the items' IndexClothes, and the part
+/// they sit on ("" for the character root).
+struct ClothesSlot {
+    const char* model;
     const char* parent;
-    PrimitiveType shape;
-    Vec3 position;
-    Vec3 scale;
 };
-constexpr ClothesPlace kClothesPlaces[] = {
-    {"Body", PrimitiveType::Cube, {0, 0.2f, -0.22f}, {0.4f, 0.45f, 0.18f}},
-    {"Body", PrimitiveType::Cylinder, {0, 0.84f, 0}, {0.36f, 0.1f, 0.36f}},
-    {"Body", PrimitiveType::Cube, {0, 0.15f, 0}, {0.6f, 0.62f, 0.34f}},
-    {"", PrimitiveType::Cube, {0, 0.42f, 0}, {0.46f, 0.5f, 0.24f}},
-    {"", PrimitiveType::Cube, {0, 0.06f, 0.03f}, {0.5f, 0.12f, 0.3f}},
+constexpr ClothesSlot kClothesSlots[] = {
+    {"Clothes/Backpack", "Body"}, {"Clothes/Headdress", "Body"}, {"Clothes/Jacket", "Body"},
+    {"Clothes/Pants", ""},        {"Clothes/Boots", ""},
 };
 
-void AddClothes(Engine& engine, GameObject& root, Player& player) {
-    for (int slot = 0; slot < 5; ++slot) {
-        const ClothesPlace& place = kClothesPlaces[slot];
-        Transform* parent = *place.parent ? root.transform().Find(place.parent) : &root.transform();
-        for (int index = 0; index < Player::kClothesPerSlot; ++index) {
-            const float shade = 0.25f + 0.15f * float(index);
-            GameObject& o = CreatePrimitive(engine, place.shape, Colored({shade, shade * 0.9f, shade * 0.6f, 1}, "Clothes"),
-                                            "Clothes" + std::to_string(slot) + "_" + std::to_string(index));
-            o.transform().SetParent(parent, false);
-            o.transform().SetLocalPosition(place.position);
-            o.transform().SetLocalScale(place.scale);
-            o.SetActive(false);
-            player.clothesAll.emplace_back(&o);
+Result<void> AddClothes(Engine& engine, GameObject& root, Player& player) {
+    for (const ClothesSlot& slot : kClothesSlots) {
+        Transform* parent = *slot.parent ? root.transform().Find(slot.parent) : &root.transform();
+        auto made = InstantiateCombat(engine, slot.model, Placement{parent, std::nullopt, std::nullopt});
+        if (!made) return Error{made.error()};
+        std::vector<Transform*> models = (*made)->transform().children();
+        if (models.size() != size_t(Player::kClothesPerSlot))
+            return Error{fmt::format("{}: {} clothing models, {} expected", slot.model, models.size(),
+                                     Player::kClothesPerSlot)};
+        for (Transform* model : models) {
+            model->gameObject().SetActive(false);
+            player.clothesAll.emplace_back(&model->gameObject());
         }
     }
+    return {};
 }
 
 /// The hand the weapon models hang from: the bottom of the right arm, unscaled, facing along
@@ -151,7 +150,10 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     auto& weapons = root.AddComponent<combat::WeaponManager>();
     weapons.point = &AddHand(engine, root);
     auto& player = root.AddComponent<Player>();
-    AddClothes(engine, root, player);
+    if (auto dressed = AddClothes(engine, root, player); !dressed) {
+        engine.Destroy(root);
+        return Error{dressed.error()};
+    }
     AddEnemyFinder(engine, root, player.distLookTarget);
 
     GameObject& rig = engine.CreateObject("CameraRig");
@@ -173,6 +175,7 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     beam.intensity = 2.2f;
     beam.range = 16;
     beam.spotAngle = 55;
+    beam.shadows = true;
     auto& cameraRig = rig.AddComponent<CameraControll>();
     cameraRig.target = &root;
     player.cameraControll = &cameraRig;

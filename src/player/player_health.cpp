@@ -7,6 +7,7 @@
 #include "core/player_information_static.h"
 #include "core/sound_manager.h"
 #include "items/catalogue.h"
+#include "items/record_check.h"
 #include "platform/animation/animation.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
@@ -194,22 +195,9 @@ void Player::SetQuickSlot(const FastItem& item) {
     if (Core::hud) Core::hud->SetQuickSlot(item);
 }
 
-namespace {
-/// A peer's item bytes: a record of the catalogue (or the empty item) of the expected kind.
-Result<FastItem> ReadPeerItem(const Bytes& bytes, TypeItem expected) {
-    auto item = Core::FromByteArray<FastItem>(bytes);
-    if (!item) return Error{"unreadable item: " + item.error()};
-    if (item->IsNone()) return *item;
-    const Item* kind = Catalogue().Find(item->index);
-    if (!kind) return Error{fmt::format("no catalogue item {}", item->index)};
-    if (kind->GetTypeItem() != expected || item->type != int(expected))
-        return Error{fmt::format("item {} is not of the expected kind", item->index)};
-    return *item;
-}
-}  // namespace
 
 bool Player::_ChangeWeapon(const Bytes& bytes) {
-    auto item = ReadPeerItem(bytes, TypeItem::weapon);
+    auto item = ReadPeerItem(bytes, Catalogue(), TypeItem::weapon, true);
     if (!item) {
         log::Error("_ChangeWeapon ignored: {}", item.error());
         return false;
@@ -223,7 +211,7 @@ bool Player::_ChangeClothes(int id, const Bytes& bytes) {
         log::Error("_ChangeClothes ignored: slot {} does not exist", id);
         return false;
     }
-    auto item = ReadPeerItem(bytes, TypeItem::clothes);
+    auto item = ReadPeerItem(bytes, Catalogue(), TypeItem::clothes, true);
     const Clothes* kind = item && !item->IsNone() ? dynamic_cast<const Clothes*>(Catalogue().Find(item->index)) : nullptr;
     const int model = kind ? id * kClothesPerSlot + kind->IndexClothes : -1;
     if (item && kind &&

@@ -6,14 +6,6 @@
 #include "player/player.h"
 
 namespace hd {
-namespace {
-
-template <typename T>
-const T* Arg(const net::NetArgs& args, size_t i) {
-    return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
-}
-
-}  // namespace
 
 net::NetworkView* Player::RoomView() const {
     if (!view_ || !view_->service()) return nullptr;
@@ -49,25 +41,25 @@ void Player::AttachNetwork() {
         if (die || wait) _WakeUp();
     });
     on("_ChangeWeapon", [this](const net::NetArgs& a) {
-        if (auto* bytes = Arg<Bytes>(a, 0)) _ChangeWeapon(*bytes);
+        if (auto* bytes = net::ArgAt<Bytes>(a, 0)) _ChangeWeapon(*bytes);
     });
     on("_ChangeClothes", [this](const net::NetArgs& a) {
-        if (auto* id = Arg<int32_t>(a, 0); id && Arg<Bytes>(a, 1)) _ChangeClothes(*id, *Arg<Bytes>(a, 1));
+        if (auto* id = net::ArgAt<int32_t>(a, 0); id && net::ArgAt<Bytes>(a, 1)) _ChangeClothes(*id, *net::ArgAt<Bytes>(a, 1));
     });
     on("_AnimSetFloat", [this](const net::NetArgs& a) {
-        if (auto* k = Arg<std::string>(a, 0); k && Arg<float>(a, 1)) _AnimSetFloat(*k, *Arg<float>(a, 1));
+        if (auto* k = net::ArgAt<std::string>(a, 0); k && net::ArgAt<float>(a, 1)) _AnimSetFloat(*k, *net::ArgAt<float>(a, 1));
     });
     on("_AnimSetBool", [this](const net::NetArgs& a) {
-        if (auto* k = Arg<std::string>(a, 0); k && Arg<bool>(a, 1)) _AnimSetBool(*k, *Arg<bool>(a, 1));
+        if (auto* k = net::ArgAt<std::string>(a, 0); k && net::ArgAt<bool>(a, 1)) _AnimSetBool(*k, *net::ArgAt<bool>(a, 1));
     });
     on("_AnimSetInt", [this](const net::NetArgs& a) {
-        if (auto* k = Arg<std::string>(a, 0); k && Arg<int32_t>(a, 1)) _AnimSetInt(*k, *Arg<int32_t>(a, 1));
+        if (auto* k = net::ArgAt<std::string>(a, 0); k && net::ArgAt<int32_t>(a, 1)) _AnimSetInt(*k, *net::ArgAt<int32_t>(a, 1));
     });
     on("_AnimSetTrigget", [this](const net::NetArgs& a) {
-        if (auto* k = Arg<std::string>(a, 0)) _AnimSetTrigget(*k);
+        if (auto* k = net::ArgAt<std::string>(a, 0)) _AnimSetTrigget(*k);
     });
     on("_SetLayersWeight", [this](const net::NetArgs& a) {
-        if (auto* w = Arg<int32_t>(a, 0)) _SetLayersWeight(*w);
+        if (auto* w = net::ArgAt<int32_t>(a, 0)) _SetLayersWeight(*w);
     });
     view.Observe(
         [this](net::StreamWriter& out) {

@@ -1,5 +1,7 @@
 #include "shelter/piece_mesh.h"
 
+#include "platform/render/occlusion_bake.h"
+
 #include <algorithm>
 
 namespace hd::shelter {
@@ -40,7 +42,11 @@ BuiltMesh BuildBoxMesh(const std::string& name, const std::vector<BoxPart>& boxe
     BuiltMesh out;
     out.mesh = std::make_shared<Mesh>();
     out.mesh->name = name;
+    std::vector<Bounds> occluders;
+    std::vector<uint32_t> ownBox;  // per vertex
     for (const BoxPart& box : boxes) {
+        const uint32_t index = uint32_t(occluders.size());
+        occluders.push_back({box.at - box.size * 0.5f, box.at + box.size * 0.5f});
         auto it = std::find(out.materials.begin(), out.materials.end(), box.material);
         const size_t slot = size_t(it - out.materials.begin());
         if (it == out.materials.end()) {
@@ -48,12 +54,13 @@ BuiltMesh BuildBoxMesh(const std::string& name, const std::vector<BoxPart>& boxe
             out.mesh->subMeshes.emplace_back();
         }
         auto& indices = out.mesh->subMeshes[slot];
-        if (box.topOnly) {
-            AddFace(*out.mesh, indices, box, kFaces[0]);
-            continue;
-        }
-        for (const Face& face : kFaces) AddFace(*out.mesh, indices, box, face);
+        if (box.topOnly) AddFace(*out.mesh, indices, box, kFaces[0]);
+        else
+            for (const Face& face : kFaces) AddFace(*out.mesh, indices, box, face);
+        ownBox.resize(out.mesh->vertices.size(), index);
     }
+    // Where the piece's own boxes meet (a table's legs under its top) the surface darkens.
+    BakeOcclusion(*out.mesh, BoxOccluders(std::move(occluders)), ownBox);
     return out;
 }
 

@@ -20,7 +20,8 @@ struct BuiltMesh {
     std::vector<std::string> materials;  ///< material of each sub-mesh
 };
 
-/// Boxes grouped by material in order of first use; normals face outward, UVs span each face.
+/// Boxes grouped by material in order of first use; normals face outward, UVs span each face;
+/// vertex colours hold the occlusion of the piece's other boxes.
 BuiltMesh BuildBoxMesh(const std::string& name, const std::vector<BoxPart>& boxes);
 
 }  // namespace hd::shelter

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hd::shelter {
@@ -175,15 +176,22 @@ void ProceduralGenerate::ActiveNearRoom(ProceduralRoom& room) {
         const Point p = r.leaf->position();
         return IVec2(int(std::lround(float(p.x) / step)), int(std::lround(float(p.y) / step)));
     };
-    std::vector<const ProceduralRoom*> held;
+    std::vector<const ProceduralRoom*> held, around;
     for (RoomPlayer* player : engine().FindComponents<RoomPlayer>())
-        if (ProceduralRoom* r = player->CurentRoom()) held.push_back(r);
+        if (ProceduralRoom* r = player->CurentRoom()) {
+            held.push_back(r);
+            if (player->IsLocalPlayer()) around.push_back(r);
+        }
+    // The rooms around the local player stay awake whoever entered a room; before the local
+    // player is in one, the entered room's neighbours wake.
+    if (around.empty()) around.push_back(&room);
     const auto holds = [&](const ProceduralRoom* r) { return std::find(held.begin(), held.end(), r) != held.end(); };
-    const IVec2 at = cell(room);
     for (ProceduralRoom* other : rooms) {
         if (other == &room || !other->leaf) continue;
-        const IVec2 d = cell(*other) - at;
-        const bool near = std::abs(d.x) + std::abs(d.y) == 1;
+        const bool near = std::any_of(around.begin(), around.end(), [&](const ProceduralRoom* r) {
+            const IVec2 d = cell(*other) - cell(*r);
+            return other == r || std::abs(d.x) + std::abs(d.y) == 1;
+        });
         if (near || (online() && isMaster() && holds(other)))
             other->SetActive(true);
         else if (!holds(other))

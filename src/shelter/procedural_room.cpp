@@ -285,9 +285,17 @@ GameObject* ProceduralRoom::Place(const ObjectRoom& entry, Vec3 position, float 
     return InstantiateRecord(record, parent);
 }
 
-bool ProceduralRoom::SpawnObjects(const std::vector<ProceduralObject>& records) {
+bool ProceduralRoom::SpawnObjects(const std::vector<ProceduralObject>& records,
+                                  const std::vector<const ObjectRoom*>& garbage) {
     if (records.empty()) return false;
-    for (const ProceduralObject& record : records) InstantiateRecord(record, *Models);
+    GameObject* scattered = nullptr;
+    for (const ProceduralObject& record : records) {
+        const ObjectRoom* entry = generator->catalogue().GetObjectRoom(record.index);
+        const bool litter = entry && std::find(garbage.begin(), garbage.end(), entry) != garbage.end();
+        if (litter && !scattered) scattered = &generator->CreateEmptyObject("Garbage", *Content);
+        InstantiateRecord(record, litter ? *scattered : *Models);
+    }
+    if (scattered) generator->CreateSubMeshWithoutCollider(*scattered);
     return true;
 }
 
@@ -452,9 +460,11 @@ void RoomSetting::ProceduralGenerteRoom(const RoomConfig* roomConfig, Procedural
     host_ = &gen.services();
     if (config->startRoom && !host_->SetupStartRoom(gameObject(), proceduralRoom->center * kObjectTile))
         spawnSubscription_ = host_->SubscribeSpawnPlayer([this] { SpwanPlayer(); });
-    if (room.SpawnObjects(room.leaf->roomContainer.roomObjects)) return;
-
     const AssetObjectsRoom& catalogue = gen.catalogue();
+    const std::vector<const ObjectRoom*> garbage =
+        config->garbageObjects ? catalogue.GetEntry(config->nameGarbagePrefs) : std::vector<const ObjectRoom*>();
+    if (room.SpawnObjects(room.leaf->roomContainer.roomObjects, garbage)) return;
+
     const auto share = [&](const Count& c) {
         return int(float(room.pointsEdge.size()) / 100.0f * c.GetCount(gen.random));
     };
@@ -481,8 +491,7 @@ void RoomSetting::ProceduralGenerteRoom(const RoomConfig* roomConfig, Procedural
         else if (gen.isMaster())
             room.GenerateEnemy(gen.settings->boss);
     }
-    if (config->garbageObjects)
-        room.GenerateGarbage(catalogue.GetEntry(config->nameGarbagePrefs), share(config->countGarbageObject));
+    if (config->garbageObjects) room.GenerateGarbage(garbage, share(config->countGarbageObject));
 }
 
 void RoomSetting::SpwanPlayer() {

@@ -81,8 +81,9 @@ public:
     void GenerateGarbage(const std::vector<const ObjectRoom*>& entries, int count);
     void GenerateEnemy();
     void GenerateEnemy(const std::string& piece);
-    /// Recreates recorded objects; false when there are none.
-    bool SpawnObjects(const std::vector<ProceduralObject>& records);
+    /// Builds the published `records`; those of the `garbage` entries go without colliders, as
+    /// on the floor that drew them. False when there are none.
+    bool SpawnObjects(const std::vector<ProceduralObject>& records, const std::vector<const ObjectRoom*>& garbage);
 
     /// Tiles covered by footprint-tested objects (they block walking).
     const std::vector<Point>& blockedTiles() const { return blocked_; }

@@ -1,5 +1,7 @@
 #include "shelter/room_records_io.h"
 
+#include "persistence/byte_array.h"
+
 #include <fmt/format.h>
 
 #include <exception>
@@ -8,6 +10,8 @@ namespace hd::shelter {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kRoomListRecord = "RoomContainerList";
 
 Json PointJson(const Point& p) {
     return Json{{"x", p.x}, {"y", p.y}, {"direction", int(p.direction)}};
@@ -154,17 +158,13 @@ Result<RoomContainerList> RoomContainerListFromJson(const Json& json) {
 }
 
 std::vector<uint8_t> ToByteArray(const RoomContainerList& list) {
-    return Json::to_cbor(ToJson(list));
+    return detail::WriteRecordBytes(kRoomListRecord, ToJson(list));
 }
 
 Result<RoomContainerList> RoomContainerListFromBytes(const std::vector<uint8_t>& bytes) {
-    Json json;
-    try {
-        json = Json::from_cbor(bytes);
-    } catch (const std::exception& e) {
-        return Error{fmt::format("room list: {} bytes do not decode: {}", bytes.size(), e.what())};
-    }
-    return RoomContainerListFromJson(json);
+    auto json = detail::ReadRecordBytes(kRoomListRecord, bytes);
+    if (!json) return Error{fmt::format("room list: {} bytes do not decode: {}", bytes.size(), json.error())};
+    return RoomContainerListFromJson(*json);
 }
 
 Result<void> ValidateRoomContainerList(const RoomContainerList& list, const LayoutLimits& limits) {

@@ -15,8 +15,9 @@ nlohmann::ordered_json ToJson(const RoomContainerList& list);
 /// Reads a list written by ToJson; a missing field or an out-of-range number names where it is.
 Result<RoomContainerList> RoomContainerListFromJson(const nlohmann::ordered_json& json);
 
-/// The byte form published in the room property "Rooms" (CBOR of the JSON form: self-describing,
-/// the same on every peer).
+/// The byte form published in the room property "Rooms": the record byte form of the game's
+/// records (the type name and the JSON form, in CBOR), so bytes of another record never read
+/// as a room list.
 std::vector<uint8_t> ToByteArray(const RoomContainerList& list);
 Result<RoomContainerList> RoomContainerListFromBytes(const std::vector<uint8_t>& bytes);
 

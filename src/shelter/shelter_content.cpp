@@ -126,6 +126,8 @@ void LoadPieces(const Json& json, const std::string& file, ShelterContent& conte
         piece.layer = f.Get("layer", kMergeLayer);
         piece.lootTable = f.Get("lootTable", std::string());
         piece.light = f.Get("light", false);
+        piece.emergency = f.Get("emergency", false);
+        if (piece.emergency && !piece.light) f.Fail("emergency", "needs \"light\": true");
         piece.wayDown = f.Get("wayDown", false);
         if (const Json* boxes = f.Child("boxes", true)) {
             BuiltMesh built = BuildBoxMesh(name, ReadBoxes(*boxes, where, content, error));

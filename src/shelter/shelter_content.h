@@ -33,6 +33,7 @@ struct Piece {
     Vec3 doorSize{0};       ///< extent of the door leaf (for its collider)
     std::string lootTable;  ///< loot containers: the loot table that fills them
     bool light = false;     ///< carries a light source
+    bool emergency = false; ///< the light is a red emergency lamp that pulses
     bool wayDown = false;   ///< the exit room's way to the next floor
 };
 

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace hd::shelter {
 namespace {
 
@@ -115,7 +117,6 @@ void ProceduralGenerate::ShowRooms() {
                 const PlaneChoice choice = GetPlane(i, j, at.x, at.y, at.x + w, at.y + h, leaf);
                 PlaceGroupPiece(*choice.piece, tile * Vec3(float(i), 0, float(j)), Yaw(choice.yaw), plane);
             }
-        CreateSubMesh(plane, true);
 
         leaf.hallsGo.assign(leaf.halls().size(), nullptr);
         for (size_t n = 0; n < leaf.halls().size(); ++n) {
@@ -130,6 +131,8 @@ void ProceduralGenerate::ShowRooms() {
             leaf.hallsGo[n] = hall;
         }
         CreateWalls(leaf);
+        // The floor is merged after the walls are placed, so they darken its edges and corners.
+        CreateSubMesh(plane, true);
     }
 }
 
@@ -138,8 +141,15 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf) {
     GameObject& walls = CreateEmptyObject("Walls", room);
     const float tile = settings->offsetTile, offset = settings->offsetWall;
     const auto& wallPrefs = settings->pieces.wallPrefs;
-    const auto randomWall = [&]() -> const Piece& {
-        return *wallPrefs[size_t(random.Range(0, int(wallPrefs.size())))];
+    // A place's wall follows from the place, so a peer that builds the floor from the published
+    // room list puts up the same walls. The generator still makes its draw: a seed keeps the
+    // rest of its floor.
+    const auto wallAt = [&](Vec3 position) -> const Piece& {
+        const int count = int(wallPrefs.size());
+        random.Range(0, count);
+        const auto key = [](float v) { return uint64_t(int64_t(std::lround(v * 16))); };
+        Random place(key(position.x) * 0x9E3779B97F4A7C15ull ^ key(position.z) * 0xC2B2AE3D27D4EB4Full);
+        return *wallPrefs[size_t(place.Range(0, count))];
     };
     const auto place = [&](int i, int j, Vec3 position, float yaw) {
         if (leaf.IsStartHall(i, j)) {
@@ -147,7 +157,7 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf) {
             if (ProceduralDoor* door = PlaceGroupPiece(*settings->pieces.doorPref, position, Yaw(yaw), walls))
                 door->transform().SetParent(&room.transform(), true);
         } else {
-            PlaceGroupPiece(randomWall(), position, Yaw(yaw), walls);
+            PlaceGroupPiece(wallAt(position), position, Yaw(yaw), walls);
         }
     };
     const Point at = leaf.position();
@@ -166,16 +176,23 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf) {
         if (!r.TrueRectangle()) continue;
         if (r.direction == Direction::Up || r.direction == Direction::Down) {
             for (int row = r.top; row < r.top + r.bottom; ++row)
-                for (float side : {-offset, offset})
-                    PlaceGroupPiece(randomWall(), {tile * float(r.left) + side, 0, tile * float(row)},
-                                    Yaw(90), walls);
+                for (float side : {-offset, offset}) {
+                    const Vec3 position(tile * float(r.left) + side, 0, tile * float(row));
+                    PlaceGroupPiece(wallAt(position), position, Yaw(90), walls);
+                }
         } else if (r.direction == Direction::Left || r.direction == Direction::Right) {
             for (int column = r.left; column < r.left + r.right; ++column)
-                for (float side : {-offset, offset})
-                    PlaceGroupPiece(randomWall(), {tile * float(column), 0, tile * float(r.top) + side},
-                                    Yaw(0), walls);
+                for (float side : {-offset, offset}) {
+                    const Vec3 position(tile * float(column), 0, tile * float(r.top) + side);
+                    PlaceGroupPiece(wallAt(position), position, Yaw(0), walls);
+                }
         }
     }
+    if (auto* wallMerge = walls.GetComponent<AdvancedMergeMesh>())
+        if (Transform* plane = walls.transform().parent() ? walls.transform().parent()->Find("Plane") : nullptr)
+            if (auto* floor = plane->gameObject().GetComponent<AdvancedMergeMesh>())
+                for (const auto& [mesh, world] : wallMerge->PendingWorldParts())
+                    floor->extraOccluders.push_back(TransformBounds(mesh->ComputeBounds(), world));
     CreateSubMesh(walls, true);
 }
 
@@ -216,7 +233,11 @@ void ProceduralGenerate::PlaceGround() {
 }
 
 void ProceduralGenerate::MergeGround() {
-    if (GameObject* grounds = grounds_.get()) CreateSubMesh(*grounds, true);
+    GameObject* grounds = grounds_.get();
+    if (!grounds) return;
+    // The ground round the rooms is level rock with nothing on it: nothing to darken.
+    if (auto* merge = grounds->GetComponent<AdvancedMergeMesh>()) merge->bakeOcclusion = false;
+    CreateSubMesh(*grounds, true);
 }
 
 }  // namespace hd::shelter

@@ -39,6 +39,13 @@ GameObject& CreatePieceObject(Engine& engine, const Piece& piece, Vec3 position,
         auto& lamp = bulb.AddComponent<LocalLight>();
         lamp.range = 10;
         lamp.intensity = 1.6f;
+        if (piece.emergency) {
+            // Red, shorter reach, a slow beat: enough to find the way, not to see well.
+            lamp.color = {1, 0.12f, 0.06f, 1};
+            lamp.range = 7;
+            lamp.intensity = 2.2f;
+            lamp.pulseHz = 0.6f;
+        }
     }
     return o;
 }

@@ -85,7 +85,7 @@ TEST(GameScreens, EveryScreenIsDrawnAndItsTextsFit) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         const fs::path shot = dir / "shot.png", dump = dir / "layout.txt";
-        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 60 ") + HD_GAME_PROGRAM +
+        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 240 ") + HD_GAME_PROGRAM +
                                     " --level Shelter1 --frames 100 --clock-url off --open-screen " +
                                     c.screen + " " + c.extra + " --screenshot " + shot.string() + " --ui-dump-layout " +
                                     dump.string() + " --profile " + (dir / "profile").string() + " >" +

@@ -1,12 +1,9 @@
 #pragma once
-// A physics world and a damage receiver that records what reaches it.
+// The game scene and a damage receiver that records what reaches it.
 #include "combat/damage.h"
 #include "combat/hit_box.h"
-#include "platform/physics/colliders.h"
-#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-
-#include <gtest/gtest.h>
+#include "support/game_scene.h"
 
 #include <vector>
 
@@ -32,14 +29,8 @@ public:
     Transform& _transform() override { return transform(); }
 };
 
-class CombatTest : public ::testing::Test {
+class CombatTest : public GameScene {
 protected:
-    Engine engine;
-    PhysicsWorld& physics = engine.AddSystem<PhysicsWorld>(engine);
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Frame();
-    }
     /// A character at `at` whose `parts` limbs each carry a kinematic body and a box.
     GameObject& Character(Vec3 at, int parts, Receiver** receiver = nullptr) {
         GameObject& root = engine.CreateObject("Character");

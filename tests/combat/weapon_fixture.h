@@ -5,7 +5,6 @@
 #include "combat_fixture.h"
 #include "core/core.h"
 #include "core/level_contracts.h"
-#include "items/catalogue.h"
 
 #include <map>
 #include <string>
@@ -53,13 +52,11 @@ public:
 
 class WeaponTest : public CombatTest {
 protected:
-    InventoryScript& catalogue = engine.CreateObject("InventoryScript(Clone)").AddComponent<InventoryScript>();
     Owner* owner = nullptr;
     WeaponManager* manager = nullptr;
 
     void SetUp() override {
-        auto loaded = catalogue.Load();
-        ASSERT_TRUE(loaded) << loaded.error();
+        CombatTest::SetUp();
         GameObject& o = engine.CreateObject("Player");
         owner = &o.AddComponent<Owner>();
         manager = &o.AddComponent<WeaponManager>();
@@ -68,11 +65,6 @@ protected:
     }
     void TearDown() override { Core::Clear(); }
 
-    const Item& Kind(const std::string& name) {
-        const Item* kind = catalogue.FindByName("Item." + name);
-        EXPECT_NE(kind, nullptr) << name;
-        return *kind;
-    }
     FastItem Make(const std::string& name, float status) {
         const Item& kind = Kind(name);
         return FastItem(kind.ID, int(kind.GetTypeItem()), 1, status, 7);

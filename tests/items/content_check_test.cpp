@@ -1,5 +1,5 @@
 #include "items/content_check.h"
-#include "platform/resources/resources.h"
+#include "support/content_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +12,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Joined(const std::vector<std::string>& errors) {
-    std::string all;
-    for (const auto& e : errors) all += e + "\n";
-    return all;
-}
+using test::Joined;
+using test::Replace;
 
 /// The check's errors on a copy of the shipped content broken by `breakIt`.
 std::vector<std::string> CheckBrokenCopy(const std::string& name, const std::function<void(const fs::path&)>& breakIt) {
-    const auto roots = resources::Roots();
-    fs::path copy = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
-    fs::remove_all(copy);
-    fs::copy(roots.front(), copy, fs::copy_options::recursive);
-    breakIt(copy);
-    resources::SetRoots({copy});
-    auto errors = CheckItemContent();
-    resources::SetRoots(roots);
-    fs::remove_all(copy);
-    return errors;
+    test::ContentCopy copy(name, breakIt);
+    return CheckItemContent();
 }
 
 void AddZeroWeightTable(const fs::path& copy) {
@@ -51,14 +40,6 @@ TEST(ContentCheck, BrokenCopyIsReportedByFileAndEntry) {
     });
     const std::string all = Joined(errors);
     EXPECT_NE(all.find("ID is 9 but the kind stands at position 5"), std::string::npos) << all;
-}
-
-void Replace(const fs::path& file, const std::string& from, const std::string& to) {
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_NE(text.find(from), std::string::npos) << from;
-    text.replace(text.find(from), from.size(), to);
-    std::ofstream(file) << text;
 }
 
 void WriteLoot(const fs::path& copy, const std::string& rows) {

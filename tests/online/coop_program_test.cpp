@@ -1,93 +1,15 @@
 // Co-op runs of the real game program: headless `--bot coop` clients in one room on the real
 // room server, all on 127.0.0.1, each run bounded in time.
 #include "server_process.h"
+#include "support/game_process.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-/// One game program with its own profile; its log is the profile's log.txt.
-class GameProcess {
-public:
-    GameProcess(const fs::path& profile, std::vector<std::string> args) : profile_(profile) {
-        fs::remove_all(profile_);
-        fs::create_directories(profile_);
-        args.insert(args.begin(), {HD_GAME_PROGRAM, "--headless", "--profile", profile_.string()});
-        pid_ = fork();
-        if (pid_ == 0) {
-            int out = open((profile_ / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~GameProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(profile_);
-    }
-
-    std::string Log() const { return ReadFile(profile_ / "log.txt") + ReadFile(profile_ / "output.txt"); }
-    bool WaitForLog(const std::string& needle, double seconds) const {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < deadline) {
-            if (Log().find(needle) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    /// Exit code, or -1 when it had to be killed after `seconds`.
-    int Wait(double seconds) {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                pid_ = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void Kill() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    fs::path profile_;
-    pid_t pid_ = -1;
-};
+using hd::test::Clock;
+using hd::test::GameProcess;
 
 class CoopProgram : public ::testing::Test {
 protected:
@@ -109,12 +31,12 @@ protected:
     }
 };
 
-TEST_F(CoopProgram, ThreePlayersFinishAFloorTogether) {
+TEST_F(CoopProgram, ThreePlayersFinishAFloorTogetherOneRevivingAnother) {
     ASSERT_NE(server.port(), 0);
     GameProcess master(Profile("a"), With(Client("Anna", "11"), {"--create-room", "Bunker", "--password", "pw", "--players", "3"}));
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
-    GameProcess b(Profile("b"), With(Client("Boris", "12"), {"--join-room", "Bunker", "--password", "pw"}));
-    GameProcess c(Profile("c"), With(Client("Clara", "13"), {"--join-room", "Bunker", "--password", "pw"}));
+    GameProcess b(Profile("b"), With(Client("Boris", "12"), {"--join-room", "Bunker", "--password", "pw", "--coop-role", "down"}));
+    GameProcess c(Profile("c"), With(Client("Clara", "13"), {"--join-room", "Bunker", "--password", "pw", "--coop-role", "medic"}));
     for (GameProcess* p : {&master, &b, &c}) EXPECT_EQ(p->Wait(240), 0) << p->Log();
     for (GameProcess* p : {&master, &b, &c}) {
         const std::string log = p->Log();
@@ -122,6 +44,8 @@ TEST_F(CoopProgram, ThreePlayersFinishAFloorTogether) {
         EXPECT_NE(log.find("Bot: at the way down of Shelter1, taking it to Shelter2"), std::string::npos) << log;
         EXPECT_NE(log.find("Bot: reached Shelter2"), std::string::npos) << log;
     }
+    EXPECT_NE(b.Log().find("Bot: revived by a team-mate"), std::string::npos) << b.Log();
+    EXPECT_NE(c.Log().find("Bot: revived a team-mate"), std::string::npos) << c.Log();
     // Everyone saw the others arrive; the joiners built the master's floor from the room.
     EXPECT_NE(master.Log().find("Connect: Boris"), std::string::npos);
     EXPECT_NE(b.Log().find("Loading: OpenWorld.WaitServer"), std::string::npos) << b.Log();
@@ -148,7 +72,9 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
         return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
                                         "--seed", seed, "--level", "OpenWorld", "--frames", "5000"};
     };
-    GameProcess master(Profile("a"), With(world("Anna", "41"), {"--create-room", "Plains", "--players", "2"}));
+    // The master's profile is at night; the joiner's own clock would start at dawn.
+    GameProcess master(Profile("a"), With(world("Anna", "41"), {"--create-room", "Plains", "--players", "2"}),
+                       GameProcess::View::headless, {}, R"({"TimeOfDay": 0.5, "DayType": 1})");
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
     GameProcess joiner(Profile("b"), With(world("Boris", "42"), {"--join-room", "Plains"}));
     for (GameProcess* p : {&master, &joiner}) ASSERT_TRUE(p->WaitForLog("The open world is ready", 240)) << p->Log();
@@ -160,6 +86,11 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     EXPECT_NE(joined.find("Loading: OpenWorld.WaitServer"), std::string::npos) << joined;
     EXPECT_FALSE(lineAfter(hosted, "Load file success: ").empty()) << hosted;
     EXPECT_EQ(lineAfter(joined, "Load file success: "), lineAfter(hosted, "Load file success: ")) << joined;
+    // The sky holds still while the master loads, so the joiner finds the master's night a
+    // little past the middle.
+    const std::string day = lineAfter(joined, "The day from the room: ");
+    ASSERT_EQ(day.rfind("night at ", 0), 0u) << joined;
+    EXPECT_GE(std::atof(day.c_str() + 9), 0.5) << day;
     EXPECT_EQ(joined.find(" enemies placed on the lattice"), std::string::npos) << "only the master places enemies";
     // The master's lattice has twice the step of a game alone: about a quarter of its thousand.
     const size_t placed = hosted.find(" enemies placed on the lattice");

@@ -2,6 +2,8 @@
 // closed cells whose ground faces up, objects under the chunk the grid names.
 #include "openworld/chunk.h"
 #include "openworld/map_decode.h"
+#include "openworld/map_sidecar.h"
+#include "platform/crypto/crypto.h"
 #include "tiny_world.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +106,13 @@ TEST(MapTool, ShippedMapsHaveChunksMonumentsAndUpwardGround) {
     auto world = nlohmann::json::parse(ReadText(std::filesystem::path(HD_CONTENT_DIR) / "World/world.json"));
     const int size = world["setting"]["worldSize"];
     const std::string name = world["setting"]["maps"][0];
-    const MapSerializable map = Decode(std::filesystem::path(HD_GENERATED_DIR) / "Maps" / (name + ".json"));
+    const std::filesystem::path file = std::filesystem::path(HD_GENERATED_DIR) / "Maps" / (name + ".json");
+    const MapSerializable map = Decode(file);
+    // The build's binary copy is this JSON's: the same records.
+    const std::string sidecar = ReadText(std::filesystem::path(file).replace_extension(".records.bin"));
+    auto copy = ReadMapSidecar(crypto::AsBytes(sidecar), std::filesystem::file_size(file), name);
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_TRUE(*copy == map) << "the sidecar's records differ from the JSON's";
     EXPECT_EQ(map.voronoi.sites.size(), size_t(world["setting"]["polygonNumber"]));
     EXPECT_GE(map.chunks.size(), 200u);
     EXPECT_LE(map.chunks.size(), 320u);

@@ -1,21 +1,17 @@
 #pragma once
-// A player character with its record, inventory and catalogue, beside a HUD that records what
-// it is told, and simple living targets to aim at.
+// A player character on the game scene beside a HUD, with its record and inventory for the
+// combat cases (a HUD that records what it is told), and simple living targets to aim at.
 #include "combat/hit_box.h"
 #include "combat/weapons.h"
 #include "core/core.h"
 #include "core/player_information_static.h"
-#include "items/catalogue.h"
 #include "items/inventory.h"
 #include "items/player_record_access.h"
-#include "platform/physics/colliders.h"
-#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "player/player.h"
 #include "player/player_character.h"
+#include "support/game_scene.h"
 #include "ui/controls/controls.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -57,47 +53,50 @@ public:
     void ShowTargetBar(bool show) override { (show ? barShows : barHides)++; }
 };
 
-class PlayerCombatTest : public ::testing::Test {
+/// A character standing on the ground beside a HUD of type `Hud`; `BeforeCharacter` runs
+/// between the catalogue's load and the character's creation.
+template <typename Hud>
+class PlayerScene : public GameScene {
 protected:
-    Engine engine;
-    PhysicsWorld& physics = engine.AddSystem<PhysicsWorld>(engine);
-    InventoryScript& catalogue = engine.CreateObject("InventoryScript(Clone)").AddComponent<InventoryScript>();
-    PlayerInformationStatic* record = nullptr;
-    PlayerInventory* inventory = nullptr;
-    RecordingHud* hud = nullptr;
+    Hud* hud = nullptr;
     Player* player = nullptr;
 
     void SetUp() override {
+        GameScene::SetUp();
         Player::RegisterAnimationEvents();
         JoystickManager::ResetAxis();
-        ASSERT_TRUE(catalogue.Load());
-        record = &PlayerInformationStatic::Create(engine);
-        CompletePlayerRecord(*record);
-        Core::pis = record;
-        inventory = record->gameObject().GetComponent<PlayerInventory>();
-        inventory->ResetEquipment();
-        GameObject& ground = engine.CreateObject("Ground");
-        ground.AddComponent<BoxCollider>().SetSize({200, 1, 200});
-        ground.transform().SetPosition({0, -0.5f, 0});
-        hud = &engine.CreateObject("HUD").AddComponent<RecordingHud>();
+        BeforeCharacter();
+        AddGround();
+        hud = &engine.CreateObject("HUD").AddComponent<Hud>();
         Core::hud = hud;
         auto created = CreatePlayerCharacter(engine, {0, 0, 0});
         ASSERT_TRUE(created) << created.error();
         player = *created;
         Frames(2);
     }
+    virtual void BeforeCharacter() {}
     void TearDown() override {
         JoystickManager::ResetAxis();
         Core::Clear();
+    }
+};
+
+/// The player with its record and inventory.
+class PlayerCombatTest : public PlayerScene<RecordingHud> {
+protected:
+    PlayerInformationStatic* record = nullptr;
+    PlayerInventory* inventory = nullptr;
+
+    void BeforeCharacter() override {
+        record = &PlayerInformationStatic::Create(engine);
+        CompletePlayerRecord(*record);
+        Core::pis = record;
+        inventory = record->gameObject().GetComponent<PlayerInventory>();
+        inventory->ResetEquipment();
+    }
+    void TearDown() override {
+        PlayerScene::TearDown();
         PlayerInformationStatic::gameState.reset();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Frame();
-    }
-    Item& Kind(const std::string& name) {
-        auto* kind = const_cast<Item*>(catalogue.FindByName("Item." + name));
-        EXPECT_NE(kind, nullptr) << name;
-        return *kind;
     }
     FastItem Give(const std::string& name, float status = 100, int count = 1) {
         Item& kind = Kind(name);

@@ -1,6 +1,7 @@
 #include "combat_fixture.h"
 
 #include "core/online_manager.h"
+#include "items/container.h"
 #include "platform/animation/animation.h"
 
 namespace hd::testing {
@@ -146,6 +147,37 @@ TEST_F(PlayerCombatTest, EquippingArmsTheCharacterAndWearReachesTheInventory) {
     EXPECT_EQ(player->weaponManager->ranged()->item(), worn);
     inventory->Set(0, FastItem::none);
     EXPECT_FALSE(player->weaponManager->weaponObj);
+}
+
+TEST_F(PlayerCombatTest, AWeaponThatBreaksLeavesTheHandAndStaysInTheBagAtZero) {
+    const FastItem pistol = Give("Pistol", 1);
+    inventory->Set(0, pistol);
+    ASSERT_NE(player->weaponManager->ranged(), nullptr);
+    player->weaponManager->Shoot();
+    EXPECT_TRUE(inventory->Get(0).IsNone());
+    EXPECT_FALSE(player->weaponManager->weaponObj);
+    EXPECT_FALSE(inventory->Contains(pistol));  // no copy left at its last durability
+    FastItem spent = pistol;
+    spent.status = 0;
+    EXPECT_TRUE(inventory->Contains(spent));
+    EXPECT_EQ(hud->messages.size(), 1u);
+}
+
+TEST_F(PlayerCombatTest, GivingUpLeavesEverythingInABagWhereThePlayerFell) {
+    record->nickName = "Scout";
+    Give("Axe", 40);
+    Give("Bandage", 100, 3);
+    player->transform().SetPosition({3, 0, -2});
+    const std::vector<FastItem> before = inventory->items;
+    player->DropAllInventory();
+    EXPECT_TRUE(inventory->items.empty());
+    const auto bags = engine.FindComponents<ObjectInventory>();
+    const auto bag = std::find_if(bags.begin(), bags.end(), [](const ObjectInventory* c) { return c->nameShow == "Scout"; });
+    ASSERT_NE(bag, bags.end());
+    EXPECT_EQ((*bag)->items, before);
+    EXPECT_EQ((*bag)->transform().position(), Vec3(3, 0, -2));
+    Frames(2);
+    EXPECT_EQ((*bag)->items, before) << "a bag draws nothing of its own";
 }
 
 TEST_F(PlayerCombatTest, PeerWeaponAndClothesChangesAreChecked) {

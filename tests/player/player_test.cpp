@@ -1,3 +1,4 @@
+#include "combat_fixture.h"
 #include "core/core.h"
 #include "platform/animation/animation.h"
 #include "platform/input/input.h"
@@ -25,33 +26,8 @@ public:
     bool IsScreenOpen() const override { return screenOpen; }
 };
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public testing::PlayerScene<StandInHud> {
 protected:
-    Engine engine;
-    PhysicsWorld& physics = engine.AddSystem<PhysicsWorld>(engine);
-    StandInHud* hud = nullptr;
-    Player* player = nullptr;
-
-    void SetUp() override {
-        Player::RegisterAnimationEvents();
-        JoystickManager::ResetAxis();
-        GameObject& ground = engine.CreateObject("Ground");
-        ground.AddComponent<BoxCollider>().SetSize({200, 1, 200});
-        ground.transform().SetPosition({0, -0.5f, 0});
-        hud = &engine.CreateObject("HUD").AddComponent<StandInHud>();
-        Core::hud = hud;
-        auto created = CreatePlayerCharacter(engine, {0, 0, 0});
-        ASSERT_TRUE(created) << created.error();
-        player = *created;
-        Frames(2);
-    }
-    void TearDown() override {
-        JoystickManager::ResetAxis();
-        Core::Clear();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Frame();
-    }
     Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
 };
 
@@ -138,7 +114,7 @@ TEST_F(PlayerTest, EveryRollPressRollsAtAnyFrameRate) {
         bool tap;  // the touch button's one-frame pulse instead of a platform key
     };
     for (const Case c : {Case{30, false}, Case{60, false}, Case{144, false}, Case{144, true}}) {
-        SCOPED_TRACE(testing::Message() << c.fps << " fps" << (c.tap ? ", tap" : ", key"));
+        SCOPED_TRACE(::testing::Message() << c.fps << " fps" << (c.tap ? ", tap" : ", key"));
         engine.time().targetFrameRate = c.fps;
         int rolls = 0, pressesWithoutStep = 0;
         for (int press = 0; press < 12; ++press) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace hd::shelter {
@@ -84,6 +85,14 @@ TEST(ShelterGenerate, ThePlayerIsSpawnedOnlyOnTheFinishedNavigationMesh) {
     EXPECT_EQ(host.spawns.size(), 1u);
 }
 
+/// Triangle count of the collision meshes, by the object that holds them.
+std::map<std::string, size_t> CollisionTriangles(const test::RecordingHost& host) {
+    std::map<std::string, size_t> out;
+    for (const auto& c : host.colliders)
+        if (c.mesh) out[c.owner] += c.mesh->triangleCount();
+    return out;
+}
+
 class ShelterPeers : public ::testing::Test {
 protected:
     void RunMaster(uint64_t seed) {
@@ -117,6 +126,8 @@ TEST_F(ShelterPeers, AFollowerWaitsForThePublishedLayoutAndRebuildsTheSameFloor)
     ASSERT_EQ(early.rooms.size(), master->rooms.size());
     for (ProceduralRoom* room : early.rooms) EXPECT_TRUE(room->Content->activeSelf());
     EXPECT_EQ(followerHost.spawns.size(), 1u);
+    // Nothing solid on one peer that the other walks through (litter has no collider on either).
+    EXPECT_EQ(CollisionTriangles(followerHost), CollisionTriangles(masterHost));
 }
 
 TEST_F(ShelterPeers, ARoomPublishedWithoutObjectsIsGeneratedAgainOnTheFollower) {

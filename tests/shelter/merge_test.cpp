@@ -188,3 +188,78 @@ TEST(FloorMerge, RoomContentsBecomeOneMeshPerMaterial) {
 
 }  // namespace
 }  // namespace hd::shelter
+
+namespace hd::shelter {
+namespace {
+
+// How lit the up-facing merged vertex at `at` is (its colour's red), or -1 if none is there.
+float UpFacingShadeAt(const Mesh& mesh, Vec3 at) {
+    for (size_t v = 0; v < mesh.vertices.size(); ++v)
+        if (glm::distance(mesh.vertices[v], at) < 1e-3f && mesh.normals[v].y > 0.9f) return mesh.colors.at(v).r;
+    return -1;
+}
+
+// Three floor tiles in a row, two walls meeting over the first tile's far-left corner, and a
+// crate (not merged) on the last tile: the merge darkens where walls meet the floor, most in
+// the corner, and under the crate; open floor keeps full light.
+TEST_F(MeshMerge, BakedOcclusionDarkensCornersAndFeetAndLeavesOpenFloorLit) {
+    auto stone = Mat("stone");
+    GameObject& group = engine.CreateObject("Ground");
+    const auto box = [&](Vec3 size, Vec3 centre, int layer) -> GameObject& {
+        GameObject& o = engine.CreateObject("piece");
+        o.SetLayer(layer);
+        o.transform().SetParent(&group.transform(), false);
+        o.AddComponent<MeshFilter>().mesh = BuildBoxMesh("piece", {{size, centre, "stone"}}).mesh;
+        o.AddComponent<MeshRenderer>().materials = {stone};
+        return o;
+    };
+    for (float x : {-4.f, 0.f, 4.f}) box({4, 0.2f, 4}, {x, -0.1f, 0}, kMergeLayer);
+    box({0.2f, 3, 4}, {-6.1f, 1.5f, 0}, kMergeLayer);    // wall along the left end
+    box({4, 3, 0.2f}, {-4, 1.5f, -2.1f}, kMergeLayer);   // wall along the first tile's near side
+    box({1, 1, 1}, {5.5f, 0.5f, -1.5f}, 0);              // a crate in the last tile's near corner
+    auto& merge = Merge(group);
+    const Mesh& mesh = *merge.myMeshHolder->mesh;
+    ASSERT_EQ(mesh.colors.size(), mesh.vertices.size());
+
+    const float corner = UpFacingShadeAt(mesh, {-6, 0, -2});
+    const float alongOneWall = UpFacingShadeAt(mesh, {-6, 0, 2});
+    const float underCrate = UpFacingShadeAt(mesh, {6, 0, -2});
+    const float open = UpFacingShadeAt(mesh, {6, 0, 2});
+    const float betweenTiles = UpFacingShadeAt(mesh, {2, 0, 2});
+    ASSERT_GE(std::min({corner, alongOneWall, underCrate, open, betweenTiles}), 0.f) << "vertex missing";
+    EXPECT_LT(corner, alongOneWall) << "two walls darken more than one";
+    EXPECT_LT(alongOneWall, 0.9f);
+    EXPECT_LT(underCrate, 0.9f) << "a mesh that is not merged still darkens the floor under it";
+    EXPECT_FLOAT_EQ(open, 1) << "open floor stays lit";
+    EXPECT_FLOAT_EQ(betweenTiles, 1) << "tiles side by side do not darken each other";
+    EXPECT_GE(corner, 0.3f) << "never black";
+
+    const float wallFoot = [&] {
+        for (size_t v = 0; v < mesh.vertices.size(); ++v)
+            if (glm::distance(mesh.vertices[v], Vec3(-6, 0, 1)) < 2 && mesh.normals[v].x > 0.9f && mesh.vertices[v].y < 0.01f)
+                return mesh.colors[v].r;
+        return -1.f;
+    }();
+    EXPECT_GE(wallFoot, 0.f);
+    EXPECT_LT(wallFoot, 0.9f) << "the wall darkens at its foot, where the floor meets it";
+}
+
+TEST(PieceOcclusion, APiecesOwnBoxesDarkenWhereTheyMeet) {
+    // A table: a top on one leg. The leg's upper end, under the top, darkens; its foot hardly.
+    const BuiltMesh table = BuildBoxMesh("table", {{{1, 0.1f, 1}, {0, 1.05f, 0}, "wood"}, {{0.1f, 1, 0.1f}, {0, 0.5f, 0}, "wood"}});
+    const Mesh& mesh = *table.mesh;
+    ASSERT_EQ(mesh.colors.size(), mesh.vertices.size());
+    float legTop = 2, legFoot = 2, tableTop = 2;
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        const Vec3 p = mesh.vertices[v];
+        if (std::abs(mesh.normals[v].x) > 0.9f && std::abs(p.x) < 0.06f && p.y > 0.99f && p.y < 1.01f) legTop = std::min(legTop, mesh.colors[v].r);
+        if (std::abs(mesh.normals[v].x) > 0.9f && std::abs(p.x) < 0.06f && p.y < 0.01f) legFoot = std::min(legFoot, mesh.colors[v].r);
+        if (mesh.normals[v].y > 0.9f && p.y > 1.09f) tableTop = std::min(tableTop, mesh.colors[v].r);
+    }
+    EXPECT_LT(legTop, 0.85f);
+    EXPECT_GT(legFoot, 0.95f) << "the top is far above the foot";
+    EXPECT_FLOAT_EQ(tableTop, 1) << "the leg is under the top, behind its upper face";
+}
+
+}  // namespace
+}  // namespace hd::shelter

@@ -1,3 +1,4 @@
+#include "persistence/byte_array.h"
 #include "shelter/room_records_io.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 
 namespace hd::shelter {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 RoomContainerList SampleList() {
     RoomContainer a;
@@ -132,11 +135,13 @@ TEST(ShelterRecords, UndecodableBytesAreRefusedWithAMessage) {
         {"empty", {}},
         {"garbage", {0xff, 0x00, 0x13, 0x37}},
         {"cut short", truncated},
-        {"another record", nlohmann::json::to_cbor(nlohmann::json{{"index", 3}})},
+        {"another record", hd::detail::WriteRecordBytes("SettingsRecord", Json{{"index", 3}})},
+        {"the list's JSON without the record form", Json::to_cbor(ToJson(SampleList()))},
         {"a width out of range",
-         nlohmann::json::to_cbor(nlohmann::json::parse(
-             R"({"roomContainers":[{"width":300,"height":5,"position":{"x":0,"y":0,"direction":-1},)"
-             R"("indexConfig":0,"completly":true,"halls":[],"roomObjects":[]}]})"))},
+         hd::detail::WriteRecordBytes(
+             "RoomContainerList",
+             Json::parse(R"({"roomContainers":[{"width":300,"height":5,"position":{"x":0,"y":0,"direction":-1},)"
+                         R"("indexConfig":0,"completly":true,"halls":[],"roomObjects":[]}]})"))},
     };
     for (const Case& c : cases) {
         const auto result = RoomContainerListFromBytes(c.bytes);

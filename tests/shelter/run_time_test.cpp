@@ -102,6 +102,22 @@ TEST_F(RoomsAtRunTime, WakingFollowsTheCellsAndSparesRoomsWithPlayers) {
     EXPECT_EQ(Active(*far), Steps(*far, *start) == 1);
 }
 
+TEST_F(RoomsAtRunTime, ATeamMateEnteringADistantRoomLeavesTheLocalPlayersNeighboursAwake) {
+    ProceduralRoom* start = generator->rooms.front();
+    ProceduralRoom* far = RoomWhere([&](ProceduralRoom& r) { return Steps(r, *start) >= 3; });
+    ASSERT_NE(far, nullptr);
+    auto& player = engine.CreateObject("Player").AddComponent<FakePlayer>();
+    start->PlayerEntered(player);
+    auto& mate = engine.CreateObject("Mate").AddComponent<FakePlayer>();
+    mate.local = false;
+    far->SetActive(true);
+    far->PlayerEntered(mate);
+    for (ProceduralRoom* r : generator->rooms) {
+        if (r == far) continue;
+        EXPECT_EQ(Active(*r), Steps(*r, *start) <= 1) << r->gameObject().name();
+    }
+}
+
 TEST_F(RoomsAtRunTime, AnEnemyCountedByTwoRoomsLeavesBothWhenItDies) {
     ProceduralRoom* a = generator->rooms[0];
     ProceduralRoom* b = generator->rooms[1];

@@ -1,8 +1,10 @@
-// mapgen: writes the world map files named in the world content, one JSON file per map.
+// mapgen: writes the world map files named in the world content: per map its JSON file and,
+// beside it, the binary copy of the same records that the game reads first.
 //   mapgen --content content/World/world.json --out build/generated/Maps [--seed S]
 //          [--size N --sites N --chunk-spacing N --only NAME]
 // The same content and options always give the same bytes.
 #include "map_plan.h"
+#include "openworld/map_sidecar.h"
 
 #include <charconv>
 #include <cstdio>
@@ -22,6 +24,20 @@ bool Number(const std::string& text, auto& value) {
 int Fail(const std::string& message) {
     std::cerr << "mapgen: " << message << "\n";
     return 2;
+}
+
+/// Writes `bytes` to `target` through a temporary file, so a reader never sees half a file.
+bool WriteWhole(const std::filesystem::path& target, const std::string& bytes) {
+    std::filesystem::path temporary = target;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    return !ec;
 }
 
 }  // namespace
@@ -67,15 +83,12 @@ int main(int argc, char** argv) {
         if (!only.empty() && name != only) continue;
         mapgen::PlanOptions mapOptions = options;
         mapOptions.seed = options.seed * 1000003u + m;
-        const std::string text = mapgen::WriteMapJson(mapgen::PlanMap(content, mapOptions));
-        const std::filesystem::path target = outDir / (name + ".json"), temporary = outDir / (name + ".json.tmp");
-        {
-            std::ofstream out(temporary, std::ios::binary);
-            out.write(text.data(), std::streamsize(text.size()));
-            if (!out) return Fail("cannot write " + temporary.string());
-        }
-        std::filesystem::rename(temporary, target);
-        std::printf("mapgen: %s (%zu bytes)\n", target.c_str(), text.size());
+        const hd::MapSerializable map = mapgen::PlanMap(content, mapOptions);
+        const std::string text = mapgen::WriteMapJson(map);
+        if (!WriteWhole(outDir / (name + ".json"), text) ||
+            !WriteWhole(outDir / (name + ".records.bin"), hd::WriteMapSidecar(map, text)))
+            return Fail("cannot write the files of " + name + " in " + outDir.string());
+        std::printf("mapgen: %s (%zu bytes, with its records)\n", (outDir / (name + ".json")).c_str(), text.size());
     }
     return 0;
 }

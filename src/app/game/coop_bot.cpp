@@ -1,6 +1,7 @@
 #include "app/game/coop_bot.h"
 
 #include "app/game/bot_paths.h"
+#include "app/game/bot_steering.h"
 #include "app/game/shelter_levels.h"
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -37,10 +38,12 @@ const shelter::ProceduralRoom* ExitRoom(const ProceduralGenerate& floor) {
     return nullptr;
 }
 
-/// The copy of a team-mate that is down and carries a revival point.
+/// The copy of a team-mate that is down and carries a revival point. The call that downs it can
+/// arrive before the copy's first state, while it is still held out of the way.
 Player* DownedTeamMate(Engine& engine) {
     for (Player* p : Player::Characters())
-        if (&p->engine() == &engine && p->remoteCopy && p->wait && p->gameObject().GetComponent<WaitOtherPlayer>())
+        if (&p->engine() == &engine && p->remoteCopy && p->wait && p->StateReceived() &&
+            p->gameObject().GetComponent<WaitOtherPlayer>())
             return p;
     return nullptr;
 }
@@ -61,18 +64,19 @@ Routine CoopBot::WalkTo(Vec3 goal, float reach, bool& arrived) {
     arrived = false;
     PathSteering steering;
     Vec3 anchor = LocalCharacter() ? LocalCharacter()->transform().position() : goal;
-    // Around the room's furniture along the navigation mesh; a partial path ends as near as the
-    // mesh allows, and the reach covers the rest.
+    // Around the room's furniture along the navigation mesh. A partial path ends as near as the
+    // mesh allows: only within reach of the goal counts as there.
     NavPath path = NavigationSystem::Of(engine()).CalculatePath(anchor, goal);
     if (path.status == NavPathStatus::Invalid || path.corners.empty()) path.corners = {goal};
     steering.Follow(std::move(path));
     float lastProgress = Now(engine());
     while (Player* player = LocalCharacter()) {
-        const Vec3 p = player->transform().position();
-        if (glm::distance(Vec3(p.x, 0, p.z), Vec3(goal.x, 0, goal.z)) <= reach || !steering.Step(*player)) {
-            arrived = true;
+        const float left = Flat(player->transform().position(), goal);
+        if (left <= reach || !steering.Step(*player)) {
+            arrived = left <= std::max(reach, PathSteering::kCornerReached);
             break;
         }
+        const Vec3 p = player->transform().position();
         if (glm::distance(p, anchor) > 0.5f) anchor = p, lastProgress = Now(engine());
         if (Now(engine()) - lastProgress > kStuckSeconds) break;
         co_await Wait::FixedStep();
@@ -95,12 +99,20 @@ Routine CoopBot::GoDown() {
 
 Routine CoopBot::Revive() {
     const float since = Now(engine());
-    co_await Wait::Until([&] { return DownedTeamMate(engine()) || Now(engine()) - since > kReviveWait; });
+    const auto late = [&] { return Now(engine()) - since > kReviveWait; };
+    co_await Wait::Until([&] { return DownedTeamMate(engine()) || late(); });
     Ref<Player> mate(DownedTeamMate(engine()));
     if (!mate) co_return Fail("no team-mate went down");
     log::Info("Bot: a team-mate is down, going to help");
+    // The copy follows its owner's stream, so the walk starts again from where it is now until
+    // the revival point is in reach.
+    constexpr float kReach = WaitOtherPlayer::kReach - 1;
     bool arrived = false;
-    co_await WalkTo(mate->transform().position(), WaitOtherPlayer::kReach - 1, arrived);
+    while (mate && LocalCharacter() && !late()) {
+        co_await WalkTo(mate->transform().position(), kReach, arrived);
+        if (arrived || !mate) break;
+        co_await Wait::Seconds(0.5f);
+    }
     if (!arrived || !mate) {
         const Player* self = LocalCharacter();
         co_return Fail(fmt::format("cannot reach the downed team-mate{}",
@@ -108,12 +120,16 @@ Routine CoopBot::Revive() {
                                                                                                   mate->transform().position()))
                                                 : std::string(self ? " (it is gone)" : " (no local player)")));
     }
-    Player* self = LocalCharacter();
-    WaitOtherPlayer* point = mate->gameObject().GetComponent<WaitOtherPlayer>();
-    if (!self || !point) co_return Fail("the team-mate got up before help came");
-    co_await Wait::Until([&] { return std::count(self->nearObjects.begin(), self->nearObjects.end(), point) > 0; });
+    Ref<WaitOtherPlayer> point(mate->gameObject().GetComponent<WaitOtherPlayer>());
+    if (!LocalCharacter() || !point) co_return Fail("the team-mate got up before help came");
+    const auto near = [&] {
+        const Player* self = LocalCharacter();
+        return self && point && std::count(self->nearObjects.begin(), self->nearObjects.end(), point.get()) > 0;
+    };
+    co_await Wait::Until([&] { return near() || !point || late(); });
+    if (!near()) co_return Fail("the revival point never came within reach");
     point->Use();
-    co_await Wait::Until([&] { return !mate || !mate->wait || Now(engine()) - since > kReviveWait; });
+    co_await Wait::Until([&] { return !mate || !mate->wait || late(); });
     if (!mate || mate->wait) co_return Fail("the revival did not complete");
     log::Info("Bot: revived a team-mate");
 }
@@ -167,7 +183,9 @@ Routine CoopBot::Play() {
     if (!wayDown || !first.get()) co_return Fail("the floor went away at its way down");
     player = LocalCharacter();
     if (!player || std::count(player->nearObjects.begin(), player->nearObjects.end(), wayDown.get()) == 0)
-        co_return Fail("the way down did not take this player");
+        co_return Fail(player ? fmt::format("the way down did not take this player ({:.1f} units from it)",
+                                            Flat(player->transform().position(), wayDown->transform().position()))
+                              : std::string("the way down did not take this player (no local player)"));
     log::Info("Bot: at the way down of {}, taking it to {}", floorName, wayDown->nameLevel);
     const std::string nextFloor = wayDown->nameLevel;
     wayDown->Use();

@@ -25,7 +25,8 @@ private:
     Routine Play();
     Routine GoDown();
     Routine Revive();
-    /// Steers the local player to `goal` (straight, or along `path` first); false when stuck.
+    /// Steers the local player along the navigation mesh towards `goal`; `arrived` once within
+    /// `reach`, false when stuck or the mesh ends short of it.
     Routine WalkTo(Vec3 goal, float reach, bool& arrived);
     void Fail(const std::string& message);
     bool failed_ = false;

@@ -169,6 +169,7 @@ void BuildScenes(Engine& engine) {
     }
     b.Piece("Wall", o + Vec3(0, 0, 22.5f));
     b.Piece("Rubble", o + Vec3(0.8f, 0, 12));
+    b.Piece("EmergencyLamp", o + Vec3(0, 0, 20));
     b.Character(o + Vec3(0, 0, 1), 0);
 
     // A fight: the player shoots at a zombie while a grenade goes off.
@@ -184,10 +185,11 @@ void BuildScenes(Engine& engine) {
     o = kScenes[3].origin;
     b.Room(o, 2, 1);
     b.Lamp(o + Vec3(0, 3.5f, -1.5f), warm, 1.8f, 12);
-    b.Character(o + Vec3(-2.4f, 0, 0), 20);
-    b.Enemy("Zombie", o + Vec3(-0.8f, 0, 0.3f), 0);
-    b.Enemy("Mutant", o + Vec3(1, 0, 0.6f), 345);
-    b.Enemy("Raider", o + Vec3(2.8f, 0, 0.2f), 330);
+    // Facing the camera: faces and eyes show.
+    b.Character(o + Vec3(-2.4f, 0, 0), 200);
+    b.Enemy("Zombie", o + Vec3(-0.8f, 0, 0.3f), 180);
+    b.Enemy("Mutant", o + Vec3(1, 0, 0.6f), 165);
+    b.Enemy("Raider", o + Vec3(2.8f, 0, 0.2f), 150);
 
     // The world: day and night share the place; the campfire glows at night.
     o = kScenes[4].origin;
@@ -226,6 +228,7 @@ void Stage(Engine& engine, Renderer& renderer, const Scene& scene, int quality) 
     case Sky::none: renderer.settings = ShelterAmbient(); break;
     case Sky::day:
         renderer.settings = RenderSettings{};
+        renderer.settings.grade = ColorGradeFor("worldDay");
         if (sun) {
             sun->color = {1, 0.95f, 0.85f, 1};
             sun->intensity = 1;
@@ -233,7 +236,8 @@ void Stage(Engine& engine, Renderer& renderer, const Scene& scene, int quality) 
         }
         break;
     case Sky::night:
-        renderer.settings = {{0.1f, 0.12f, 0.2f, 1}, {0.07f, 0.08f, 0.12f, 1}, {0.04f, 0.04f, 0.05f, 1}};
+        renderer.settings = {{0.1f, 0.12f, 0.2f, 1}, {0.07f, 0.08f, 0.12f, 1}, {0.04f, 0.04f, 0.05f, 1},
+                             ColorGradeFor("worldNight")};
         if (sun) {
             sun->color = {0.55f, 0.62f, 0.85f, 1};
             sun->intensity = 0.25f;

@@ -16,6 +16,7 @@
 #include "app/game/shelter_levels.h"
 #include "app/game/world_level.h"
 #include "app/game/walk_bot.h"
+#include "combat/combat_types.h"
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/install_game.h"
@@ -27,11 +28,12 @@
 #include "items/catalogue.h"
 #include "items/actions.h"
 #include "items/player_record_access.h"
-#include "items/world_item.h"
+#include "online/inventory_network.h"
 #include "online/network_objects.h"
 #include "online/online_manager.h"
 #include "online/room_enemy_network.h"
 #include "online/shelter_network.h"
+#include "online/world_item_network.h"
 #include "online/world_network.h"
 #include "platform/core/log.h"
 #include "platform/input/bindings.h"
@@ -68,6 +70,7 @@ void RegisterTypesOnce() {
     if (done) return;
     done = true;
     RegisterPhysicsTypes(Registry::Default());
+    RegisterCombatTypes(Registry::Default());
     shelter::RegisterShelterTypes(Registry::Default());
     RegisterEnemyTypes(Registry::Default());
     RegisterTutorialTypes(Registry::Default());
@@ -124,8 +127,14 @@ void SetUpNetwork(Engine& engine, const GameOptions& options, hd::GameOptions& g
     NetworkObjectMakers makers;
     makers.enemy = MakeRoomEnemy;
     makers.loot = [](Engine& e, std::string_view name, const net::SpawnInfo& spawn) {
-        return MakeShelterPiece(e, name, spawn.position, spawn.rotation);
+        GameObject* piece = MakeShelterPiece(e, name, spawn.position, spawn.rotation);
+        if (piece) {
+            piece->AddComponent<net::NetworkView>();  // before the receivers, which register on it
+            piece->AddComponent<InventoryNetwork>();
+        }
+        return piece;
     };
+    makers.item = MakeNetworkWorldItem;
     InstallNetworkObjects(engine, network, std::move(makers));
     // A level the master loads for the room becomes this peer's current level too.
     network.SetLevelLoader([&engine](const std::string& level) {
@@ -244,7 +253,7 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     engine.DontDestroyOnLoad(loadingView);
     loadingView.AddComponent<LoadingView>();
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
-        CreateWorldItem(engine, item, position, rotation);
+        SpawnWorldItem(engine, item, position, rotation);
     });
     // The walk bot measures reach, not fights. The co-op bot plays without enemies until the
     // enemies are shared objects of the room: today other peers could not see them.

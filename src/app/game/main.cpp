@@ -4,6 +4,7 @@
 #include "app/game/screen_opener.h"
 #include "app/game/shelter_loot.h"
 #include "app/game/text_check.h"
+#include "combat/combat_content_check.h"
 #include "enemies/enemy_content_check.h"
 #include "items/content_check.h"
 #include "platform/resources/resources.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     if (options->checkContent) {
         auto errors = hd::CheckItemContent();
         for (auto& e : hd::CheckEnemyContent()) errors.push_back(std::move(e));
+        for (auto& e : hd::CheckCombatContent()) errors.push_back(std::move(e));
         for (auto& e : hd::app::CheckContainerTables()) errors.push_back(std::move(e));
         for (auto& e : hd::app::CheckScreenTexts()) errors.push_back(std::move(e));
         for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());

@@ -16,6 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_system.h"
 #include "player/player.h"
 #include "ui/controls/controls.h"
 
@@ -173,11 +174,27 @@ Routine RoamBot::BuildWall() {
     inventory->AddItem(FastItem(wall->ID, int(TypeItem::build), 2, 100), true);
     const int before = inventory->GetCountItem(*wall);
     controls->Toggle();
+    GameHud* hud = Core::hud.get();
+    const auto hudShown = [this] {
+        ui::UiSystem* ui = ui::UiSystem::Find(engine());
+        const ui::Widget* panel = ui ? ui->ui().root().Find("GameUI/HUD") : nullptr;
+        return panel && panel->visible;
+    };
+    if (hud && hud->IsScreenOpen() && !hudShown()) {
+        log::Info("Bot: building hides the HUD and pauses the player's controls");
+    } else {
+        log::Error("Bot: the building screen did not hide the HUD and pause the player's controls");
+        exitCode = 1;
+    }
     const Vec3 at = Core::player->transform().position() + Vec3(3, 0, 3);
     EventManager::OnPositionBuild(Vec3(std::floor(at.x), 0, std::floor(at.z)));
     Ref<GameObject> structure = controls->system->currentObject;
     controls->system->OnCompleteBuild();
     controls->Toggle();
+    if (!hud || hud->IsScreenOpen() || !hudShown()) {
+        log::Error("Bot: the HUD stays hidden or the controls paused after building");
+        exitCode = 1;
+    }
     for (int i = 0; i < 5; ++i) co_await Wait::Frame();
     const int after = inventory->GetCountItem(*wall);
     if (structure && after == before - 1) {

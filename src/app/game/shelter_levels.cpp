@@ -15,6 +15,7 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/color_grade.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
 #include "shelter/shelter.h"
@@ -195,7 +196,7 @@ GameObject* MakeShelterPiece(Engine& engine, std::string_view name, Vec3 positio
 }
 
 RenderSettings ShelterAmbient() {
-    return {{0.09f, 0.09f, 0.11f, 1}, {0.07f, 0.07f, 0.08f, 1}, {0.04f, 0.04f, 0.045f, 1}};
+    return {{0.09f, 0.09f, 0.11f, 1}, {0.07f, 0.07f, 0.08f, 1}, {0.04f, 0.04f, 0.045f, 1}, ColorGradeFor("shelter")};
 }
 
 Result<void> RegisterShelterLevels(Engine& engine) {

@@ -19,6 +19,7 @@
 #include "player/camera_controll.h"
 #include "player/player.h"
 #include "platform/ui/ui_system.h"
+#include "ui/hud/game_ui.h"
 
 namespace hd::app {
 namespace {
@@ -141,6 +142,11 @@ void BuildingControls::OnDestroy() {
 
 void BuildingControls::ShowView(bool building) {
     if (panel_) panel_->Show(building);
+    // The building screen covers the HUD: its main panel hides and the player's own controls
+    // pause until the screen closes.
+    GameUI::pause = building;
+    if (ui::UiSystem* ui = ui::UiSystem::Find(engine()))
+        if (ui::Widget* hud = ui->ui().root().Find("GameUI/HUD")) hud->visible = !building;
     if (CameraControll* camera = PlayerCamera()) {
         if (building) camera->BuildingCameraState();
         else camera->PlayerCameraState();
@@ -187,7 +193,9 @@ void BuildingControls::Update() {
     }
     const Input* input = engine().FindSystem<Input>();
     if (!input || !Core::player) return;
-    if (input->GetKeyDown(Key::B)) Toggle();
+    // Another screen (inventory, map, settings) keeps building shut until it closes.
+    const GameHud* hud = Core::hud.get();
+    if (input->GetKeyDown(Key::B) && (open || !hud || !hud->IsScreenOpen())) Toggle();
     if (!open) return;
     if (input->GetKeyDown(Key::R)) system->RotateObject();
     if (input->GetKeyDown(Key::Return)) {

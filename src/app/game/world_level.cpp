@@ -24,6 +24,7 @@ public:
     WorldNetwork* network() override { return network_; }
     WorldNetwork* network_ = nullptr;
     std::shared_ptr<const WorldContent> content;
+    std::vector<Ref<Barrel>> barrels_;
 
     void ShowStatusLoading(std::string_view key) override {
         log::Info("Loading: {}", key);
@@ -43,12 +44,25 @@ public:
         MakeLootContainer(box, name);
         return &box;
     }
-    GameObject* CreateBarrel(Vec3 position, GameObject& parent) override {
+    GameObject* CreateBarrel(Vec3 position, GameObject& parent, int id) override {
         if (!content || !content->barrel) return nullptr;
-        GameObject& barrel = InstantiatePiece(parent.engine(), *content->barrel, position, Quat(1, 0, 0, 0),
+        if (id == 0) barrels_.clear();  // a new world counts from the start
+        GameObject& object = InstantiatePiece(parent.engine(), *content->barrel, position, Quat(1, 0, 0, 0),
                                               &parent.transform(), true);
-        barrel.AddComponent<Barrel>();
-        return &barrel;
+        Barrel& barrel = object.AddComponent<Barrel>();
+        // In a room every peer has its own copy of each barrel; a shot one explodes on all of
+        // them through "_Explode", each removing its own copy.
+        barrel.sendExplode = [this, id] {
+            if (network_ && network_->inRoom()) network_->SendExplode(id);
+            else ExplodeBarrel(id);
+        };
+        if (barrels_.size() <= size_t(id)) barrels_.resize(size_t(id) + 1);
+        barrels_[size_t(id)] = &barrel;
+        return &object;
+    }
+    void ExplodeBarrel(int id) override {
+        if (id < 0 || size_t(id) >= barrels_.size()) return;
+        if (Barrel* barrel = barrels_[size_t(id)].get()) barrel->_Explode();
     }
     void CreateCar(Vec3 position, GameObject& parent) override {
         GameObject& car = hd::CreateCar(parent.engine(), position, Quat(1, 0, 0, 0));

@@ -7,6 +7,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace hd::server {
@@ -19,6 +20,19 @@ std::atomic<enet_uint32> g_handshakeTimeoutMs{1000};
 
 constexpr uint16_t kUnassignedPeerId = 0x0FFF;
 
+// ENet walks every peer slot of the host on each send and receive pass, in use or not: with
+// thousands of slots that walk, not the relay's work, would set a call's latency. The host is
+// made with every slot the settings allow but ENet is shown a window of them (`peerCount`):
+// the window doubles when a connect request finds it full and shrinks back when the slots at
+// its end have stayed free. Slots past the window are always disconnected.
+constexpr size_t kSmallestPeerWindow = 64;
+std::atomic<size_t> g_allocatedPeers{0};
+
+void WidenPeerWindow(ENetHost* host) {
+    const size_t allocated = g_allocatedPeers.load(std::memory_order_relaxed);
+    if (host->peerCount < allocated) host->peerCount = std::min(allocated, host->peerCount * 2);
+}
+
 // A connect request from a forged address must not be answered with more bytes than it
 // carried. ENet answers each with a 48-byte verify (the request is 52) and, left alone,
 // resends it for seconds. ENet gives the request the first free peer slot; that slot is
@@ -26,15 +40,19 @@ constexpr uint16_t kUnassignedPeerId = 0x0FFF;
 // time comes. OnConnect restores normal timing once the handshake completes.
 void PrimeFreePeer(ENetHost* host) {
     enet_uint32 handshake = g_handshakeTimeoutMs.load(std::memory_order_relaxed);
-    for (size_t i = 0; i < host->peerCount; ++i) {
-        ENetPeer& peer = host->peers[i];
-        if (peer.state != ENET_PEER_STATE_DISCONNECTED) continue;
-        peer.roundTripTime = handshake;
-        peer.roundTripTimeVariance = 0;
-        peer.timeoutLimit = 1;
-        peer.timeoutMinimum = handshake;
-        peer.timeoutMaximum = handshake;
-        return;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer& peer = host->peers[i];
+            if (peer.state != ENET_PEER_STATE_DISCONNECTED) continue;
+            if (i + 1 == host->peerCount) WidenPeerWindow(host);  // the last free slot: room for the next
+            peer.roundTripTime = handshake;
+            peer.roundTripTimeVariance = 0;
+            peer.timeoutLimit = 1;
+            peer.timeoutMinimum = handshake;
+            peer.timeoutMaximum = handshake;
+            return;
+        }
+        WidenPeerWindow(host);  // full: the request takes a slot of the wider window
     }
 }
 
@@ -80,7 +98,19 @@ RoomServer::RoomServer(ServerSettings settings)
       masterOnlyCalls_(settings_.masterOnlyCalls.begin(), settings_.masterOnlyCalls.end()) {}
 
 RoomServer::~RoomServer() {
-    if (host_) enet_host_destroy(host_);
+    if (!host_) return;
+    host_->peerCount = g_allocatedPeers.load(std::memory_order_relaxed);  // ENet frees every slot
+    enet_host_destroy(host_);
+}
+
+void RoomServer::NarrowPeerWindow() {
+    if (!host_) return;
+    size_t used = 0;  // one past the last slot in use
+    for (size_t i = 0; i < host_->peerCount; ++i)
+        if (host_->peers[i].state != ENET_PEER_STATE_DISCONNECTED) used = i + 1;
+    size_t window = host_->peerCount;
+    while (window / 2 >= kSmallestPeerWindow && window / 2 >= used * 2) window /= 2;
+    host_->peerCount = window;
 }
 
 double RoomServer::Now() const {
@@ -97,6 +127,8 @@ Result<void> RoomServer::Start() {
     host_ = enet_host_create(&address, size_t(settings_.maxPeers), proto::kChannelCount, 0, 0);
     if (!host_)
         return Error{fmt::format("cannot listen on {}:{} (port in use?)", settings_.bindAddress, settings_.port)};
+    g_allocatedPeers = host_->peerCount;
+    host_->peerCount = std::min(host_->peerCount, kSmallestPeerWindow);
     host_->maximumPacketSize = size_t(settings_.maxPacketBytes);
     host_->maximumWaitingData = size_t(settings_.maxWaitingBytes);
     host_->duplicatePeers = size_t(settings_.maxPeersPerAddress);
@@ -256,6 +288,7 @@ void RoomServer::Housekeeping() {
     double now = Now();
     if (now - lastHousekeeping_ < kHousekeepingSeconds) return;
     lastHousekeeping_ = now;
+    NarrowPeerWindow();
     std::vector<Client*> silent;
     for (auto& [id, client] : clients_)
         if (!client->greeted && !client->closing && now - client->connectedAt > settings_.helloTimeoutMs / 1000.0)

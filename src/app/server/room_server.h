@@ -97,6 +97,8 @@ private:
     Client& AddClient(_ENetPeer* peer, uint32_t host, std::string address);
     void RemoveClient(Client& client);
     void Housekeeping();
+    /// Shows ENet fewer peer slots once those at the end of its window are free.
+    void NarrowPeerWindow();
 
     // Message handlers (room_handlers.cpp). Anything a client may not send lands in the template.
     void Handle(Client& client, proto::Message& message);

@@ -68,6 +68,12 @@ Result<Bytes> Aes128CbcEncryptZeroPadded(ByteView key, ByteView iv, ByteView dat
 
 Result<Bytes> Aes128CbcDecrypt(ByteView key, ByteView iv, ByteView data) { return RunCipher(key, iv, data, false); }
 
+std::array<uint8_t, 32> Sha256(ByteView data) {
+    std::array<uint8_t, 32> digest{};
+    EVP_Digest(data.data(), data.size(), digest.data(), nullptr, EVP_sha256(), nullptr);
+    return digest;
+}
+
 std::string Base64Encode(ByteView data) {
     // EVP_EncodeBlock takes an int length: encode in whole 3-byte groups of bounded size,
     // straight into the result (one byte more for the NUL it writes after each group).

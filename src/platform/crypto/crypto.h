@@ -2,6 +2,7 @@
 // Key derivation, block cipher and Base64 over OpenSSL's EVP interface.
 #include "platform/core/result.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,6 +24,9 @@ Result<Bytes> Aes128CbcEncrypt(ByteView key, ByteView iv, ByteView data);
 Result<Bytes> Aes128CbcEncryptZeroPadded(ByteView key, ByteView iv, ByteView data);
 /// Inverse of Aes128CbcEncrypt; no padding is removed.
 Result<Bytes> Aes128CbcDecrypt(ByteView key, ByteView iv, ByteView data);
+
+/// SHA-256 of `data` (OpenSSL picks the CPU's SHA instructions where there are some).
+std::array<uint8_t, 32> Sha256(ByteView data);
 
 /// Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).
 std::string Base64Encode(ByteView data);

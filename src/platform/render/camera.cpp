@@ -26,14 +26,6 @@ bool Frustum::Intersects(const Bounds& box) const {
     return true;
 }
 
-Bounds TransformBounds(const Bounds& local, const Mat4& m) {
-    const Vec3 center = Vec3(m * Vec4(local.center(), 1));
-    const Vec3 half = local.size() * 0.5f;
-    Vec3 extent(0);
-    for (int axis = 0; axis < 3; ++axis) extent += glm::abs(Vec3(m[axis])) * half[axis];
-    return Bounds{center - extent, center + extent};
-}
-
 Mat4 Camera::worldToCameraMatrix() const {
     const Transform& t = transform();
     // Camera frame without scale; view space looks down -Z, the camera down +Z.

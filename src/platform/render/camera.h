@@ -25,9 +25,6 @@ struct Frustum {
     bool Intersects(const Bounds& worldBox) const;
 };
 
-/// The world box holding `local` after `localToWorld`.
-Bounds TransformBounds(const Bounds& local, const Mat4& localToWorld);
-
 class Camera : public Component {
 public:
     float fieldOfView = 60;       ///< vertical, degrees

@@ -1,10 +1,13 @@
-// The OpenGL 3.3 core backend: an SDL window, an offscreen frame (kept for screenshots and
-// copied to the window), a shadow map from the directional light, and the Dear ImGui overlay.
+// The OpenGL 3.3 core backend: an SDL window; the scene lit in linear light into a
+// floating-point frame, tone mapped and graded into the picture (kept for screenshots and
+// copied to the window); shadow maps of the directional light and of the torch; and the
+// Dear ImGui overlay, drawn on the finished picture so its colours stay as authored.
 #include "platform/render/detail/backend.h"
 #include "platform/render/detail/gl_cache.h"
 #include "platform/render/detail/gl_programs.h"
 
 #include "platform/core/log.h"
+#include "platform/render/color_space.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -19,6 +22,11 @@ namespace hd::detail {
 namespace {
 
 void SetVec3(GLint location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
+/// An authored colour as linear light, scaled.
+void SetLinear(GLint location, Color c, float scale = 1) {
+    const Color l = LinearColor(c);
+    glUniform3f(location, l.r * scale, l.g * scale, l.b * scale);
+}
 
 /// The state every scene pass starts from, whatever the UI pass of the last frame left.
 void ResetSceneState() {
@@ -31,32 +39,56 @@ void ResetSceneState() {
     glDisable(GL_STENCIL_TEST);
 }
 
-/// Colour + depth/stencil target of the window's size; the last frame stays readable here.
+/// The scene's target (linear light in half floats, with depth and stencil; mipmapped for
+/// the bloom) and the finished picture (8-bit sRGB values, the UI drawn on it); the last
+/// picture stays readable.
 struct GlFrame {
-    GLuint fbo = 0, color = 0, depth = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, depth = 0;
+    GLuint fbo = 0, color = 0;
     IVec2 size{0};
 
     void Resize(IVec2 wanted) {
         if (wanted == size && fbo) return;
         Release();
         size = wanted;
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
+        glGenTextures(1, &sceneColor);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, size.x, size.y, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenerateMipmap(GL_TEXTURE_2D);
         glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+        glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    bool Complete() const {
+        for (GLuint f : {sceneFbo, fbo}) {
+            glBindFramebuffer(GL_FRAMEBUFFER, f);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+        }
+        return true;
     }
     void Release() {
         if (!fbo) return;
+        glDeleteFramebuffers(1, &sceneFbo);
         glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &color);
+        glDeleteTextures(1, &sceneColor);
         glDeleteRenderbuffers(1, &depth);
-        fbo = color = depth = 0;
+        glDeleteRenderbuffers(1, &color);
+        sceneFbo = fbo = sceneColor = depth = color = 0;
     }
 };
 
@@ -108,8 +140,9 @@ public:
     }
 
 private:
-    int DrawShadows(const LightPass& light);
-    int DrawCamera(const CameraPass& pass, const LightPass& light, const RenderSettings& ambient, bool first);
+    int DrawDepth(const GlShadowMap& map, const Mat4& viewProjection, const std::vector<ShadowCaster>& casters);
+    int DrawCamera(const CameraPass& pass, const LightPass& light, const FrameData& frame, bool first);
+    int DrawImage(const FrameData& frame);
     int DrawOutlines(const CameraPass& pass);
     int DrawEffects(const CameraPass& pass);
     int DrawOverlay(const std::function<void()>& overlay);
@@ -121,8 +154,10 @@ private:
     std::unique_ptr<GlPrograms> programs_;
     std::unique_ptr<GlCache> cache_;
     std::unique_ptr<GlShadowMap> shadow_;
+    std::unique_ptr<GlShadowMap> spotShadow_;
     GlFrame frame_;
     GLuint effectsVao_ = 0, effectsVbo_ = 0;
+    GLuint emptyVao_ = 0;
     int framesDrawn_ = 0;
 };
 
@@ -135,8 +170,10 @@ GlBackend::~GlBackend() {
     programs_.reset();
     cache_.reset();
     shadow_.reset();
+    spotShadow_.reset();
     frame_.Release();
     if (effectsVao_) glDeleteVertexArrays(1, &effectsVao_);
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     if (effectsVbo_) glDeleteBuffers(1, &effectsVbo_);
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
@@ -149,8 +186,8 @@ Result<void> GlBackend::Init(const BackendOptions& options) {
     if (auto built = programs_->Build(); !built) return built;
     cache_ = std::make_unique<GlCache>();
     frame_.Resize(size());
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        return Error{"the graphics driver refused the frame buffer"};
+    if (!frame_.Complete()) return Error{"the graphics driver refused the frame buffers (16-bit float colour)"};
+    glGenVertexArrays(1, &emptyVao_);
 
     glGenVertexArrays(1, &effectsVao_);
     glGenBuffers(1, &effectsVbo_);
@@ -190,18 +227,18 @@ bool GlBackend::HandleEvent(const SDL_Event& event) {
             event.window.windowID == SDL_GetWindowID(window_));
 }
 
-int GlBackend::DrawShadows(const LightPass& light) {
+int GlBackend::DrawDepth(const GlShadowMap& map, const Mat4& viewProjection, const std::vector<ShadowCaster>& casters) {
     ResetSceneState();
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_->fbo);
-    glViewport(0, 0, shadow_->size, shadow_->size);
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    glViewport(0, 0, map.size, map.size);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     GlProgram& p = programs_->depth;
     p.Use();
-    glUniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(light.shadowViewProjection));
+    glUniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
     int calls = 0;
-    for (const ShadowCaster& caster : light.casters) {
+    for (const ShadowCaster& caster : casters) {
         const GlMesh& mesh = cache_->MeshFor(caster.mesh);
         if (!mesh.indexCount) continue;
         glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(caster.model));
@@ -213,17 +250,19 @@ int GlBackend::DrawShadows(const LightPass& light) {
     return calls;
 }
 
-int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const RenderSettings& ambient, bool first) {
+int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const FrameData& frame, bool first) {
     ResetSceneState();
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.sceneFbo);
     glViewport(0, 0, frame_.size.x, frame_.size.y);
     glStencilMask(0xFF);
     if (first) {
-        glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, 1);
+        const Color clear = LinearColor(pass.clearColor);
+        glClearColor(clear.r, clear.g, clear.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
+    const RenderSettings& ambient = frame.ambient;
     const Mat4 viewProjection = pass.projection * pass.view;
     GlProgram& p = programs_->lit;
     p.Use();
@@ -232,18 +271,25 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
     glUniform3fv(p["uEye"], 1, glm::value_ptr(pass.position));
     glUniform1i(p["uLit"], light.enabled);
     glUniform3fv(p["uLightDirection"], 1, glm::value_ptr(light.direction));
-    const Color lightColor{light.color.r * light.intensity, light.color.g * light.intensity, light.color.b * light.intensity};
-    SetVec3(p["uLightColor"], lightColor);
+    SetLinear(p["uLightColor"], light.color, light.intensity);
     glUniform1f(p["uShadowStrength"], light.shadowStrength);
-    SetVec3(p["uAmbientSky"], ambient.ambientSky);
-    SetVec3(p["uAmbientEquator"], ambient.ambientEquator);
-    SetVec3(p["uAmbientGround"], ambient.ambientGround);
+    SetLinear(p["uAmbientSky"], ambient.ambientSky);
+    SetLinear(p["uAmbientEquator"], ambient.ambientEquator);
+    SetLinear(p["uAmbientGround"], ambient.ambientGround);
+    SetLinear(p["uFogColor"], ambient.grade.fogColor);
+    glUniform1f(p["uFogDensity"], frame.fog ? std::max(ambient.grade.fogDensity, 0.f) : 0.f);
     glUniform1i(p["uTexture"], 0);
     glUniform1i(p["uShadowMap"], 1);
-    glUniform1i(p["uSurfaceMap"], 2);
+    glUniform1i(p["uSurfaceNormal"], 2);
+    glUniform1i(p["uSurfaceAlbedo"], 3);
+    glUniform1i(p["uSpotShadowMap"], 4);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_ ? shadow_->texture : 0);
     const bool shadowed = light.shadows && shadow_;
+    const bool spotShadowed = pass.spotShadow.light >= 0 && spotShadow_;
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, spotShadowed ? spotShadow_->texture : 0);
+    glUniformMatrix4fv(p["uSpotShadowViewProjection"], 1, GL_FALSE, glm::value_ptr(pass.spotShadow.viewProjection));
     glActiveTexture(GL_TEXTURE0);
 
     int calls = 0;
@@ -256,6 +302,7 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
             return;
         uploaded = item.lights;
         uploadedCount = item.lightCount;
+        int spot = -1;
         Vec3 position[kMaxLightsPerItem], direction[kMaxLightsPerItem], color[kMaxLightsPerItem];
         float range[kMaxLightsPerItem];
         Vec2 cone[kMaxLightsPerItem];
@@ -266,7 +313,9 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
             color[i] = {l.color.r, l.color.g, l.color.b};
             range[i] = l.range;
             cone[i] = {l.cosOuter, l.cosInner};
+            if (spotShadowed && item.lights[size_t(i)] == pass.spotShadow.light) spot = i;
         }
+        glUniform1i(p["uSpotShadowIndex"], spot);
         glUniform1i(p["uLocalCount"], item.lightCount);
         if (item.lightCount == 0) return;
         glUniform3fv(p["uLocalPosition"], item.lightCount, glm::value_ptr(position[0]));
@@ -283,17 +332,24 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
             if (!range.count) continue;
             if (item.material != current) {
                 current = item.material;
-                const Color c = current->color;
+                const Color c = LinearColor(current->color);
                 glUniform4f(p["uColor"], c.r, c.g, c.b, c.a);
                 glUniform2fv(p["uUvOffset"], 1, glm::value_ptr(current->textureOffset));
                 glUniform2fv(p["uUvScale"], 1, glm::value_ptr(current->textureScale));
                 glUniform1i(p["uUnlit"], current->unlit);
                 glUniform1i(p["uTriplanar"], current->triplanar);
                 glUniform1f(p["uUnitsPerRepeat"], std::max(current->unitsPerRepeat, 1e-3f));
-                const GLuint surface = cache_->SurfaceMapFor(*current);
-                glUniform1i(p["uSurfaced"], surface != 0);
-                glActiveTexture(GL_TEXTURE2);
-                glBindTexture(GL_TEXTURE_2D, surface ? surface : cache_->white());
+                const bool surfaced = current->surface != SurfaceKind::none && current->surface != SurfaceKind::count;
+                const bool ownTexture = current->mainTexture || !current->texture.empty();
+                glUniform1i(p["uSurfaced"], surfaced);
+                glUniform1i(p["uSurfaceColour"], surfaced && !ownTexture);
+                if (surfaced) {
+                    glUniform1f(p["uSurfaceLayer"], float(SurfaceLayer(current->surface)));
+                    glActiveTexture(GL_TEXTURE2);
+                    glBindTexture(GL_TEXTURE_2D_ARRAY, cache_->SurfaceNormalArray());
+                    glActiveTexture(GL_TEXTURE3);
+                    glBindTexture(GL_TEXTURE_2D_ARRAY, cache_->SurfaceAlbedoArray());
+                }
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(*current));
             }
@@ -343,7 +399,7 @@ int GlBackend::DrawOutlines(const CameraPass& pass) {
         }
         const GlMesh& mesh = cache_->MeshFor(item.mesh);
         const GlMesh::Range range = mesh.subMeshes[item.subMesh];
-        const Color c = item.outline->color;
+        const Color c = LinearColor(item.outline->color);
         glUniform4f(p["uColor"], c.r, c.g, c.b, c.a);
         glUniform1f(p["uWidth"], item.outline->width);
         glUniform3fv(p["uCenter"], 1, glm::value_ptr(mesh.center));
@@ -386,21 +442,57 @@ int GlBackend::DrawOverlay(const std::function<void()>& overlay) {
     return calls;
 }
 
+int GlBackend::DrawImage(const FrameData& frame) {
+    const ColorGrade& g = frame.ambient.grade;
+    const bool bloom = frame.bloom && g.bloom > 0;
+    glBindTexture(GL_TEXTURE_2D, frame_.sceneColor);
+    if (bloom) glGenerateMipmap(GL_TEXTURE_2D);
+    ResetSceneState();
+    glDisable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    glViewport(0, 0, frame_.size.x, frame_.size.y);
+    GlProgram& p = programs_->post;
+    p.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, frame_.sceneColor);
+    glUniform1i(p["uScene"], 0);
+    glUniform2f(p["uInvSize"], 1.f / float(frame_.size.x), 1.f / float(frame_.size.y));
+    glUniform1f(p["uExposure"], std::max(g.exposure, 0.f));
+    glUniform1f(p["uSaturation"], std::max(g.saturation, 0.f));
+    glUniform1f(p["uContrast"], std::max(g.contrast, 0.f));
+    SetVec3(p["uLift"], g.lift);
+    SetVec3(p["uGain"], g.gain);
+    glUniform1f(p["uVignette"], std::clamp(g.vignette, 0.f, 1.f));
+    glUniform1f(p["uBloom"], bloom ? g.bloom : 0.f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_DEPTH_TEST);
+    return 1;
+}
+
 int GlBackend::Draw(const FrameData& frame, const std::function<void()>& overlay) {
     SDL_GL_MakeCurrent(window_, context_);
     frame_.Resize(size());
     if (++framesDrawn_ % 300 == 0) cache_->Sweep();
+    if (frame.spotShadowMapSize > 0 && (!spotShadow_ || spotShadow_->size != frame.spotShadowMapSize)) {
+        spotShadow_ = std::make_unique<GlShadowMap>();
+        spotShadow_->Create(frame.spotShadowMapSize);
+    }
     int calls = 0;
     if (frame.cameras.empty()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_.sceneFbo);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     for (size_t i = 0; i < frame.cameras.size(); ++i) {
         const LightPass& light = frame.lights[i];
-        if (light.shadows && shadow_) calls += DrawShadows(light);
-        calls += DrawCamera(frame.cameras[i], light, frame.ambient, i == 0);
+        const CameraPass& pass = frame.cameras[i];
+        if (light.shadows && shadow_) calls += DrawDepth(*shadow_, light.shadowViewProjection, light.casters);
+        if (pass.spotShadow.light >= 0 && spotShadow_)
+            calls += DrawDepth(*spotShadow_, pass.spotShadow.viewProjection, pass.spotShadow.casters);
+        calls += DrawCamera(pass, light, frame, i == 0);
     }
+    calls += DrawImage(frame);
     calls += DrawOverlay(overlay);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

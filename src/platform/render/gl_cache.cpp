@@ -60,10 +60,10 @@ void FillMesh(GlMesh& gpu, const Mesh& mesh) {
     glBindVertexArray(0);
 }
 
-void FillTexture(GLuint id, const Texture& t) {
+void FillTexture(GLuint id, const Texture& t, bool colour) {
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, colour ? GL_SRGB8_ALPHA8 : GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba().data());
     const bool point = t.filter == Texture::Filter::Point;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
@@ -91,13 +91,16 @@ void UpdateTexture(GLuint id, const Texture& t, const std::vector<Texture::Regio
 
 GlCache::GlCache() {
     glGenTextures(1, &white_);
-    FillTexture(white_, Texture(1, 1));
+    FillTexture(white_, Texture(1, 1), false);
 }
 
 GlCache::~GlCache() {
     for (auto& [key, e] : meshes_) DeleteMesh(e.gpu);
-    for (auto& [key, e] : textures_) glDeleteTextures(1, &e.gpu);
+    for (auto* map : {&textures_, &colourTextures_})
+        for (auto& [key, e] : *map) glDeleteTextures(1, &e.gpu);
     glDeleteTextures(1, &white_);
+    if (surfaceAlbedo_) glDeleteTextures(1, &surfaceAlbedo_);
+    if (surfaceNormal_) glDeleteTextures(1, &surfaceNormal_);
 }
 
 const GlMesh& GlCache::MeshFor(const std::shared_ptr<Mesh>& mesh) {
@@ -120,8 +123,8 @@ const GlMesh& GlCache::MeshFor(const std::shared_ptr<Mesh>& mesh) {
     return e.gpu;
 }
 
-GLuint GlCache::Upload(const std::shared_ptr<Texture>& texture) {
-    auto& e = textures_[texture.get()];
+GLuint GlCache::Upload(const std::shared_ptr<Texture>& texture, bool colour) {
+    auto& e = (colour ? colourTextures_ : textures_)[texture.get()];
     if (!SameObject(e.source, texture)) {
         if (e.gpu) glDeleteTextures(1, &e.gpu);
         e = {};
@@ -130,18 +133,14 @@ GLuint GlCache::Upload(const std::shared_ptr<Texture>& texture) {
     }
     if (e.version != texture->version()) {
         if (auto changes = e.version ? texture->ChangesSince(e.version) : std::nullopt) UpdateTexture(e.gpu, *texture, *changes);
-        else FillTexture(e.gpu, *texture);
+        else FillTexture(e.gpu, *texture, colour);
         e.version = texture->version();
     }
     return e.gpu;
 }
 
 GLuint GlCache::TextureFor(const Material& material) {
-    if (material.mainTexture) return Upload(material.mainTexture);
-    if (material.texture.empty() && material.surface != SurfaceKind::none) {
-        const SurfaceMaps& maps = SurfaceLibrary(material.surface);
-        return maps.albedo ? Upload(maps.albedo) : white_;
-    }
+    if (material.mainTexture) return Upload(material.mainTexture, true);
     if (material.texture.empty() || missingTextures_.count(material.texture)) return white_;
     auto loaded = resources::Load<Texture>(material.texture);
     if (!loaded) {
@@ -149,13 +148,39 @@ GLuint GlCache::TextureFor(const Material& material) {
         missingTextures_.insert(material.texture);
         return white_;
     }
-    return Upload(*loaded);
+    return Upload(*loaded, true);
 }
 
-GLuint GlCache::SurfaceMapFor(const Material& material) {
-    if (material.surface == SurfaceKind::none) return 0;
-    const SurfaceMaps& maps = SurfaceLibrary(material.surface);
-    return maps.normalRoughness ? Upload(maps.normalRoughness) : 0;
+void GlCache::MakeSurfaceArrays() {
+    const std::vector<const SurfaceMaps*> kinds = AllSurfaceMaps();
+    const int size = kinds.front()->albedo->width();
+    const GLsizei layers = GLsizei(kinds.size());
+    auto fill = [&](GLuint& id, GLenum format, auto mapOf) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(format), size, size, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        for (GLsizei layer = 0; layer < layers; ++layer)
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            mapOf(*kinds[size_t(layer)]).rgba().data());
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    };
+    fill(surfaceAlbedo_, GL_SRGB8_ALPHA8, [](const SurfaceMaps& m) -> const Texture& { return *m.albedo; });
+    fill(surfaceNormal_, GL_RGBA8, [](const SurfaceMaps& m) -> const Texture& { return *m.normalRoughness; });
+}
+
+GLuint GlCache::SurfaceAlbedoArray() {
+    if (!surfaceAlbedo_) MakeSurfaceArrays();
+    return surfaceAlbedo_;
+}
+
+GLuint GlCache::SurfaceNormalArray() {
+    if (!surfaceNormal_) MakeSurfaceArrays();
+    return surfaceNormal_;
 }
 
 void GlCache::Sweep() {
@@ -167,14 +192,15 @@ void GlCache::Sweep() {
             ++it;
         }
     }
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.source.expired()) {
-            glDeleteTextures(1, &it->second.gpu);
-            it = textures_.erase(it);
-        } else {
-            ++it;
+    for (auto* map : {&textures_, &colourTextures_})
+        for (auto it = map->begin(); it != map->end();) {
+            if (it->second.source.expired()) {
+                glDeleteTextures(1, &it->second.gpu);
+                it = map->erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
 }
 
 }  // namespace hd::detail

@@ -44,10 +44,16 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShadow;
-uniform sampler2D uTexture;
-uniform sampler2D uSurfaceMap;
+uniform sampler2D uTexture;              // colour, sRGB (decoded to linear by the sampler)
+uniform sampler2DArray uSurfaceAlbedo;   // a layer per surface kind, sRGB
+uniform sampler2DArray uSurfaceNormal;   // normal in RGB, roughness in A (linear)
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uSpotShadowMap;
+uniform mat4 uSpotShadowViewProjection;
+uniform int uSpotShadowIndex;  // which of this draw's local lights casts the spot shadow; -1 none
 uniform bool uSurfaced;
+uniform bool uSurfaceColour;   // the albedo comes from the surface kind (no texture of its own)
+uniform float uSurfaceLayer;
 uniform bool uTriplanar;
 uniform vec2 uUvOffset;
 uniform vec2 uUvScale;
@@ -70,7 +76,24 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
 uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
 out vec4 fragColor;
+
+// Vertex colours are authored as display (sRGB) values; light is added in linear terms.
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+
+float SpotVisibility() {
+    vec4 s = uSpotShadowViewProjection * vec4(vWorld, 1.0);
+    if (s.w <= 0.0) return 1.0;
+    vec3 p = s.xyz / s.w * 0.5 + 0.5;
+    if (p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
+    vec2 texel = 0.75 / vec2(textureSize(uSpotShadowMap, 0));
+    float sum = 0.0;
+    for (int x = -1; x <= 1; x += 2)
+        for (int y = -1; y <= 1; y += 2) sum += texture(uSpotShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - 0.0004));
+    return sum / 4.0;
+}
 
 float Visibility(vec3 n) {
     if (!uShadowed) return 1.0;
@@ -98,12 +121,19 @@ vec4 Sample(sampler2D map, vec3 weights, vec3 p, vec2 uv) {
            texture(map, Plane(p, 2)) * weights.z;
 }
 
+vec4 Layer(sampler2DArray map, vec2 uv) { return texture(map, vec3(uv, uSurfaceLayer)); }
+
+vec4 SampleLayer(sampler2DArray map, vec3 weights, vec3 p, vec2 uv) {
+    if (!uTriplanar) return Layer(map, uv);
+    return Layer(map, Plane(p, 0)) * weights.x + Layer(map, Plane(p, 1)) * weights.y + Layer(map, Plane(p, 2)) * weights.z;
+}
+
 // The surface map's normal (tangent space) turned into the world around n.
 vec3 Perturb(vec3 n, vec3 weights, vec3 p, vec2 uv) {
     if (uTriplanar) {
-        vec3 tx = texture(uSurfaceMap, Plane(p, 0)).xyz * 2.0 - 1.0;
-        vec3 ty = texture(uSurfaceMap, Plane(p, 1)).xyz * 2.0 - 1.0;
-        vec3 tz = texture(uSurfaceMap, Plane(p, 2)).xyz * 2.0 - 1.0;
+        vec3 tx = Layer(uSurfaceNormal, Plane(p, 0)).xyz * 2.0 - 1.0;
+        vec3 ty = Layer(uSurfaceNormal, Plane(p, 1)).xyz * 2.0 - 1.0;
+        vec3 tz = Layer(uSurfaceNormal, Plane(p, 2)).xyz * 2.0 - 1.0;
         return normalize(n + weights.x * vec3(0.0, tx.y, tx.x) + weights.y * vec3(ty.x, 0.0, ty.y) +
                          weights.z * vec3(tz.x, tz.y, 0.0));
     }
@@ -116,7 +146,7 @@ vec3 Perturb(vec3 n, vec3 weights, vec3 p, vec2 uv) {
     float size = max(dot(t, t), dot(b, b));
     if (size < 1e-12) return n;
     float scale = inversesqrt(size);
-    vec3 m = texture(uSurfaceMap, uv).xyz * 2.0 - 1.0;
+    vec3 m = Layer(uSurfaceNormal, uv).xyz * 2.0 - 1.0;
     return normalize(mat3(t * scale, b * scale, n) * m);
 }
 
@@ -127,14 +157,15 @@ void main() {
     vec3 weights = pow(abs(n), vec3(4.0));
     weights /= weights.x + weights.y + weights.z;
     vec3 p = vWorld / uUnitsPerRepeat;
-    vec4 base = uColor * Sample(uTexture, weights, p, vUv) * vColor;
+    vec4 albedo = uSurfaceColour ? SampleLayer(uSurfaceAlbedo, weights, p, vUv) : Sample(uTexture, weights, p, vUv);
+    vec4 base = uColor * albedo * vec4(ToLinear(vColor.rgb), vColor.a);
     if (uUnlit) {
         fragColor = base;
         return;
     }
     float roughness = 1.0;
     if (uSurfaced) {
-        roughness = Sample(uSurfaceMap, weights, p, vUv).a;
+        roughness = SampleLayer(uSurfaceNormal, weights, p, vUv).a;
         n = Perturb(n, weights, p, vUv);
     }
     vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
@@ -160,6 +191,7 @@ void main() {
         float attenuation = reach * reach / (1.0 + 0.05 * d * d);
         if (uLocalCone[i].x > -1.0)
             attenuation *= smoothstep(uLocalCone[i].x, uLocalCone[i].y, dot(-l, uLocalDirection[i]));
+        if (i == uSpotShadowIndex && attenuation > 0.0) attenuation *= SpotVisibility();
         float facing = max(dot(n, l), 0.0);
         light += uLocalColor[i] * facing * attenuation;
         if (uSurfaced && facing > 0.0) {
@@ -168,7 +200,9 @@ void main() {
                         pow(max(dot(n, normalize(view + l)), 0.0), shininess);
         }
     }
-    fragColor = vec4(base.rgb * light + specular, base.a);
+    vec3 lit = base.rgb * light + specular;
+    if (uFogDensity > 0.0) lit = mix(uFogColor, lit, exp(-uFogDensity * length(uEye - vWorld)));
+    fragColor = vec4(lit, base.a);
 }
 )";
 
@@ -230,7 +264,61 @@ void main() {
     float alpha = vColor.a;
     if (vRound > 0.5) alpha *= 1.0 - smoothstep(0.5, 1.0, length(vUv));
     if (alpha < 0.01) discard;
-    fragColor = vec4(vColor.rgb, alpha);
+    vec3 c = vColor.rgb;
+    // Authored as display (sRGB) colours; the frame holds linear light.
+    fragColor = vec4(mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)), alpha);
+}
+)";
+
+// One triangle over the whole screen (no vertex buffer).
+const char* kPostVertex = R"(#version 330 core
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The lit frame (linear light, unbounded) to the picture shown: exposure, a filmic curve,
+// the grade in display terms, the vignette and the sRGB encoding, with a little dither so
+// dark gradients do not band.
+const char* kPostFragment = R"(#version 330 core
+uniform sampler2D uScene;
+uniform vec2 uInvSize;
+uniform float uExposure;
+uniform float uSaturation;
+uniform float uContrast;
+uniform vec3 uLift;
+uniform vec3 uGain;
+uniform float uVignette;
+uniform float uBloom;  // 0: no bloom
+out vec4 fragColor;
+
+// Straight through the darks and mid tones (dim shelters keep their detail), a soft film
+// shoulder above: highlights roll off towards white instead of clipping.
+vec3 Filmic(vec3 x) {
+    const float knee = 0.6;
+    vec3 over = max(x - knee, 0.0);
+    return min(x, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+}
+vec3 Encode(vec3 c) { return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }
+
+void main() {
+    vec2 uv = gl_FragCoord.xy * uInvSize;
+    vec3 c = textureLod(uScene, uv, 0.0).rgb;
+    if (uBloom > 0.0) {
+        vec3 glow = textureLod(uScene, uv, 3.0).rgb * 0.5 + textureLod(uScene, uv, 5.0).rgb * 0.3 +
+                    textureLod(uScene, uv, 6.0).rgb * 0.2;
+        c += max(glow - 0.8, 0.0) * uBloom;
+    }
+    vec3 d = Encode(Filmic(max(c, 0.0) * uExposure));
+    float grey = dot(d, vec3(0.2126, 0.7152, 0.0722));
+    d = mix(vec3(grey), d, uSaturation);
+    d = (d - 0.5) * uContrast + 0.5;
+    d = d * uGain + uLift * (1.0 - d);
+    vec2 q = uv - 0.5;
+    d *= 1.0 - uVignette * smoothstep(0.25, 0.75, length(q * vec2(1.0, 0.8)) * 1.2);
+    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    fragColor = vec4(clamp(d + (noise - 0.5) / 255.0, 0.0, 1.0), 1.0);
 }
 )";
 
@@ -287,6 +375,7 @@ Result<void> GlPrograms::Build() {
     if (auto r = lit.Build("lit", kLitVertex, kLitFragment); !r) return r;
     if (auto r = depth.Build("depth", kDepthVertex, kDepthFragment); !r) return r;
     if (auto r = outline.Build("outline", kOutlineVertex, kOutlineFragment); !r) return r;
+    if (auto r = post.Build("post", kPostVertex, kPostFragment); !r) return r;
     return effects.Build("effects", kEffectsVertex, kEffectsFragment);
 }
 

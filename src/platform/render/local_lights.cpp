@@ -1,5 +1,7 @@
 #include "platform/render/detail/local_lights.h"
 
+#include "platform/render/color_space.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,13 +40,14 @@ std::vector<LocalLightData> VisibleLights(const std::vector<const LocalLight*>& 
         LocalLightData d;
         d.position = at;
         d.direction = glm::normalize(t.forward());
-        d.color = {light->color.r * light->intensity, light->color.g * light->intensity,
-                   light->color.b * light->intensity, 1};
+        const Color linear = LinearColor(light->color);
+        d.color = {linear.r * light->intensity, linear.g * light->intensity, linear.b * light->intensity, 1};
         d.range = light->range;
         if (light->kind == LocalLight::Kind::spot) {
             const float half = glm::radians(std::clamp(light->spotAngle, 1.f, 179.f) * 0.5f);
             d.cosOuter = std::cos(half);
             d.cosInner = std::cos(half * 0.75f);
+            d.shadows = light->shadows;
         }
         const float distance = glm::distance(at, eye);
         ranked.push_back({light->intensity * light->range / (1 + distance), d});

@@ -2,6 +2,14 @@
 
 namespace hd {
 
+Bounds TransformBounds(const Bounds& local, const Mat4& m) {
+    const Vec3 center = Vec3(m * Vec4(local.center(), 1));
+    const Vec3 half = local.size() * 0.5f;
+    Vec3 extent(0);
+    for (int axis = 0; axis < 3; ++axis) extent += glm::abs(Vec3(m[axis])) * half[axis];
+    return Bounds{center - extent, center + extent};
+}
+
 void Mesh::RecalculateNormals() {
     normals.assign(vertices.size(), Vec3(0));
     const size_t count = vertices.size();

@@ -25,6 +25,9 @@ struct Bounds {
     }
 };
 
+/// The box holding `local` after `localToWorld`.
+Bounds TransformBounds(const Bounds& local, const Mat4& localToWorld);
+
 /// Vertices with optional normals, UVs and colours, and one index list (triangles) per sub-mesh.
 /// Sub-mesh i is drawn with material i of its MeshRenderer.
 struct Mesh {

@@ -2,7 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-
+#include "platform/render/occlusion_bake.h"
 
 #include <algorithm>
 #include <functional>
@@ -17,21 +17,26 @@ void ForEachInHierarchy(GameObject& root, const std::function<void(GameObject&)>
 
 }  // namespace
 
-std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>& partsPerMaterial) {
+std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>& partsPerMaterial,
+                                        std::vector<uint32_t>* vertexPiece) {
     auto out = std::make_shared<Mesh>();
-    bool normals = true, uvs = true, colors = true;
+    bool normals = true, uvs = true, colors = false;
     size_t vertexCount = 0;
     for (const auto& parts : partsPerMaterial)
         for (const MeshPart& p : parts) {
             normals &= p.mesh->normals.size() == p.mesh->vertices.size();
             uvs &= p.mesh->uvs.size() == p.mesh->vertices.size();
-            colors &= p.mesh->colors.size() == p.mesh->vertices.size();
+            colors |= p.mesh->colors.size() == p.mesh->vertices.size();
             vertexCount += p.mesh->vertices.size();
         }
     out->vertices.reserve(vertexCount);
     if (normals) out->normals.reserve(vertexCount);
     if (uvs) out->uvs.reserve(vertexCount);
     if (colors) out->colors.reserve(vertexCount);
+    if (vertexPiece) {
+        vertexPiece->clear();
+        vertexPiece->reserve(vertexCount);
+    }
     std::vector<uint32_t> remap;
     glm::mat3 lastLinear(0), normalMatrix(1);
     for (const auto& parts : partsPerMaterial) {
@@ -44,6 +49,7 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
             // materials does not repeat its whole vertex list per material.
             const auto& source = p.mesh->subMeshes.at(p.subMesh);
             remap.assign(p.mesh->vertices.size(), UINT32_MAX);
+            const bool partColors = p.mesh->colors.size() == p.mesh->vertices.size();
             // Pieces of a floor mostly share a rotation: the normal matrix is worked out again
             // only when it changes.
             if (const glm::mat3 linear(p.matrix); linear != lastLinear) {
@@ -56,7 +62,8 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
                     out->vertices.push_back(Vec3(p.matrix * Vec4(p.mesh->vertices[v], 1)));
                     if (normals) out->normals.push_back(glm::normalize(normalMatrix * p.mesh->normals[v]));
                     if (uvs) out->uvs.push_back(p.mesh->uvs[v]);
-                    if (colors) out->colors.push_back(p.mesh->colors[v]);
+                    if (colors) out->colors.push_back(partColors ? p.mesh->colors[v] : Color{});
+                    if (vertexPiece) vertexPiece->push_back(p.piece);
                 }
                 indices.push_back(remap[v]);
             }
@@ -81,6 +88,7 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
     Transform& t = group.transform();
     const Vec3 position = t.position();
     const Quat rotation = t.rotation();
+    const Mat4 worldToGroup = t.worldToLocal();
     t.SetPositionAndRotation(Vec3(0), Quat(1, 0, 0, 0));
 
     const auto filters = group.GetComponentsInChildren<MeshFilter>();
@@ -115,22 +123,36 @@ void AdvancedMergeMesh::AdvancedMerge(bool destroyChildren, bool collider) {
         holders.push_back({f, r});
     }
 
+    // Every placed piece is an occluder box (group space); so is every other mesh of the group.
+    std::vector<Bounds> boxes;
     std::vector<std::vector<MeshPart>> parts(materials.size());
-    for (size_t k = 0; k < materials.size(); ++k)
-        for (const Holder& h : holders)
-            for (size_t slot = 0;
-                 slot < h.renderer->materials.size() && slot < h.filter->mesh->subMeshes.size(); ++slot)
-                if (h.renderer->materials[slot] == materials[k])
-                    parts[k].push_back({h.filter->mesh.get(), slot, h.filter->transform().localToWorld()});
-    for (const PendingPiece& p : pending_)
+    for (const Holder& h : holders) {
+        const Mat4& m = h.filter->transform().localToWorld();
+        const uint32_t piece = uint32_t(boxes.size());
+        boxes.push_back(TransformBounds(h.filter->mesh->ComputeBounds(), m));
+        for (size_t k = 0; k < materials.size(); ++k)
+            for (size_t slot = 0; slot < h.renderer->materials.size() && slot < h.filter->mesh->subMeshes.size(); ++slot)
+                if (h.renderer->materials[slot] == materials[k]) parts[k].push_back({h.filter->mesh.get(), slot, m, piece});
+    }
+    for (const PendingPiece& p : pending_) {
+        const uint32_t piece = uint32_t(boxes.size());
+        boxes.push_back(TransformBounds(p.mesh->ComputeBounds(), p.local));
         for (size_t slot = 0; slot < p.materials->size() && slot < p.mesh->subMeshes.size(); ++slot) {
             const auto it = std::find(materials.begin(), materials.end(), (*p.materials)[slot]);
             if (it != materials.end())
-                parts[size_t(it - materials.begin())].push_back({p.mesh, slot, p.local});
+                parts[size_t(it - materials.begin())].push_back({p.mesh, slot, p.local, piece});
         }
+    }
     pending_.clear();
+    if (bakeOcclusion)
+        for (const Bounds& b : extraOccluders) boxes.push_back(TransformBounds(b, worldToGroup));
+    for (MeshFilter* f : filters)
+        if (!mergeable(f) && f != myMeshHolder && f->mesh && !f->mesh->vertices.empty() && f->gameObject().activeInHierarchy())
+            boxes.push_back(TransformBounds(f->mesh->ComputeBounds(), f->transform().localToWorld()));
 
-    auto merged = CombineByMaterial(parts);
+    std::vector<uint32_t> vertexPiece;
+    auto merged = CombineByMaterial(parts, &vertexPiece);
+    if (bakeOcclusion) BakeOcclusion(*merged, BoxOccluders(std::move(boxes)), vertexPiece);
     merged->name = group.name();
     myMeshHolder->mesh = merged;
     myMeshDrawer->materials = materials;

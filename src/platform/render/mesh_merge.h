@@ -2,6 +2,8 @@
 // Combines the pieces under a group object into one mesh held by the group, one sub-mesh per
 // material, optionally with one collider, and removes the merged pieces. Only pieces on the
 // merge layer (12) take part; doors, containers, lights and enemies under the group stay.
+// The merge bakes contact occlusion into the vertex colours: where pieces meet (walls on the
+// floor) and under the other meshes of the group (furniture), the surface darkens.
 #include "platform/core/object.h"
 #include "platform/render/mesh.h"
 
@@ -22,11 +24,14 @@ struct MeshPart {
     const Mesh* mesh = nullptr;
     size_t subMesh = 0;
     Mat4 matrix{1};
+    uint32_t piece = UINT32_MAX;  ///< which placed piece the part belongs to (for `vertexPiece`)
 };
 
 /// Joins the parts of each material into one sub-mesh; sub-mesh k holds the parts of list k.
-/// Normals, UVs and colours are kept when every part has them.
-std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>& partsPerMaterial);
+/// Normals and UVs are kept when every part has them, colours when any has (white for the
+/// rest). With `vertexPiece`, it receives the `piece` of each merged vertex's part.
+std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>& partsPerMaterial,
+                                        std::vector<uint32_t>* vertexPiece = nullptr);
 
 class AdvancedMergeMesh : public Component {
 public:
@@ -35,6 +40,10 @@ public:
     bool destroyAllChildren = false;
     bool addCollider = true;
     bool disactiveAll = false;
+    /// Darken where pieces meet and under the group's other meshes (see the top).
+    bool bakeOcclusion = true;
+    /// World boxes outside the group that darken it too (a room's walls over its floor).
+    std::vector<Bounds> extraOccluders;
     /// Used when a collider is asked for; without it the merge adds none.
     MeshColliderHook addMeshCollider;
 

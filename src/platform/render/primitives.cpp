@@ -77,6 +77,87 @@ std::shared_ptr<Mesh> Cylinder(int segments) {
     return m;
 }
 
+/// A surface of revolution about Y from y = -0.5 to 0.5: `radius(t)` (t 0 at the bottom, 1 at
+/// the top) in units of the half width, an ellipse `depth` deep. Normals come from the
+/// triangles, so the shape reads smooth.
+template <typename Radius>
+std::shared_ptr<Mesh> Lathe(const char* name, int rings, int segments, float depth, Radius radius, Color colour = {}) {
+    auto m = NewMesh(name);
+    for (int r = 0; r <= rings; ++r) {
+        const float t = float(r) / float(rings);
+        const float rad = 0.5f * radius(t);
+        for (int s = 0; s <= segments; ++s) {
+            const float phi = glm::two_pi<float>() * float(s) / float(segments);
+            m->vertices.push_back({std::cos(phi) * rad, t - 0.5f, std::sin(phi) * rad * depth});
+            m->uvs.push_back({float(s) / float(segments), t});
+            m->colors.push_back(colour);
+        }
+    }
+    const uint32_t row = uint32_t(segments + 1);
+    for (uint32_t r = 0; r < uint32_t(rings); ++r)
+        for (uint32_t s = 0; s < uint32_t(segments); ++s) {
+            const uint32_t a = r * row + s, b = a + row;
+            // Counter-clockwise seen from outside, so the normals face out.
+            for (uint32_t i : {a, b, a + 1, a + 1, b, b + 1}) m->subMeshes[0].push_back(i);
+        }
+    m->RecalculateNormals();
+    // The seam's two columns share places: give them one normal so no crease shows.
+    for (uint32_t r = 0; r <= uint32_t(rings); ++r) {
+        Vec3& first = m->normals[r * row];
+        Vec3& last = m->normals[r * row + uint32_t(segments)];
+        first = last = glm::normalize(first + last);
+    }
+    return m;
+}
+
+/// 0 at both ends, rising like a quarter circle over `cap` of the length at each end.
+float Rounded(float t, float cap) {
+    const auto quarter = [](float x) { return std::sqrt(std::max(0.f, 1 - (1 - x) * (1 - x))); };
+    if (t < cap) return quarter(t / cap);
+    if (t > 1 - cap) return quarter((1 - t) / cap);
+    return 1;
+}
+
+std::shared_ptr<Mesh> Limb() {
+    // Full width at the upper joint, tapering to 70% towards the lower one.
+    return Lathe("Limb", 14, 12, 1, [](float t) { return (0.7f + 0.3f * t) * Rounded(t, 0.18f); });
+}
+
+std::shared_ptr<Mesh> Torso() {
+    return Lathe("Torso", 16, 16, 0.9f, [](float t) {
+        // Hips, a narrower waist, the chest, then shoulders rounding over into the neck.
+        const float body = t < 0.45f ? 0.88f - 0.1f * std::sin(t / 0.45f * glm::pi<float>())
+                                     : 0.88f + 0.12f * std::sin(std::min(1.f, (t - 0.45f) / 0.4f) * glm::half_pi<float>());
+        const float shoulders = t > 0.82f ? std::sqrt(std::max(0.f, 1 - std::pow((t - 0.82f) / 0.18f, 2.f))) : 1;
+        const float hips = t < 0.08f ? std::sqrt(std::max(0.f, 1 - std::pow((0.08f - t) / 0.08f, 2.f))) : 1;
+        const float neck = t < 1 ? 0.3f : 0;
+        return body * std::max(shoulders, neck) * hips;
+    });
+}
+
+std::shared_ptr<Mesh> Head() {
+    // A slightly egg-shaped head, the jaw narrower than the crown.
+    auto m = Lathe("Head", 14, 18, 0.95f, [](float t) {
+        const float round = std::sqrt(std::max(0.f, 1 - std::pow(2 * t - 1, 2.f)));
+        return round * (0.9f + 0.1f * t);
+    });
+    // Two eyes, small dark lenses standing out of the face.
+    for (float side : {-1.f, 1.f}) {
+        auto eye = Lathe("Eye", 4, 8, 1, [](float t) { return std::sqrt(std::max(0.f, 1 - std::pow(2 * t - 1, 2.f))); },
+                         Color{0.06f, 0.05f, 0.05f, 1});
+        const uint32_t base = uint32_t(m->vertices.size());
+        for (size_t v = 0; v < eye->vertices.size(); ++v) {
+            // Each eye is a sphere 0.14 across, set into the front of the head.
+            m->vertices.push_back(eye->vertices[v] * 0.14f + Vec3(side * 0.17f, 0.08f, 0.41f));
+            m->normals.push_back(eye->normals[v]);
+            m->uvs.push_back(eye->uvs[v]);
+            m->colors.push_back(eye->colors[v]);
+        }
+        for (uint32_t i : eye->subMeshes[0]) m->subMeshes[0].push_back(base + i);
+    }
+    return m;
+}
+
 }  // namespace
 
 std::shared_ptr<Mesh> MakeBoxMesh(Vec3 size, bool grounded) {
@@ -104,6 +185,9 @@ std::shared_ptr<Mesh> MakePrimitiveMesh(PrimitiveType type) {
         }
         case PrimitiveType::Sphere: return Sphere(12, 24);
         case PrimitiveType::Cylinder: return Cylinder(24);
+        case PrimitiveType::Limb: return Limb();
+        case PrimitiveType::Torso: return Torso();
+        case PrimitiveType::Head: return Head();
     }
     return MakeBoxMesh(Vec3(1));
 }

@@ -209,6 +209,35 @@ LightPass BuildLight(const DirectionalLight* sun, const Camera& camera,
     return light;
 }
 
+/// The first visible spot light asking for a shadow, seen from its place along its cone, and
+/// what it shadows. The holder's own body (meshes around the light) throws none.
+detail::SpotShadow BuildSpotShadow(const std::vector<detail::LocalLightData>& lights,
+                                   const std::vector<Renderer::Candidate>& candidates) {
+    detail::SpotShadow shadow;
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const detail::LocalLightData& l = lights[i];
+        if (!l.shadows || l.cosOuter <= -1) continue;
+        constexpr float kNear = 0.25f;
+        const float fov = std::min(2 * std::acos(std::clamp(l.cosOuter, -1.f, 1.f)) + glm::radians(4.f), glm::radians(170.f));
+        const Vec3 up = std::abs(l.direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        shadow.light = int(i);
+        shadow.viewProjection = glm::perspective(fov, 1.f, kNear, std::max(l.range, kNear * 2)) *
+                                glm::lookAt(l.position, l.position + l.direction, up);
+        const Frustum volume = Frustum::FromMatrix(shadow.viewProjection);
+        const Vec3 margin(0.15f);
+        for (const Renderer::Candidate& c : candidates) {
+            if (!c.renderer->castShadows || !volume.Intersects(c.worldBounds)) continue;
+            const Vec3 p = l.position;
+            if (glm::all(glm::greaterThanEqual(p, c.worldBounds.min - margin)) &&
+                glm::all(glm::lessThanEqual(p, c.worldBounds.max + margin)))
+                continue;
+            shadow.casters.push_back({c.mesh, c.model});
+        }
+        break;
+    }
+    return shadow;
+}
+
 void AddSprite(std::vector<EffectVertex>& out, Vec3 center, Vec3 right, Vec3 up, float size, Color color) {
     const Vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
     const EffectVertex v[4] = {{center - r - u, {-1, -1}, color, 1}, {center + r - u, {1, -1}, color, 1},
@@ -319,6 +348,8 @@ FrameData Renderer::BuildFrame() {
     FrameData frame;
     frame.size = backend_->size();
     frame.ambient = settings;
+    frame.bloom = frame.fog = qualityLevel_ >= 2;
+    frame.spotShadowMapSize = qualityLevel_ == 0 ? 0 : qualityLevel_ == 1 ? 512 : 1024;
     stats_ = RenderStats{};
     if (const Input* input = engine_.FindSystem<Input>()) frame.ui = UiInputOf(*input, frame.size);
 
@@ -339,6 +370,7 @@ FrameData Renderer::BuildFrame() {
         const detail::LightBudget budget = detail::LightBudgetFor(qualityLevel_);
         pass.lights = detail::VisibleLights(parts.localLights, frustum, pass.position, budget);
         stats_.visibleLights += int(pass.lights.size());
+        if (frame.spotShadowMapSize > 0) pass.spotShadow = BuildSpotShadow(pass.lights, candidates);
         for (size_t i = 0; i < candidates.size(); ++i) {
             const Candidate& c = candidates[i];
             if (!frustum.Intersects(c.worldBounds)) continue;

@@ -67,8 +67,9 @@ public:
     const RendererOptions& options() const { return options_; }
     const RenderStats& stats() const { return stats_; }
 
-    /// Graphics quality levels, lowest first: "Low" (no shadows), "Medium" (shadows at half the
-    /// shadow map size), "High".
+    /// Graphics quality levels, lowest first: "Low" (no shadows, 8 lights a frame, 4 a draw),
+    /// "Medium" (shadows at half the shadow map size, the torch's shadow at 512², 16 lights),
+    /// "High" (full shadows, the torch's at 1024², 32 lights, bloom and depth fog).
     static const std::vector<std::string>& QualityLevelNames();
     int qualityLevel() const { return qualityLevel_; }
     /// Levels outside the list are clamped to it (the level comes from a settings file).

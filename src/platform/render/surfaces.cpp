@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -205,13 +206,41 @@ SurfaceMaps GenerateSurface(SurfaceKind kind, uint32_t seed, int size) {
     return {albedo, normals};
 }
 
+namespace {
+
+constexpr uint32_t kLibrarySeed = 0x5eedu;
+
+struct Library {
+    std::mutex mutex;
+    std::map<SurfaceKind, SurfaceMaps> made;
+};
+
+Library& TheLibrary() {
+    static Library library;
+    return library;
+}
+
+}  // namespace
+
 const SurfaceMaps& SurfaceLibrary(SurfaceKind kind) {
-    static std::mutex mutex;
-    static std::map<SurfaceKind, SurfaceMaps> made;
-    std::lock_guard lock(mutex);
-    auto it = made.find(kind);
-    if (it == made.end()) it = made.emplace(kind, GenerateSurface(kind, 0x5eedu)).first;
+    Library& library = TheLibrary();
+    std::lock_guard lock(library.mutex);
+    auto it = library.made.find(kind);
+    if (it == library.made.end()) it = library.made.emplace(kind, GenerateSurface(kind, kLibrarySeed)).first;
     return it->second;
+}
+
+std::vector<const SurfaceMaps*> AllSurfaceMaps() {
+    Library& library = TheLibrary();
+    std::lock_guard lock(library.mutex);
+    std::vector<std::pair<SurfaceKind, std::future<SurfaceMaps>>> making;
+    for (int k = 1; k < int(SurfaceKind::count); ++k)
+        if (!library.made.count(SurfaceKind(k)))
+            making.emplace_back(SurfaceKind(k), std::async(std::launch::async, GenerateSurface, SurfaceKind(k), kLibrarySeed, 128));
+    for (auto& [kind, maps] : making) library.made.emplace(kind, maps.get());
+    std::vector<const SurfaceMaps*> out;
+    for (int k = 1; k < int(SurfaceKind::count); ++k) out.push_back(&library.made.at(SurfaceKind(k)));
+    return out;
 }
 
 }  // namespace hd

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace hd {
 
@@ -23,5 +24,9 @@ SurfaceMaps GenerateSurface(SurfaceKind kind, uint32_t seed, int size = 128);
 
 /// The game's maps of a kind, generated on first use and shared.
 const SurfaceMaps& SurfaceLibrary(SurfaceKind kind);
+
+/// The game's maps of every kind but `none`, in kind order; the kinds not made yet are made
+/// side by side on worker threads.
+std::vector<const SurfaceMaps*> AllSurfaceMaps();
 
 }  // namespace hd

@@ -93,6 +93,17 @@ TEST(Aes128Cbc, ZeroPaddedInputOfAnyLengthMatchesTheExplicitlyPaddedOne) {
     }
 }
 
+TEST(Sha256, MatchesPublishedVectors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    };
+    for (const auto& [text, digest] : cases) {
+        const auto hash = Sha256(AsBytes(text));
+        EXPECT_EQ(Bytes(hash.begin(), hash.end()), Hex(digest)) << text;
+    }
+}
+
 TEST(Base64, MatchesPublishedVectorsBothWays) {
     using namespace std::string_literals;
     const std::pair<std::string, const char*> cases[] = {

@@ -418,6 +418,28 @@ TEST(Connection, CreateRequestsBeyondTheServersLimitsAreRefused) {
     EXPECT_TRUE(second.net.isConnectedAndReady()) << "a refusal keeps the connection";
 }
 
+TEST(Connection, HundredsOfConnectionsAtOnceAreServedAndTheServerKeepsServingAfterTheyLeave) {
+    // The server shows ENet a small window of its peer slots and widens it as connections
+    // come: every one of them must still find a slot, in several rounds.
+    ServerProcess server({"--max-peers-per-address", "4095", "--max-peers", "400"});
+    ASSERT_NE(server.port(), 0) << server.Log();
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int i = 0; i < 300; ++i) {
+            clients.push_back(std::make_unique<RawClient>());
+            ASSERT_TRUE(clients.back()->Connect(server.port())) << "connection " << i << " of round " << round;
+        }
+        RawClient& host = *clients.back();
+        host.Send(proto::CreateRoom{RoomNameJson("Crowd", ""), 2, 3, {}, {}});
+        const proto::JoinedRoom* created = host.WaitFor<proto::JoinedRoom>();
+        ASSERT_NE(created, nullptr);
+        clients.front()->Send(proto::JoinRoom{created->room.id, ""});
+        EXPECT_NE(clients.front()->WaitFor<proto::JoinedRoom>(), nullptr) << "the first and the last meet in a room";
+        for (auto& client : clients) client->Disconnect();
+    }
+    EXPECT_TRUE(server.running());
+}
+
 TEST(Connection, SilentConnectionsAreClosedAndBadOrExcessMessagesDropped) {
     ServerProcess server({"--hello-timeout-ms", "300", "--messages-per-second", "5", "--message-burst", "5"});
     ASSERT_NE(server.port(), 0) << server.Log();

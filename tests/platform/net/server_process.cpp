@@ -1,5 +1,6 @@
 #include "server_process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -31,6 +32,9 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs) {
     if (fd >= 0) close(fd);
     logPath_ = pattern;
     std::vector<std::string> args = {HD_SERVER_PATH, "--port", "0", "--bind", "127.0.0.1", "--log", logPath_};
+    // Without a store of its own a test runs no services: the default store is the user's.
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--services") == extraArgs.end())
+        args.insert(args.end(), {"--services", "off"});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid_ = fork();
     if (pid_ == 0) {

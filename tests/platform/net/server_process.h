@@ -8,7 +8,8 @@ namespace hd::net::testing {
 
 class ServerProcess {
 public:
-    /// Starts the server with `extraArgs` and waits (bounded) until it listens.
+    /// Starts the server with `extraArgs` and waits (bounded) until it listens. Its game
+    /// services are off unless `extraArgs` names a store with "--services".
     explicit ServerProcess(std::vector<std::string> extraArgs = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;

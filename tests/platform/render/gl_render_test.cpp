@@ -18,6 +18,16 @@ namespace fs = std::filesystem;
 
 float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
+// A full channel of an unlit colour after the tone curve's shoulder (full white shows a
+// little below 1), and an empty one.
+constexpr float kFull = 0.9f, kEmpty = 0.03f;
+void ExpectChannels(Color seen, bool red, bool green, bool blue) {
+    for (auto [value, full] : {std::pair{seen.r, red}, {seen.g, green}, {seen.b, blue}}) {
+        if (full) EXPECT_GT(value, kFull);
+        else EXPECT_LT(value, kEmpty);
+    }
+}
+
 std::shared_ptr<Material> Lit(Color color) {
     auto m = std::make_shared<Material>();
     m->color = color;
@@ -123,7 +133,7 @@ TEST_F(GlRender, HighlightedMeshGetsARimOfItsOutlineColour) {
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) {
                 const Color c = picture.GetPixel(x, y);
-                n += c.r > 0.95f && c.g < 0.05f && c.b > 0.95f;
+                n += c.r > kFull && c.g < kEmpty && c.b > kFull;
             }
         return n;
     };
@@ -146,9 +156,7 @@ TEST_F(GlRender, TrianglesNamingMissingVerticesAreLeftOutAndTheRestDrawn) {
     object.AddComponent<MeshFilter>().mesh = mesh;
     object.AddComponent<MeshRenderer>().materials = {material};
     const auto picture = Shoot(1);
-    const Color centre = PixelAt(*picture, {0, -0.3f, 0});
-    EXPECT_NEAR(centre.b, 1, 0.02f);
-    EXPECT_NEAR(centre.r, 0, 0.02f);
+    ExpectChannels(PixelAt(*picture, {0, -0.3f, 0}), false, false, true);
 }
 
 TEST_F(GlRender, OverlayShowsWritableTexturesAndFollowsTheirChanges) {
@@ -206,9 +214,8 @@ TEST_F(GlRender, TextureOffsetShiftsWhatAMaterialShows) {
         material->textureOffset = {c.offset, 0};
         const auto picture = Shoot(1);
         // Looking down with +Z up the screen: -X is on the left, where u is below one half.
-        const Color seen = PixelAt(*picture, {-3, 0, 0});
-        EXPECT_NEAR(seen.r, c.leftOfCentre.r, 0.02f) << c.offset;
-        EXPECT_NEAR(seen.g, c.leftOfCentre.g, 0.02f) << c.offset;
+        SCOPED_TRACE(c.offset);
+        ExpectChannels(PixelAt(*picture, {-3, 0, 0}), c.leftOfCentre.r > 0.5f, c.leftOfCentre.g > 0.5f, false);
     }
 }
 
@@ -238,9 +245,7 @@ TEST_F(GlRender, TriplanarMappingFollowsTheWorldAndKeepsTheTextureOffset) {
         material->unitsPerRepeat = c.unitsPerRepeat;
         material->textureOffset = {c.offset, 0};
         plane->transform().SetPosition({c.planeShift, 0, 0});
-        const Color seen = PixelAt(*Shoot(1), {1.5f, 0, 1});
-        EXPECT_NEAR(seen.r, c.red ? 1 : 0, 0.02f);
-        EXPECT_NEAR(seen.g, c.red ? 0 : 1, 0.02f);
+        ExpectChannels(PixelAt(*Shoot(1), {1.5f, 0, 1}), c.red, !c.red, false);
     }
 }
 
@@ -272,7 +277,7 @@ TEST_F(GlRender, SurfaceKindsGiveALitPlaneDetailAndRelief) {
 
 TEST_F(GlRender, PointAndSpotLightsLightTheDarkWithinTheirReach) {
     LookFrom({0, 14, -0.01f}, {0, 0, 0});
-    renderer_->settings = {{0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}};
+    renderer_->settings = {{0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}, {}};
     GameObject& ground = CreatePrimitive(engine_, PrimitiveType::Plane, Lit({0.8f, 0.8f, 0.8f, 1}), "ground");
     ground.transform().SetLocalScale({30, 1, 30});
     GameObject& lamp = engine_.CreateObject("lamp");
@@ -297,6 +302,72 @@ TEST_F(GlRender, PointAndSpotLightsLightTheDarkWithinTheirReach) {
     EXPECT_LT(pastLamp, 0.05f) << "beyond its range";
     EXPECT_GT(inBeam, 0.3f);
     EXPECT_LT(besideBeam, 0.05f) << "outside the cone";
+}
+
+}  // namespace
+}  // namespace hd
+
+namespace hd {
+namespace {
+
+// Colours go in and come out as display (sRGB) values with light added linearly between; the
+// grade changes the scene's picture only, never the UI drawn over it.
+TEST_F(GlRender, MidGreyStaysMidGreyAndTheGradeLeavesTheUiAlone) {
+    LookFrom({0, 5, 0}, {0, 0, 0.001f});
+    auto grey = std::make_shared<Material>();
+    grey->unlit = true;
+    grey->color = {0.5f, 0.5f, 0.5f, 1};
+    CreatePrimitive(engine_, PrimitiveType::Plane, grey, "plane").transform().SetLocalScale({40, 1, 40});
+    auto swatch = std::make_shared<Texture>(1, 1, Color{0.5f, 0.5f, 0.5f, 1});
+    renderer_->AddOverlay([&] {
+        ImGui::GetBackgroundDrawList()->AddImage(renderer_->UiTexture(swatch), ImVec2(10, 10), ImVec2(60, 60));
+    });
+    const auto ui = [](const Texture& picture) { return picture.GetPixel(35, picture.height() - 35); };
+    const auto centre = [](const Texture& picture) { return picture.GetPixel(picture.width() / 2, picture.height() / 2); };
+    const auto corner = [](const Texture& picture) { return picture.GetPixel(picture.width() - 2, 1); };
+
+    auto plain = Shoot(1);
+    EXPECT_NEAR(centre(*plain).r, 0.5f, 0.03f) << "decoded once, lit linearly, encoded once";
+    EXPECT_NEAR(corner(*plain).r, 0.5f, 0.03f) << "the default grade has no vignette";
+    EXPECT_NEAR(ui(*plain).r, 0.5f, 0.02f);
+
+    renderer_->settings.grade.gain = {1, 0.5f, 0.5f, 1};
+    renderer_->settings.grade.vignette = 0.8f;
+    auto graded = Shoot(1);
+    EXPECT_GT(centre(*graded).r, centre(*graded).g + 0.15f) << "the gain tints the scene";
+    EXPECT_LT(corner(*graded).r, centre(*graded).r * 0.6f) << "the vignette darkens the corners";
+    const Color uiGraded = ui(*graded);
+    EXPECT_NEAR(uiGraded.r, 0.5f, 0.02f);
+    EXPECT_NEAR(uiGraded.g, 0.5f, 0.02f) << "the UI keeps its authored colour";
+}
+
+// The torch: a spot light asking for a shadow throws one from Medium up; Low draws none.
+TEST_F(GlRender, ATorchThrowsTheShadowOfWhatStandsInItsBeamFromMediumUp) {
+    LookFrom({0, 14, -0.01f}, {0, 0, 0});
+    renderer_->settings = {{0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}, {0.02f, 0.02f, 0.02f, 1}, {}};
+    CreatePrimitive(engine_, PrimitiveType::Plane, Lit({0.8f, 0.8f, 0.8f, 1}), "ground").transform().SetLocalScale({30, 1, 30});
+    GameObject& post = CreatePrimitive(engine_, PrimitiveType::Cube, Lit({0.8f, 0.8f, 0.8f, 1}), "post");
+    post.transform().SetPosition({0, 0.75f, 0});
+    post.transform().SetLocalScale({1, 1.5f, 1});
+    GameObject& torch = engine_.CreateObject("torch");
+    torch.transform().SetPosition({0, 1.5f, -3});
+    torch.transform().LookAt({0, 0, 2});
+    auto& beam = torch.AddComponent<LocalLight>();
+    beam.kind = LocalLight::Kind::spot;
+    beam.spotAngle = 70;
+    beam.range = 12;
+    beam.intensity = 3;
+    beam.shadows = true;
+    for (int level : {0, 1, 2}) {
+        renderer_->SetQualityLevel(level);
+        const auto picture = Shoot(1);
+        const float behindPost = Luminance(PixelAt(*picture, {0, 0, 2.2f}));
+        const float besideIt = Luminance(PixelAt(*picture, {1.6f, 0, 2.2f}));
+        if (level == 0)
+            EXPECT_GT(behindPost, besideIt * 0.7f) << "Low casts no torch shadow";
+        else
+            EXPECT_LT(behindPost, besideIt * 0.4f) << "level " << level;
+    }
 }
 
 }  // namespace

@@ -338,3 +338,81 @@ TEST(LocalLight, AFlashFadesToNothingOverItsTime) {
 
 }  // namespace
 }  // namespace hd
+
+namespace hd {
+namespace {
+
+TEST_F(HeadlessRenderer, OnlyTheFirstShadowedSpotLightGetsAShadowAndItsHoldersBodyThrowsNone) {
+    auto spot = [&](Vec3 at, bool shadows) -> LocalLight& {
+        GameObject& o = engine_.CreateObject("spot");
+        o.transform().SetPosition(at);
+        o.transform().LookAt(at + Vec3(0, -0.3f, 1));
+        auto& l = o.AddComponent<LocalLight>();
+        l.kind = LocalLight::Kind::spot;
+        l.range = 10;
+        l.shadows = shadows;
+        return l;
+    };
+    spot({-2, 0, 5}, false).intensity = 3;  // strongest, but asks for no shadow
+    spot({2, 0, 5}, true);
+    Box({2, 0, 5}, Named("holder"));  // around the light
+    Box({2, 0, 9}, Named("in the beam"));
+    struct Case {
+        int level;
+        bool shadowed;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+        renderer_->SetQualityLevel(c.level);
+        const detail::FrameData frame = renderer_->BuildFrame();
+        const detail::CameraPass& pass = frame.cameras.at(0);
+        SCOPED_TRACE(c.level);
+        if (!c.shadowed) {
+            EXPECT_EQ(pass.spotShadow.light, -1);
+            EXPECT_EQ(frame.spotShadowMapSize, 0);
+            continue;
+        }
+        ASSERT_GE(pass.spotShadow.light, 0);
+        EXPECT_FLOAT_EQ(pass.lights.at(size_t(pass.spotShadow.light)).position.x, 2);
+        ASSERT_EQ(pass.spotShadow.casters.size(), 1u) << "the box around the light throws no shadow";
+        EXPECT_FLOAT_EQ(pass.spotShadow.casters[0].model[3].z, 9);
+    }
+}
+
+TEST(ColorGrades, ReadFromContentWithDefaultsAndClearErrors) {
+    auto parsed = ParseColorGrades(R"({"shelter": {"exposure": 1.5, "gain": [1, 0.9, 1.2], "vignette": 0.4},
+                                       "plain": {}})",
+                                   "grades");
+    ASSERT_TRUE(parsed) << parsed.error();
+    const ColorGrade& shelter = parsed->at("shelter");
+    EXPECT_FLOAT_EQ(shelter.exposure, 1.5f);
+    EXPECT_FLOAT_EQ(shelter.gain.b, 1.2f);
+    EXPECT_FLOAT_EQ(shelter.vignette, 0.4f);
+    EXPECT_FLOAT_EQ(shelter.saturation, 1) << "unnamed fields keep the default";
+    EXPECT_FLOAT_EQ(parsed->at("plain").exposure, 1);
+
+    struct Bad {
+        const char* json;
+        const char* mentions;
+    };
+    for (const Bad& bad : {Bad{"[1, 2]", "not a JSON object"}, Bad{"{\"day\": 3}", "\"day\""},
+                           Bad{"{\"day\": {\"exposure\": -1}}", "exposure"},
+                           Bad{"{\"day\": {\"contrast\": \"high\"}}", "contrast"},
+                           Bad{"{\"day\": {\"lift\": [0.1, 0.2]}}", "lift"},
+                           Bad{"{\"day\": {\"gain\": [1, 3, 1]}}", "gain"}, Bad{"{\"day\": ", "grades"}}) {
+        auto result = ParseColorGrades(bad.json, "grades");
+        ASSERT_FALSE(result) << bad.json;
+        EXPECT_NE(result.error().find(bad.mentions), std::string::npos) << result.error();
+        EXPECT_NE(result.error().find("grades"), std::string::npos) << result.error();
+    }
+}
+
+TEST(ColorGrades, TheGameGradesEachLevelKind) {
+    for (const char* kind : {"shelter", "worldDay", "worldNight"}) {
+        const ColorGrade g = ColorGradeFor(kind);
+        EXPECT_GT(g.vignette, 0) << kind << ": the content's grade, not the default";
+    }
+    EXPECT_LT(ColorGradeFor("worldNight").saturation, ColorGradeFor("worldDay").saturation);
+}
+
+}  // namespace
+}  // namespace hd

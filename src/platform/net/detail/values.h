@@ -21,6 +21,13 @@ using Properties = std::map<std::string, NetValue>;
 /// Arguments of a remote call, in the order the sender gave them.
 using NetArgs = std::vector<NetValue>;
 
+/// Argument `i` when it is there and of kind `T`, else null (a peer's call may be short or
+/// of the wrong form).
+template <typename T>
+const T* ArgAt(const NetArgs& args, size_t i) {
+    return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
+}
+
 /// Readable name of the value's kind ("int", "float", ...), for log lines.
 const char* ValueKindName(const NetValue& value);
 

@@ -35,13 +35,14 @@ struct DrawItem {
     uint8_t lightCount = 0;
 };
 
-/// A point or spot light as the shader takes it: colour already scaled by intensity.
+/// A point or spot light as the shader takes it: colour in linear light, scaled by intensity.
 struct LocalLightData {
     Vec3 position{0};
     Vec3 direction{0, 0, 1};  // spot lights: where the cone points
     Color color;
     float range = 1;
     float cosOuter = -1, cosInner = -1;  // point lights: -1 (no cone)
+    bool shadows = false;                // a spot light that asks for a shadow
 };
 
 struct ShadowCaster {
@@ -57,6 +58,13 @@ struct EffectVertex {
     float round;  // 1 for particles, 0 for lines
 };
 
+/// The one spot light of a pass that casts a shadow (the torch), with what it shadows.
+struct SpotShadow {
+    int light = -1;  // index into the pass's lights; -1: none
+    Mat4 viewProjection{1};
+    std::vector<ShadowCaster> casters;
+};
+
 struct CameraPass {
     Mat4 view{1};
     Mat4 projection{1};
@@ -66,6 +74,7 @@ struct CameraPass {
     std::vector<DrawItem> transparent;  // far to near
     std::vector<EffectVertex> effects;  // triangles, far to near by primitive
     std::vector<LocalLightData> lights;  // the visible lights at places, strongest first
+    SpotShadow spotShadow;
 };
 
 struct LightPass {
@@ -93,7 +102,10 @@ struct UiInput {
 struct FrameData {
     IVec2 size{0};
     UiInput ui;
-    RenderSettings ambient;
+    RenderSettings ambient;  // ambient colours and the grade
+    bool bloom = false;      // quality extras of the image
+    bool fog = false;
+    int spotShadowMapSize = 0;  // 0: spot lights cast no shadow
     std::vector<CameraPass> cameras;  // ascending depth
     std::vector<LightPass> lights;    // one per camera pass (shadows follow the camera)
 };

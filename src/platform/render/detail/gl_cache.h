@@ -34,13 +34,17 @@ public:
     GlCache& operator=(const GlCache&) = delete;
 
     const GlMesh& MeshFor(const std::shared_ptr<Mesh>& mesh);
-    /// The texture a material samples: its own, the one its path names, or plain white.
+    /// The colour texture a material samples: its own, the one its path names, or plain white
+    /// (sRGB, decoded to linear light by the sampler).
     GLuint TextureFor(const Material& material);
-    /// The normal-and-roughness map of the material's surface kind, or 0 for none.
-    GLuint SurfaceMapFor(const Material& material);
+    /// The surface kinds' maps as two texture arrays, one layer per kind (`SurfaceLayer`):
+    /// albedo (sRGB) and normal with roughness in alpha (linear). Made on first use.
+    GLuint SurfaceAlbedoArray();
+    GLuint SurfaceNormalArray();
     GLuint white() const { return white_; }
-    /// The GPU copy of a texture, uploaded or refreshed as needed.
-    GLuint Upload(const std::shared_ptr<Texture>& texture);
+    /// The GPU copy of a texture, uploaded or refreshed as needed. `colour` textures are
+    /// stored as sRGB (sampled as linear light); data and UI textures are stored as they are.
+    GLuint Upload(const std::shared_ptr<Texture>& texture, bool colour = false);
     /// Drops entries whose mesh or texture was freed.
     void Sweep();
 
@@ -53,9 +57,16 @@ private:
     };
 
     std::unordered_map<const Mesh*, Entry<GlMesh, Mesh>> meshes_;
+    void MakeSurfaceArrays();
+
     std::unordered_map<const Texture*, Entry<GLuint, Texture>> textures_;
+    std::unordered_map<const Texture*, Entry<GLuint, Texture>> colourTextures_;
     std::set<std::string, std::less<>> missingTextures_;  // reported once each
     GLuint white_ = 0;
+    GLuint surfaceAlbedo_ = 0, surfaceNormal_ = 0;
 };
+
+/// The texture-array layer of a surface kind (kinds other than `none`).
+inline int SurfaceLayer(SurfaceKind kind) { return int(kind) - 1; }
 
 }  // namespace hd::detail

@@ -33,6 +33,7 @@ struct GlPrograms {
     GlProgram depth;    // shadow map
     GlProgram outline;  // flat rim of highlighted meshes
     GlProgram effects;  // particles and lines
+    GlProgram post;     // tone mapping, grade and vignette of the lit frame
 
     Result<void> Build();
 };

@@ -1,5 +1,6 @@
-#include "enemies/primitive_part.h"
+#include "platform/render/primitive_part.h"
 
+#include "platform/render/line_renderer.h"
 #include "platform/render/mesh.h"
 #include "platform/template/template.h"
 
@@ -21,13 +22,14 @@ std::shared_ptr<Mesh> SizedMesh(PrimitiveType shape, Vec3 size) {
     return mesh;
 }
 
-std::shared_ptr<Material> ColourMaterial(Color c) {
-    static std::map<std::tuple<float, float, float, float>, std::shared_ptr<Material>> cache;
-    auto& material = cache[{c.r, c.g, c.b, c.a}];
+std::shared_ptr<Material> ColourMaterial(Color c, bool unlit) {
+    static std::map<std::tuple<float, float, float, float, bool>, std::shared_ptr<Material>> cache;
+    auto& material = cache[{c.r, c.g, c.b, c.a, unlit}];
     if (!material) {
         material = std::make_shared<Material>();
         material->color = c;
-        material->name = "EnemyPart";
+        material->unlit = unlit;
+        material->name = "Part";
     }
     return material;
 }
@@ -38,17 +40,32 @@ void PrimitivePart::Register(Registry& registry) {
     registry.Enum<PrimitiveType>("PrimitiveType", {{"Cube", PrimitiveType::Cube},
                                                    {"Plane", PrimitiveType::Plane},
                                                    {"Sphere", PrimitiveType::Sphere},
-                                                   {"Cylinder", PrimitiveType::Cylinder}});
+                                                   {"Cylinder", PrimitiveType::Cylinder},
+                                                   {"Limb", PrimitiveType::Limb},
+                                                   {"Torso", PrimitiveType::Torso},
+                                                   {"Head", PrimitiveType::Head}});
     registry.Component<PrimitivePart>("PrimitivePart")
         .Field("shape", &PrimitivePart::shape)
         .Field("size", &PrimitivePart::size)
-        .Field("color", &PrimitivePart::color);
+        .Field("color", &PrimitivePart::color)
+        .Field("unlit", &PrimitivePart::unlit);
 }
 
 void PrimitivePart::Awake() {
     if (gameObject().GetComponent<MeshFilter>()) return;
     gameObject().AddComponent<MeshFilter>().mesh = SizedMesh(shape, size);
-    gameObject().AddComponent<MeshRenderer>().materials = {ColourMaterial(color)};
+    gameObject().AddComponent<MeshRenderer>().materials = {ColourMaterial(color, unlit)};
+}
+
+void RegisterRenderTypes(Registry& registry) {
+    PrimitivePart::Register(registry);
+    registry.Component<LineRenderer>("LineRenderer")
+        .Field("startWidth", &LineRenderer::startWidth)
+        .Field("endWidth", &LineRenderer::endWidth)
+        .Field("startColor", &LineRenderer::startColor)
+        .Field("endColor", &LineRenderer::endColor)
+        .Field("loop", &LineRenderer::loop)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace);
 }
 
 }  // namespace hd
