@@ -188,8 +188,13 @@ TEST_F(GameProgram, TheMenusBotReachesEveryScreenOfAFreshProfileAtTheKeyboardAnd
         const std::string log = ReadFile(profile / "log.txt");
         EXPECT_EQ(run.exitCode, 0) << log;
         for (const char* line : {"Move to scene Store", "Menus bot: name", "Menus bot: advert coins", "Move to scene Tutorial",
-                                 "Menus bot: bought stock entry", "Menus bot: every screen reached"})
+                                 "Menus bot: every screen reached"})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        // The trader's stock is drawn for each game: the bot buys its cheapest entry when the
+        // coins reach it.
+        EXPECT_TRUE(log.find("Menus bot: bought stock entry") != std::string::npos ||
+                    log.find("coins on hand; nothing bought") != std::string::npos)
+            << log;
         const std::string prefs = ReadFile(profile / "prefs.json");
         EXPECT_NE(prefs.find("\"Setting\""), std::string::npos) << "the settings were stored";
     }

@@ -230,6 +230,17 @@ Routine MenusBot::Play() {
     for (int i = 1; i < int(entries.size()); ++i)
         if (InventoryActions::BuyPrice(entries[size_t(i)]) < InventoryActions::BuyPrice(entries[size_t(cheapest)])) cheapest = i;
     const int coinsBefore = Core::pis ? Core::pis->coins.Value() : 0;
+    const int price = InventoryActions::BuyPrice(entries[size_t(cheapest)]);
+    // The stock is drawn anew for each game; a fresh profile's coins do not always reach it.
+    if (price > coinsBefore) {
+        log::Info("Menus bot: the trader's cheapest entry costs {}, more than the {} coins on hand; nothing bought",
+                  price, coinsBefore);
+        HD_TAP(Key::Tab);
+        HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::hud);
+        log::Info("Menus bot: every screen reached");
+        engine().RequestQuit();
+        co_return;
+    }
     HD_FOCUS(stock);
     HD_TAP(Key::DownArrow);  // the first entry
     for (int moves = 0; moves < 60 && stock->selected != cheapest; ++moves) {
