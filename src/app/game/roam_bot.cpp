@@ -87,11 +87,18 @@ double ThreadCpuMilliseconds() {
 }  // namespace
 
 Routine RoamBot::Roam() {
+    // A world that cannot be built spawns no player: the run ends there with the error.
     co_await Wait::Until([] {
         ProceduralOpenWorld* world = CurrentWorld();
-        return world && (world->ready() || !world->failure().empty()) && dynamic_cast<Player*>(Core::player.get()) != nullptr;
+        return world && (!world->failure().empty() || (world->ready() && dynamic_cast<Player*>(Core::player.get()) != nullptr));
     });
     ProceduralOpenWorld* world = CurrentWorld();
+    if (!world->failure().empty()) {
+        log::Error("Bot: no world to roam");
+        exitCode = 1;
+        engine().RequestQuit();
+        co_return;
+    }
     NavigationSystem& navigation = NavigationSystem::Of(engine());
     co_await Drive();
     std::set<const Chunk*> crossed, tried;
