@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using hd::test::ProgramRun;
+using hd::test::LineAfter;
 using hd::test::ReadFile;
 
 ProgramRun RunGame(const std::string& args, const std::string& environment = "") {
@@ -230,14 +231,6 @@ TEST_F(GameProgram, WalkBotEntersEveryRoomJoinedToTheStart) {
 }  // namespace
 
 namespace {
-
-/// The text after `prefix` up to the end of its line, or "" when the log has no such line.
-std::string LineAfter(const std::string& log, const std::string& prefix) {
-    const size_t at = log.find(prefix);
-    if (at == std::string::npos) return "";
-    const size_t from = at + prefix.size();
-    return log.substr(from, log.find('\n', from) - from);
-}
 
 /// One roam per seed, each its own test so they run side by side; the last seed's profile is
 /// started once more to check what the next start keeps.

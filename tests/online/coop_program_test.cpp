@@ -10,14 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 using hd::test::Clock;
 using hd::test::GameProcess;
-
-/// The rest of the line after the first `prefix` in `log`; empty when it is not there.
-std::string LineAfter(const std::string& log, const std::string& prefix) {
-    const size_t at = log.find(prefix);
-    if (at == std::string::npos) return {};
-    const size_t from = at + prefix.size();
-    return log.substr(from, log.find('\n', from) - from);
-}
+using hd::test::LineAfter;
 
 class CoopProgram : public ::testing::Test {
 protected:

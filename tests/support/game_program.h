@@ -27,6 +27,14 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+/// The text after the first `prefix` in `log` up to the end of its line; "" when it is not there.
+inline std::string LineAfter(const std::string& log, const std::string& prefix) {
+    const size_t at = log.find(prefix);
+    if (at == std::string::npos) return {};
+    const size_t from = at + prefix.size();
+    return log.substr(from, log.find('\n', from) - from);
+}
+
 /// `environment` is prefixed to the command ("A=1 B=2"); the run is killed after `timeoutSeconds`.
 inline ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& environment = "",
                              int timeoutSeconds = 60) {
