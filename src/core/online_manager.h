@@ -29,8 +29,6 @@ public:
     virtual void WaitOtherPlayer(const std::string& nameLevel) = 0;
     /// Withdraws that request.
     virtual void RemoveWaitingPlayer(const std::string& nameLevel) = 0;
-    /// Master: tells the other peers to spawn their players at spawn point `index`.
-    virtual void SpawnOthers(int /*index*/) {}
 };
 
 }  // namespace hd

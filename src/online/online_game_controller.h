@@ -38,7 +38,6 @@ public:
 
     void WaitOtherPlayer(const std::string& nameLevel) override;
     void RemoveWaitingPlayer(const std::string& nameLevel) override;
-    void SpawnOthers(int index) override;
     /// The level this peer asked for and has not withdrawn; empty when none.
     const std::string& requestedLevel() const { return requested_; }
 
@@ -47,8 +46,6 @@ public:
     void OnCreateOpenWorld(int indexMap);
     /// Asks the master to switch a monument of the open world on or off.
     void SetActiveMonument(int index, bool value);
-    /// Tells every peer (this one too) that the open world's barrel `barrel` explodes.
-    void ExplodeBarrel(int barrel);
     /// Master: "isCreated" false while a shelter floor is generated.
     void OnStartCreateRooms();
     /// Master: "isCreated" true and the floor's layout as "Rooms".
@@ -75,8 +72,6 @@ private:
     void AddDictionaryWaitScene(const std::string& level, int sender);
     void _RemoveWaitingPlayer(const std::string& level, int sender);
     void MoveToScene(const std::string& level, int sender);
-    /// Taken only from the master; the level's spawn checks the index.
-    void _Spawn(int index, int sender);
     /// Master: moves the room when every player present waits for the same level.
     void CheckWaiting();
     bool KnownLevel(const std::string& level) const;

@@ -84,9 +84,21 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     GameProcess master(Profile("a"), With(world("Anna", "41"), {"--create-room", "Plains", "--players", "2"}),
                        GameProcess::View::headless, {}, R"({"TimeOfDay": 0.5, "DayType": 1})");
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    // The joiner comes once the master's world stands, its level objects named to the room.
+    ASSERT_TRUE(master.WaitForLog("The open world is ready", 240)) << master.Log();
     GameProcess joiner(Profile("b"), With(world("Boris", "42"), {"--join-room", "Plains"}));
-    for (GameProcess* p : {&master, &joiner}) ASSERT_TRUE(p->WaitForLog("The open world is ready", 240)) << p->Log();
+    ASSERT_TRUE(joiner.WaitForLog("The open world is ready", 240)) << joiner.Log();
     const std::string hosted = master.Log(), joined = joiner.Log();
+    // Both built the same level objects under the same keys, and the server took the master's.
+    const auto levelObjects = [](const std::string& log) {
+        const std::string line = LineAfter(log, "The open world is ready");
+        return line.substr(std::min(line.find("): "), line.size()));
+    };
+    EXPECT_NE(levelObjects(hosted).find(" barrels"), std::string::npos) << hosted;
+    EXPECT_EQ(levelObjects(joined), levelObjects(hosted));
+    EXPECT_NE(server.Log().find("level objects named"), std::string::npos) << server.Log();
+    EXPECT_EQ(server.Log().find("Dropped SceneObjects"), std::string::npos) << server.Log();
+    EXPECT_EQ(joined.find("call _Explode for unknown object"), std::string::npos) << joined;
     EXPECT_NE(joined.find("Loading: OpenWorld.WaitServer"), std::string::npos) << joined;
     EXPECT_FALSE(LineAfter(hosted, "Load file success: ").empty()) << hosted;
     EXPECT_EQ(LineAfter(joined, "Load file success: "), LineAfter(hosted, "Load file success: ")) << joined;
