@@ -180,6 +180,13 @@ void BuildScenes(Engine& engine) {
     b.Character(o + Vec3(-1, 0, -1), 20);
     b.Enemy("Zombie", o + Vec3(1, 0, 3), 200);
     b.Enemy("ZombieRunner", o + Vec3(-2.5f, 0, 4), 170);
+    // What the fight has left so far: holes in the back wall, blood, the last blast's scorch.
+    DecalPool& marks = DecalPool::In(engine);
+    for (const Vec3 hole : {Vec3(0.6f, 1.4f, 0), Vec3(1.1f, 1.7f, 0), Vec3(0.2f, 1.1f, 0), Vec3(-2.8f, 1.6f, 0)})
+        marks.Add(DecalKind::bulletHole, o + Vec3(0, 0, 4.75f) + hole, {0, 0, -1});
+    marks.Add(DecalKind::blood, o + Vec3(1.3f, 0, 2.4f), {0, 1, 0});
+    marks.Add(DecalKind::blood, o + Vec3(-2.2f, 0, 3.3f), {0, 1, 0}, 0.5f);
+    marks.Add(DecalKind::scorch, o + Vec3(4, 0, 1), {0, 1, 0});
 
     // The cast close up, under a lamp.
     o = kScenes[3].origin;
@@ -247,9 +254,9 @@ void Stage(Engine& engine, Renderer& renderer, const Scene& scene, int quality) 
     }
     if (std::string_view(scene.name) == "fight") {
         SpawnBurst(engine, Burst::muzzle, scene.origin + Vec3(-0.6f, 1.4f, 0));
-        SpawnBurst(engine, Burst::fire, scene.origin + Vec3(4, 0.5f, 1));
-        SpawnBurst(engine, Burst::smoke, scene.origin + Vec3(4, 0.8f, 1));
+        for (Burst b : {Burst::flash, Burst::fire, Burst::smoke}) SpawnBurst(engine, b, scene.origin + Vec3(4, 0.6f, 1));
         SpawnBurst(engine, Burst::blood, scene.origin + Vec3(1, 1.3f, 2.8f));
+        for (Burst b : ImpactBursts(SurfaceKind::concrete)) SpawnBurst(engine, b, scene.origin + Vec3(0.6f, 1.4f, 4.7f));
     }
 }
 

@@ -73,6 +73,7 @@ struct CameraPass {
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;  // far to near
     std::vector<EffectVertex> effects;  // triangles, far to near by primitive
+    std::vector<EffectVertex> decals;   // triangles multiplied into the lit surfaces beneath
     std::vector<LocalLightData> lights;  // the visible lights at places, strongest first
     SpotShadow spotShadow;
 };
@@ -106,6 +107,8 @@ struct FrameData {
     bool bloom = false;      // quality extras of the image
     bool fog = false;
     bool onePlane = false;      // triplanar surfaces sample only the plane they face most
+    bool ambientOcclusion = false;  // screen-space occlusion from the depth of the last camera
+    float resolutionScale = 1;      // the scene is drawn at this fraction of the picture's size
     int spotShadowMapSize = 0;  // 0: spot lights cast no shadow
     std::vector<CameraPass> cameras;  // ascending depth
     std::vector<LightPass> lights;    // one per camera pass (shadows follow the camera)
