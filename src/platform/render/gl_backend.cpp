@@ -364,6 +364,7 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
                 glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(*current));
             }
             glUniform1i(p["uShadowed"], shadowed && item.receiveShadows);
+            SetLinear(p["uEmission"], item.emission);
             setLights(item);
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(item.model));
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));

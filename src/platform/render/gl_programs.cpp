@@ -67,6 +67,7 @@ uniform float uLocalRange[kMaxLocal];
 uniform vec2 uLocalCone[kMaxLocal];  // cos of the outer and inner half-angle; -1 for point lights
 uniform float uUnitsPerRepeat;
 uniform vec4 uColor;
+uniform vec3 uEmission;  // the draw's own light (linear)
 uniform bool uUnlit;
 uniform bool uShadowed;
 uniform bool uLit;
@@ -211,7 +212,7 @@ void main() {
                         pow(max(dot(n, normalize(view + l)), 0.0), shininess);
         }
     }
-    vec3 lit = base.rgb * light + specular;
+    vec3 lit = base.rgb * light + specular + uEmission;
     if (uFogDensity > 0.0) lit = mix(uFogColor, lit, exp(-uFogDensity * length(uEye - vWorld)));
     fragColor = vec4(lit, base.a);
 }

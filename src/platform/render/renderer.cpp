@@ -6,6 +6,7 @@
 #include "platform/render/detail/backend.h"
 #include "platform/render/detail/local_lights.h"
 #include "platform/render/decals.h"
+#include "platform/render/hit_flash.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particles.h"
 #include "platform/resources/resources.h"
@@ -52,6 +53,7 @@ struct SceneParts {
     std::vector<const LineRenderer*> lines;
     std::vector<const Outline*> outlines;
     std::vector<const DecalPool*> decals;
+    std::unordered_map<const GameObject*, Color> glows;  // few: bosses' marks, hit flashes
 };
 
 SceneParts FindParts(const Engine& engine) {
@@ -68,6 +70,7 @@ SceneParts FindParts(const Engine& engine) {
     engine.ForEachEnabled<LineRenderer>([&](LineRenderer& l) { parts.lines.push_back(&l); });
     engine.ForEachEnabled<Outline>([&](Outline& o) { parts.outlines.push_back(&o); });
     engine.ForEachEnabled<DecalPool>([&](DecalPool& d) { parts.decals.push_back(&d); });
+    engine.ForEachEnabled<Glow>([&](Glow& g) { parts.glows[&g.gameObject()] = g.color; });
     std::stable_sort(parts.cameras.begin(), parts.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return parts;
@@ -373,8 +376,11 @@ FrameData Renderer::BuildFrame() {
             for (size_t s = 0; s < c.mesh->subMeshes.size() && s < materials.size(); ++s) {
                 if (c.mesh->subMeshes[s].empty()) continue;
                 const Material* material = materials[s] ? materials[s].get() : &DefaultMaterial();
-                DrawItem item{c.mesh, s, material, c.model, c.renderer->receiveShadows, c.outline,
+                DrawItem item{c.mesh, s, material, c.model, c.renderer->receiveShadows, Color{0, 0, 0, 1}, c.outline,
                               glm::dot(c.worldBounds.center() - pass.position, forward)};
+                if (!parts.glows.empty())
+                    if (auto glow = parts.glows.find(&c.renderer->gameObject()); glow != parts.glows.end())
+                        item.emission = glow->second;
                 if (!material->unlit) detail::AssignLights(item, c.worldBounds, pass.lights, budget);
                 (material->transparent ? pass.transparent : pass.opaque).push_back(std::move(item));
             }

@@ -29,6 +29,7 @@ struct DrawItem {
     const Material* material = nullptr;
     Mat4 model{1};
     bool receiveShadows = true;
+    Color emission{0, 0, 0, 1};
     const Outline* outline = nullptr;  // non-null: draw a rim in outline->color
     float viewDepth = 0;               // for sorting transparent items far to near
     std::array<uint8_t, kMaxLightsPerItem> lights{};  // indices into the pass's lights
