@@ -178,7 +178,7 @@ void MeleeWeapon::Hit(GameObject& target, IDamage* receiver) {
     const float damage =
         float(PlayerAbilities().damageMeleeeUpAbility.GetValue(setting.damage.GetCount(engine().random())));
     receiver->DamageMessage(damage, player->Attacker(), false);
-    SpawnBurst(engine(), Burst::blood, target.transform().position() + Vec3(0, 1, 0));
+    SplashBlood(engine(), target.transform().position() + Vec3(0, 1, 0), target);
     PlayCombatSound(CombatSounds::Get().hit);
     MinusStatus();
 }

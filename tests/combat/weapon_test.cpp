@@ -1,5 +1,8 @@
 #include "weapon_fixture.h"
+#include "platform/render/decals.h"
 #include "platform/render/line_renderer.h"
+
+#include <algorithm>
 
 namespace hd::testing {
 namespace {
@@ -248,6 +251,47 @@ TEST_F(BulletTest, AGrenadeGoesOffOnTheGroundAtItsFirstContact) {
     ASSERT_EQ(target.hits.size(), 1u);
     EXPECT_EQ(target.hits[0].damage, 30);
     EXPECT_TRUE(target.hits[0].boom);
+}
+
+TEST_F(BulletTest, ShotsLeaveHolesInWhatStandsStillAndBloodOnTheGroundUnderTheHurt) {
+    GameObject& ground = engine.CreateObject("Ground");
+    ground.AddComponent<BoxCollider>().SetSize({50, 1, 50});
+    ground.transform().SetPosition({0, -0.5f, 0});
+    GameObject& wall = engine.CreateObject("Wall");
+    wall.AddComponent<BoxCollider>().SetSize({4, 4, 1});
+    wall.transform().SetPosition({0, 2, 10});
+    GameObject& crate = engine.CreateObject("Crate");
+    crate.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+    crate.AddComponent<Rigidbody>();
+    crate.transform().SetPosition({-6, 0.5f, 5});
+    Target({6, 1, 5}, {1, 2, 1});
+    Frames(1);
+    Fire({0, 1, 0}, {0, 0, 40});
+    Fire({-6, 0.5f, 0}, {0, 0, 40});
+    Fire({6, 1, 0}, {0, 0, 40});
+    Frames(30);
+    std::vector<Decal> marks = DecalPool::In(engine).decals();
+    ASSERT_EQ(marks.size(), 2u) << "a hole in the wall and blood; the loose crate keeps none";
+    std::sort(marks.begin(), marks.end(), [](const Decal& a, const Decal& b) { return a.kind < b.kind; });
+    EXPECT_EQ(marks[0].kind, DecalKind::bulletHole);
+    EXPECT_NEAR(marks[0].position.z, 9.5f, 0.1f) << "on the face the shot came from";
+    EXPECT_NEAR(marks[0].normal.z, -1, 0.01f);
+    EXPECT_EQ(marks[1].kind, DecalKind::blood);
+    EXPECT_NEAR(marks[1].position.y, 0, 0.05f) << "on the ground, not on the victim";
+    EXPECT_NEAR(marks[1].normal.y, 1, 0.01f);
+}
+
+TEST_F(BulletTest, ABlastScorchesTheGroundUnderIt) {
+    GameObject& ground = engine.CreateObject("Ground");
+    ground.AddComponent<BoxCollider>().SetSize({50, 1, 50});
+    ground.transform().SetPosition({0, -0.5f, 0});
+    Frames(1);
+    SetOffExplosion(engine, "Effects/Explosion", {3, 1, 0}, 10, owner, true);
+    const auto& marks = DecalPool::In(engine).decals();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].kind, DecalKind::scorch);
+    EXPECT_NEAR(marks[0].position.x, 3, 1e-3f);
+    EXPECT_NEAR(marks[0].position.y, 0, 0.05f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/render/primitive_part.h"
 
+#include "platform/render/hit_flash.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh.h"
 #include "platform/template/template.h"
@@ -48,13 +49,16 @@ void PrimitivePart::Register(Registry& registry) {
         .Field("shape", &PrimitivePart::shape)
         .Field("size", &PrimitivePart::size)
         .Field("color", &PrimitivePart::color)
-        .Field("unlit", &PrimitivePart::unlit);
+        .Field("unlit", &PrimitivePart::unlit)
+        .Field("glow", &PrimitivePart::glow);
+    registry.Component<WornOn>("WornOn").Field("part", &WornOn::part);
 }
 
 void PrimitivePart::Awake() {
     if (gameObject().GetComponent<MeshFilter>()) return;
     gameObject().AddComponent<MeshFilter>().mesh = SizedMesh(shape, size);
     gameObject().AddComponent<MeshRenderer>().materials = {ColourMaterial(color, unlit)};
+    if (glow.r > 0 || glow.g > 0 || glow.b > 0) gameObject().AddComponent<Glow>().color = glow;
 }
 
 void RegisterRenderTypes(Registry& registry) {
