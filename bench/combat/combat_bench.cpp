@@ -52,7 +52,11 @@ struct Scene {
         auto created = CreatePlayerCharacter(engine, {0, 0, 0});
         if (!created) return false;
         player = *created;
-        for (int i = 0; i < kDummies; ++i) dummies.push_back(&CreateTrainingDummy(engine, DummyPlace(i)));
+        for (int i = 0; i < kDummies; ++i) {
+            TrainingDummy* dummy = CreateTrainingDummy(engine, DummyPlace(i));
+            if (!dummy) return false;
+            dummies.push_back(dummy);
+        }
         for (int i = 0; i < 5; ++i) engine.Frame();
         return true;
     }

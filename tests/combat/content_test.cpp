@@ -41,6 +41,17 @@ TEST(CombatContent, BrokenTemplatesAreReportedByName) {
         {"a bag without container",
          [](const fs::path& c) { std::ofstream(c / "Loot" / "Loot_Bag_2.json") << R"({"children": [{"name": "Model"}]})"; },
          "Loot/Loot_Bag_2: a loot bag needs"},
+        {"a dummy no blast can hurt",
+         [](const fs::path& c) { Replace(c / "Training" / "Dummy.json", "\"main\": true", "\"main\": false"); },
+         "Training/Dummy: 0 main hit boxes"},
+        {"a dummy part that cannot be hit",
+         [](const fs::path& c) {
+             Replace(c / "Training" / "Dummy.json", "\"children\": [", R"("children": [{"name": "Tail", "components": [{"type": "Rigidbody"}]},)");
+         },
+         "Training/Dummy: part Tail has no collider"},
+        {"a vent whose steam hurts no one",
+         [](const fs::path& c) { Replace(c / "Training" / "SteamVent.json", "\"type\": \"DamageParticles\"", "\"type\": \"LineRenderer\""); },
+         "Training/SteamVent: a vent needs DamageParticles"},
     };
     for (const auto& c : cases) {
         BrokenContent content(c.breakIt);

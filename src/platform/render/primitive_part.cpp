@@ -2,6 +2,7 @@
 
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh.h"
+#include "platform/render/particles.h"
 #include "platform/template/template.h"
 
 #include <map>
@@ -66,6 +67,22 @@ void RegisterRenderTypes(Registry& registry) {
         .Field("endColor", &LineRenderer::endColor)
         .Field("loop", &LineRenderer::loop)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace);
+    registry.Component<ParticleSystem>("ParticleSystem")
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("loop", &ParticleSystem::loop)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("emissionRate", &ParticleSystem::emissionRate)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("endSize", &ParticleSystem::endSize)
+        .Field("coneAngle", &ParticleSystem::coneAngle)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("collision", &ParticleSystem::collision)
+        .Field("collidesWith", &ParticleSystem::collidesWith);
 }
 
 }  // namespace hd

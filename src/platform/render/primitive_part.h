@@ -20,7 +20,7 @@ public:
     void Awake() override;
 };
 
-/// Registers the render components templates may name (PrimitivePart, LineRenderer).
+/// Registers the render components templates may name (PrimitivePart, LineRenderer, ParticleSystem).
 void RegisterRenderTypes(Registry& registry);
 
 }  // namespace hd
