@@ -38,6 +38,15 @@ TEST_F(PlayerCombatTest, HitsThatDoNothing) {
     ASSERT_EQ(hud->hurts.size(), 1u);
 }
 
+TEST_F(PlayerCombatTest, TheCharacterShowsAndStreamsTheRecordsHealthEveryStep) {
+    // Healing, a revival panel and hunger change the record; the streamed value follows.
+    for (float value : {62.0f, 100.0f, 31.0f}) {
+        record->health = value;
+        Frames(1);
+        EXPECT_EQ(player->health, value);
+    }
+}
+
 TEST_F(PlayerCombatTest, ArmourTakesItsShareInTurnAndAPieceBreaksAtExactlyZero) {
     Kind("PaddedVest").StatusCount.infinity = false;
     static_cast<Clothes&>(Kind("PaddedVest")).Armor = 20;
