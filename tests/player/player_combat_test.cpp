@@ -47,6 +47,26 @@ TEST_F(PlayerCombatTest, TheCharacterShowsAndStreamsTheRecordsHealthEveryStep) {
     }
 }
 
+TEST_F(PlayerCombatTest, AnObjectDestroyedInReachDropsOutOfTheUsableOnes) {
+    struct Usable : Component, IUsable {
+        bool CombineWithOther() const override { return false; }
+        void Use() override {}
+        void Show(bool) override {}
+    };
+    auto& kept = engine.CreateObject("Kept").AddComponent<Usable>();
+    auto& gone = engine.CreateObject("Gone").AddComponent<Usable>();
+    player->AddObjects(kept);
+    player->AddObjects(gone);
+    player->AddObjects(kept);
+    EXPECT_EQ(player->nearObjects.size(), 2u) << "each object once";
+    engine.Destroy(gone.gameObject());  // without leaving reach first
+    Frames(1);
+    ASSERT_EQ(player->nearObjects.size(), 2u);
+    EXPECT_FALSE(player->nearObjects[1]) << "a handle that went null, not a dangling pointer";
+    player->RemoveObjects(kept);
+    EXPECT_TRUE(player->nearObjects.empty()) << "the dead handle goes with the next change";
+}
+
 TEST_F(PlayerCombatTest, ArmourTakesItsShareInTurnAndAPieceBreaksAtExactlyZero) {
     Kind("PaddedVest").StatusCount.infinity = false;
     static_cast<Clothes&>(Kind("PaddedVest")).Armor = 20;
