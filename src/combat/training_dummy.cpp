@@ -74,7 +74,7 @@ Routine TrainingDummy::StandAgain() {
 }
 
 TrainingDummy* CreateTrainingDummy(Engine& engine, Vec3 position) {
-    auto made = InstantiateCombat(engine, kTrainingDummyTemplate, {.position = position});
+    auto made = InstantiateCombat(engine, kTrainingDummyTemplate, {.position = position, .rotation = std::nullopt});
     if (!made) {
         log::Error("Training dummy: {}", made.error());
         return nullptr;

@@ -1,6 +1,7 @@
 // The training ground's dummy and steam vent, built from their templates.
 #include "combat/combat_types.h"
 #include "combat/damage_particles.h"
+#include "combat/find_enemy.h"
 #include "combat/health_bars.h"
 #include "combat/training_dummy.h"
 #include "combat_fixture.h"
@@ -72,7 +73,7 @@ TEST_F(TrainingTest, TheDummyHoldsTheEnemyBarOnlyWhileTargetedAndAlive) {
 }
 
 TEST_F(TrainingTest, TheVentsSteamHurtsAPlayerStandingBelowAndNobodyElse) {
-    auto vent = InstantiateCombat(engine, kTrainingVentTemplate, {.position = Vec3(0)});
+    auto vent = InstantiateCombat(engine, kTrainingVentTemplate, {.position = Vec3(0), .rotation = std::nullopt});
     ASSERT_TRUE(vent) << vent.error();
     Receiver* player = nullptr;
     Receiver* crate = nullptr;

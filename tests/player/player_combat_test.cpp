@@ -67,6 +67,31 @@ TEST_F(PlayerCombatTest, AnObjectDestroyedInReachDropsOutOfTheUsableOnes) {
     EXPECT_TRUE(player->nearObjects.empty()) << "the dead handle goes with the next change";
 }
 
+TEST_F(PlayerCombatTest, WalkingToAnObjectUsesItOnArrivalUnlessTheStickOrItsLossStopsTheWalk) {
+    enum class Interrupt { none, stick, targetGone };
+    for (Interrupt interrupt : {Interrupt::none, Interrupt::stick, Interrupt::targetGone}) {
+        SCOPED_TRACE(int(interrupt));
+        player->transform().SetPosition({0, 0, 0});
+        GameObject& crate = engine.CreateObject("Crate");
+        crate.transform().SetPosition({0, 0, 4});
+        int used = 0;
+        player->SetMoveTarget(crate.transform(), 1, [&] { ++used; });
+        EXPECT_EQ(player->PlayerStates(), States::MoveTarget);
+        Frames(5);
+        if (interrupt == Interrupt::stick) JoystickManager::SetAxis("Move", {1, 0}, true);
+        if (interrupt == Interrupt::targetGone) engine.Destroy(crate);
+        Frames(120);
+        JoystickManager::SetAxis("Move", {0, 0}, false);
+        EXPECT_EQ(player->PlayerStates(), States::Defolt);
+        EXPECT_EQ(used, interrupt == Interrupt::none ? 1 : 0);
+        if (interrupt == Interrupt::none) {
+            EXPECT_LT(glm::distance(player->transform().position() * Vec3(1, 0, 1), Vec3(0, 0, 4)), 1.2f);
+        }
+        if (interrupt != Interrupt::targetGone) engine.Destroy(crate);
+        Frames(1);
+    }
+}
+
 TEST_F(PlayerCombatTest, ArmourTakesItsShareInTurnAndAPieceBreaksAtExactlyZero) {
     Kind("PaddedVest").StatusCount.infinity = false;
     static_cast<Clothes&>(Kind("PaddedVest")).Armor = 20;

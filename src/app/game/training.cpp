@@ -56,7 +56,7 @@ Routine TrainingGround::LayOut() {
         dummy->transform().LookAt(Vec3(at.x, dummyAt.y, at.z));
     }
     ventSpot = at + right * Reach(e, at, right, 4);
-    if (auto made = InstantiateCombat(e, kTrainingVentTemplate, {.position = ventSpot})) vent = *made;
+    if (auto made = InstantiateCombat(e, kTrainingVentTemplate, {.position = ventSpot, .rotation = std::nullopt})) vent = *made;
     else log::Error("Training: {}", made.error());
 
     pickUps.clear();
