@@ -322,6 +322,38 @@ public:
     void InstantiateRoomObject(const std::string&, Vec3, Quat) override {}
 };
 
+TEST_F(PlayerCombatTest, OnlineAWeaponIsSentToTheOthersAndTakenHereClothesWaitForTheirEcho) {
+    Core::online = &engine.CreateObject("Online").AddComponent<RoomOnline>();
+    struct Sent {
+        std::string method;
+        PlayerRemoteCalls::To to;
+        bool buffered;
+    };
+    std::vector<Sent> sent;
+    player->remoteCalls.send = [&](const std::string& method, const nlohmann::ordered_json&, PlayerRemoteCalls::To to,
+                                   bool buffered) { sent.push_back({method, to, buffered}); };
+    Frames(1);
+    ASSERT_TRUE(player->weaponManager);
+    EXPECT_FALSE(player->weaponManager->weaponObj) << "bare hands to begin with";
+    player->ChangeWeapon(Give("Axe"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "_ChangeWeapon");
+    EXPECT_EQ(sent[0].to, PlayerRemoteCalls::To::others);
+    EXPECT_TRUE(sent[0].buffered) << "a player who joins later sees it too";
+    EXPECT_TRUE(player->weaponManager->weaponObj) << "taken in hand here at once";
+
+    const int jacketSlot = int(TypeClothes::jacket);
+    const FastItem jacket = Give("LeatherJacket");
+    player->ChangeClothes(jacketSlot, jacket);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].method, "_ChangeClothes");
+    EXPECT_EQ(sent[1].to, PlayerRemoteCalls::To::all);
+    EXPECT_TRUE(sent[1].buffered);
+    EXPECT_FALSE(player->clothes[size_t(jacketSlot)]) << "worn when the call comes back, not twice";
+    EXPECT_TRUE(player->_ChangeClothes(jacketSlot, Core::ToByteArray(&jacket)));
+    EXPECT_TRUE(player->clothes[size_t(jacketSlot)]);
+}
+
 TEST_F(PlayerCombatTest, OnlineTheDeathScreensWaitUntilEveryoneElseIsDown) {
     Core::online = &engine.CreateObject("Online").AddComponent<RoomOnline>();
     std::vector<std::string> sent;
