@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace hd {
 namespace {
 
@@ -166,17 +168,15 @@ TEST_F(PlayerTest, TheMouseAimSeesThroughTheRoomsTriggerVolumes) {
     Core::gameManager = &manager;
     Frames(1);
     Core::player = player;
-    GameObject& room = engine.CreateObject("RoomVolume");
-    room.SetLayer(2);
-    room.transform().SetPosition({0, 1.5f, 0});
-    auto& volume = room.AddComponent<BoxCollider>();
-    volume.SetSize({30, 3, 30});
-    volume.SetIsTrigger(true);
-    GameObject& pickUp = engine.CreateObject("PickUpArea");
-    pickUp.transform().SetPosition({3, 1, 2});
-    auto& area = pickUp.AddComponent<BoxCollider>();
-    area.SetSize({4, 2, 4});
-    area.SetIsTrigger(true);
+    for (const auto& [at, size, layer] : {std::tuple{Vec3(0, 1.5f, 0), Vec3(30, 3, 30), 2},    // the room
+                                          std::tuple{Vec3(3, 1, 2), Vec3(4, 2, 4), 0}}) {  // a pick-up's reach
+        GameObject& volume = engine.CreateObject("Volume");
+        volume.SetLayer(layer);
+        volume.transform().SetPosition(at);
+        auto& box = volume.AddComponent<BoxCollider>();
+        box.SetSize(size);
+        box.SetIsTrigger(true);
+    }
     Frames(2);
 
     Camera* camera = player->cameraControll ? player->cameraControll->mainCamera : nullptr;
