@@ -70,7 +70,7 @@ TEST_F(WeaponTest, AWeaponInHandIsItsTemplateShownAtFullSize) {
     EXPECT_EQ(gun->transform().parent(), &hand.transform());
     EXPECT_NEAR(gun->transform().lossyScale().x, combat::Weapon::kModelScale, 1e-4f);
     EXPECT_EQ(gun->transform().localPosition(), gun->pos);
-    EXPECT_EQ(gun->GetComponent<ContainerItem>(), nullptr) << "the weapon in hand is no pick-up";
+    EXPECT_EQ(gun->gameObject().GetComponent<ContainerItem>(), nullptr) << "the weapon in hand is no pick-up";
     ASSERT_TRUE(gun->pointShot);
     // The muzzle sits past the barrel's end, which is about the shotgun's length ahead of its stock.
     const float ahead = glm::dot(gun->MuzzlePosition() - gun->transform().position(), gun->transform().forward());
