@@ -1,5 +1,6 @@
 #include "weapon_fixture.h"
 #include "platform/render/line_renderer.h"
+#include "progression/abilities.h"
 
 namespace hd::testing {
 namespace {
@@ -119,6 +120,24 @@ TEST_F(WeaponTest, TheShotThatBreaksTheWeaponEndsThere) {
     manager->Shoot();
     EXPECT_EQ(Bullets(), fired);
     EXPECT_EQ(owner->broken.size(), 1u);
+}
+
+TEST_F(WeaponTest, ShotsWearTheWeaponButNeverMendItAtTheTopAbilityLevel) {
+    Abilities abilities;
+    SetPlayerAbilities(&abilities);
+    for (int level : {0, abilities.weaponDawnAbility.GetLengtn() - 1}) {  // 0 % and 125 %
+        abilities.weaponDawnAbility.curent = level;
+        manager->setChoose(Make("Pistol", 50));
+        manager->ranged()->setting.statusMinus = 8;  // 8 - 125 % of 8 = -2
+        manager->Shoot();
+        const float left = manager->ranged()->item().status;
+        if (level == 0) {
+            EXPECT_LT(left, 50) << "a shot wears the weapon";
+        } else {
+            EXPECT_EQ(left, 50) << "above 100 % a shot costs nothing, and gives nothing back";
+        }
+    }
+    SetPlayerAbilities(nullptr);
 }
 
 TEST_F(WeaponTest, ARemoteCopyFiresHarmlessBulletsAndLosesNothing) {
