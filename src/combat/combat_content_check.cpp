@@ -39,6 +39,12 @@ std::string CheckWeapon(GameObject& o, const Weapon& kind) {
     if (!weapon) return "no MeleeWeapon or RangedWeapons";
     if (!o.GetComponent<Rigidbody>() || !o.GetComponent<BoxCollider>()) return "a weapon needs a Rigidbody and a BoxCollider";
     auto* gun = dynamic_cast<RangedWeapons*>(weapon);
+    // The controller swings at "WeaponType" 1-9 and fires at 10 and above; 0 is bare hands.
+    const bool ranged = kind.typeWeapon == TypeWeapon::distant;
+    const Count& attack = kind.settingWeapon.type;
+    if (attack.SmallestInt() < (ranged ? 10 : 1) || (!ranged && attack.LargestInt() >= 10))
+        return fmt::format("{} draws WeaponType {}-{}; a {} attack needs {}", kind.name, attack.SmallestInt(),
+                           attack.LargestInt(), ranged ? "firearm's" : "blade's", ranged ? "10 or more" : "1-9");
     if ((gun != nullptr) != (kind.typeWeapon == TypeWeapon::distant))
         return fmt::format("{} is a {} weapon", kind.name, kind.typeWeapon == TypeWeapon::distant ? "ranged" : "melee");
     if (gun && (!gun->pointShot || gun->pointShot.get() == &o)) return "a firearm needs its muzzle object (pointShot)";
