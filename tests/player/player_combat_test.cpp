@@ -183,11 +183,15 @@ TEST_F(PlayerCombatTest, ADamagedOrMovedUseIsCancelled) {
     EXPECT_NE(player->PlayerStates(), States::Using);
 }
 
-TEST_F(PlayerCombatTest, AKillCountsAndScores) {
+TEST_F(PlayerCombatTest, AKillCountsAndScoresForTheLocalPlayerOnly) {
     const int score = record->score.Value();
     player->Killed(20);
     EXPECT_EQ(record->countKills, 1);
     EXPECT_GT(record->score.Value() + record->level.Value(), score);
+    player->typeNetwork = 1;  // a team-mate's copy: its own peer counts its kills
+    player->Killed(20);
+    player->typeNetwork = 0;
+    EXPECT_EQ(record->countKills, 1);
 }
 
 TEST_F(PlayerCombatTest, EquippingArmsTheCharacterAndWearReachesTheInventory) {
