@@ -1,4 +1,5 @@
 #include "weapon_fixture.h"
+#include "combat/find_enemy.h"
 #include "platform/render/line_renderer.h"
 #include "progression/abilities.h"
 
@@ -200,6 +201,18 @@ TEST_F(BulletTest, OnlyTheFirstBodyTouchedIsHurt) {
     Frames(10);
     EXPECT_EQ(first.hits.size() + second.hits.size(), 1u);
     EXPECT_EQ(Bullets(), 0u);
+}
+
+TEST_F(BulletTest, BulletsFlyThroughEachOther) {
+    SetUpCombatLayers(physics);  // as the game does when it starts
+    Receiver& ahead = Target({0, 1, 14});
+    Receiver& behind = Target({0, 1, -4});
+    Frames(1);
+    Fire({0, 1, 0}, {0, 0, 40});
+    Fire({0, 1, 10}, {0, 0, -40});  // head-on along the same line
+    Frames(40);
+    EXPECT_EQ(ahead.hits.size(), 1u);
+    EXPECT_EQ(behind.hits.size(), 1u);
 }
 
 TEST_F(BulletTest, StopVolumesEndABulletAndOtherTriggersLetItPass) {
