@@ -11,6 +11,7 @@
 #include "platform/physics/rigidbody.h"
 #include "progression/abilities.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hd::combat {
@@ -85,7 +86,8 @@ void Weapon::MinusStatus() {
     const Item* kind = Catalogue().GetItem(item_);
     if (!kind || kind->StatusCount.infinity) return;
     FastItem worn = item_;
-    worn.status -= float(PlayerAbilities().weaponDawnAbility.GetValue(setting.statusMinus));
+    // Above 100 % the ability's formula turns negative; a weapon never mends by use.
+    worn.status -= float(std::max(0, PlayerAbilities().weaponDawnAbility.GetValue(setting.statusMinus)));
     if (worn.status > 0) {
         player->WeaponWorn(item_, worn);
         item_ = worn;

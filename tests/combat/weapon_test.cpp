@@ -1,6 +1,8 @@
 #include "weapon_fixture.h"
+#include "combat/find_enemy.h"
 #include "platform/render/decals.h"
 #include "platform/render/line_renderer.h"
+#include "progression/abilities.h"
 
 #include <algorithm>
 
@@ -124,6 +126,24 @@ TEST_F(WeaponTest, TheShotThatBreaksTheWeaponEndsThere) {
     EXPECT_EQ(owner->broken.size(), 1u);
 }
 
+TEST_F(WeaponTest, ShotsWearTheWeaponButNeverMendItAtTheTopAbilityLevel) {
+    Abilities abilities;
+    SetPlayerAbilities(&abilities);
+    for (int level : {0, abilities.weaponDawnAbility.GetLengtn() - 1}) {  // 0 % and 125 %
+        abilities.weaponDawnAbility.curent = level;
+        manager->setChoose(Make("Pistol", 50));
+        manager->ranged()->setting.statusMinus = 8;  // 8 - 125 % of 8 = -2
+        manager->Shoot();
+        const float left = manager->ranged()->item().status;
+        if (level == 0) {
+            EXPECT_LT(left, 50) << "a shot wears the weapon";
+        } else {
+            EXPECT_EQ(left, 50) << "above 100 % a shot costs nothing, and gives nothing back";
+        }
+    }
+    SetPlayerAbilities(nullptr);
+}
+
 TEST_F(WeaponTest, ARemoteCopyFiresHarmlessBulletsAndLosesNothing) {
     owner->remote = true;
     manager->setChoose(Make("Pistol", 50));
@@ -184,6 +204,18 @@ TEST_F(BulletTest, OnlyTheFirstBodyTouchedIsHurt) {
     Frames(10);
     EXPECT_EQ(first.hits.size() + second.hits.size(), 1u);
     EXPECT_EQ(Bullets(), 0u);
+}
+
+TEST_F(BulletTest, BulletsFlyThroughEachOther) {
+    SetUpCombatLayers(physics);  // as the game does when it starts
+    Receiver& ahead = Target({0, 1, 14});
+    Receiver& behind = Target({0, 1, -4});
+    Frames(1);
+    Fire({0, 1, 0}, {0, 0, 40});
+    Fire({0, 1, 10}, {0, 0, -40});  // head-on along the same line
+    Frames(40);
+    EXPECT_EQ(ahead.hits.size(), 1u);
+    EXPECT_EQ(behind.hits.size(), 1u);
 }
 
 TEST_F(BulletTest, StopVolumesEndABulletAndOtherTriggersLetItPass) {

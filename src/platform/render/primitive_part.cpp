@@ -3,6 +3,7 @@
 #include "platform/render/hit_flash.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh.h"
+#include "platform/render/particles.h"
 #include "platform/template/template.h"
 
 #include <map>
@@ -70,6 +71,22 @@ void RegisterRenderTypes(Registry& registry) {
         .Field("endColor", &LineRenderer::endColor)
         .Field("loop", &LineRenderer::loop)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace);
+    registry.Component<ParticleSystem>("ParticleSystem")
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("loop", &ParticleSystem::loop)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("emissionRate", &ParticleSystem::emissionRate)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("endSize", &ParticleSystem::endSize)
+        .Field("coneAngle", &ParticleSystem::coneAngle)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("collision", &ParticleSystem::collision)
+        .Field("collidesWith", &ParticleSystem::collidesWith);
 }
 
 }  // namespace hd

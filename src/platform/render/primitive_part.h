@@ -31,7 +31,8 @@ public:
     std::string part;
 };
 
-/// Registers the render components templates may name (PrimitivePart, WornOn, LineRenderer).
+/// Registers the render components templates may name (PrimitivePart, WornOn, LineRenderer,
+/// ParticleSystem).
 void RegisterRenderTypes(Registry& registry);
 
 }  // namespace hd
