@@ -76,11 +76,7 @@ void BossZombie::SetMoveJump(int value) {
 }
 
 void BossZombie::JumpAttack() {
-    if (jumpAttack.particle) (void)jumpAttack.particle->Instantiate(engine(), transform().position(), Quat(1, 0, 0, 0));
-    jumpAttack.AudioPlay();
-    if (!_target || !jumpAttack.MayAttack(Distance())) return;
-    if (IDamage* victim = DamageReceiverOf(*_target).get())
-        victim->DamageMessage(jumpAttack.damage.GetCount(random()), KillerRef(this), false);
+    Land(jumpAttack);
 }
 
 void BossZombie::Swiping() {

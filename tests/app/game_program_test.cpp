@@ -277,8 +277,18 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RoamProgram, ::testing::Values(1, 2, 3, 4, 5));
 
 namespace {
 
-/// Runs the clear bot on each floor and seed: it exits 0, every enemy it met has one kill line,
-/// and on a boss floor the boss is among them.
+/// The templates named after `prefix` up to `end` on each line that has it, counted.
+std::map<std::string, int> Named(const std::string& log, const std::string& prefix, const std::string& end) {
+    std::map<std::string, int> names;
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+        const size_t from = at + prefix.size(), to = log.find(end, from);
+        if (to != std::string::npos && log.find('\n', from) > to) ++names[log.substr(from, to - from)];
+    }
+    return names;
+}
+
+/// Runs the clear bot on each floor and seed: it exits 0, every enemy the game made has one
+/// kill line, and on a boss floor the boss is among them and the bot used grenades.
 void ExpectFloorsCleared(const fs::path& profile, const char* level, const char* boss, std::initializer_list<int> seeds) {
     for (int seed : seeds) {
         const std::string what = std::string(level) + " seed " + std::to_string(seed);
@@ -287,18 +297,13 @@ void ExpectFloorsCleared(const fs::path& profile, const char* level, const char*
                                  " --bot clear --profile " + profile.string());
         const std::string log = ReadFile(profile / "log.txt");
         ASSERT_EQ(run.exitCode, 0) << what << "\n" << log;
-        int kills = -1, met = -1;
-        const size_t clear = log.find("Bot: the floor is clear: ");
-        ASSERT_NE(clear, std::string::npos) << what << "\n" << log;
-        ASSERT_EQ(std::sscanf(log.c_str() + clear, "Bot: the floor is clear: %d kills of %d enemies met", &kills, &met), 2)
-            << what;
-        int lines = 0;
-        for (size_t at = log.find("Bot: killed "); at != std::string::npos; at = log.find("Bot: killed ", at + 1)) ++lines;
-        EXPECT_GT(kills, 0) << what;
-        EXPECT_EQ(kills, met) << what;
-        EXPECT_EQ(lines, kills) << what << "\n" << log;
+        ASSERT_NE(log.find("Bot: the floor is clear: "), std::string::npos) << what << "\n" << log;
+        const std::map<std::string, int> made = Named(log, "Made enemy ", "\n");
+        EXPECT_FALSE(made.empty()) << what;
+        EXPECT_EQ(Named(log, "Bot: killed ", " in "), made) << what << "\n" << log;
         if (boss) {
             EXPECT_NE(log.find(std::string("Bot: killed ") + boss + " in "), std::string::npos) << what << "\n" << log;
+            EXPECT_NE(log.find("Bot: fired a grenade at "), std::string::npos) << what << "\n" << log;
         }
     }
 }
