@@ -350,7 +350,10 @@ void BossRaider::EndCalling() {
 }
 
 Routine BossRaider::IInstantiate(std::vector<Vec3> points, Ref<GameObject> target) {
-    if (waveFriends.friends.empty()) co_return;
+    if (waveFriends.friends.empty()) {
+        log::Error("{}: no waves to call", gameObject().name());
+        co_return;
+    }
     if (waveFriends.curentWave >= int(waveFriends.friends.size())) waveFriends.curentWave = 0;
     const Friend wave = waveFriends.friends[size_t(waveFriends.curentWave)];
     waveFriends.curentWave = (waveFriends.curentWave + 1) % int(waveFriends.friends.size());

@@ -124,6 +124,12 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     { std::ofstream(copy / "Loot" / "Broken.json") << R"({"items": [{"item": "Item.Unobtainium"}]})"; }
     // The zombie kinds' controller keeping the leap's carry and the bosses' swipe and hook events.
     { std::ofstream(copy / "Animators" / "ZombieKinds.json") << R"({"base": "Animators/Zombie"})"; }
+    // The raider boss with a wave that has nobody to call.
+    std::string boss = ReadFile(copy / "Enemy" / "BossRaider.json");
+    const size_t wave = boss.find("\"Raider\"", boss.find("\"waveFriends\""));
+    ASSERT_NE(wave, std::string::npos);
+    boss.erase(wave, std::string("\"Raider\"").size());
+    { std::ofstream(copy / "Enemy" / "BossRaider.json") << boss; }
     // A screen's key without its German text, and one gone from the table altogether.
     std::string table = ReadFile(copy / "Localization.csv");
     const auto replaceLine = [&](const std::string& start, const std::string& with) {
@@ -144,6 +150,7 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     EXPECT_NE(broken.output.find("Enemy/Zombie: clip \"Swipe\" of Animators/ZombieKinds sends \"Swiping\""),
               std::string::npos)
         << broken.output;
+    EXPECT_NE(broken.output.find("Enemy/BossRaider: a wave without members"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("Deutsch: Menu.Mail"), std::string::npos) << broken.output;
     EXPECT_EQ(broken.output.find("English: Menu.Mail"), std::string::npos) << broken.output;
     for (const char* language : {"English", "Russian", "Espanol"})
@@ -282,7 +289,7 @@ std::map<std::string, int> Named(const std::string& log, const std::string& pref
     std::map<std::string, int> names;
     for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
         const size_t from = at + prefix.size(), to = log.find(end, from);
-        if (to != std::string::npos && log.find('\n', from) > to) ++names[log.substr(from, to - from)];
+        if (to != std::string::npos && log.find('\n', from) >= to) ++names[log.substr(from, to - from)];
     }
     return names;
 }
