@@ -181,4 +181,27 @@ TEST_F(CoopProgram, AJoinersHitsReachTheMasterWhoseEnemiesDie) {
     EXPECT_EQ(count(joiner.Log(), "(Clone) died"), 0) << "a copy's death is the master's";
 }
 
+TEST_F(CoopProgram, TheMastersJumpersAndBossLandOnAndHookTheJoinerTheyAreAfter) {
+    ASSERT_NE(server.port(), 0);
+    const auto floor = [&](const std::string& nickname) {
+        return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
+                                        "--seed", "3", "--level", "Shelter5"};
+    };
+    // The master stands at the start; the joiner fights the floor's leaping mutants and its
+    // hooking boss, whose targets the master picks and whose landings and hooks play on the
+    // joiner's copies.
+    GameProcess master(Profile("a"), With(floor("Anna"), {"--frames", "100000", "--create-room", "Pit", "--players", "2"}));
+    ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    GameProcess joiner(Profile("b"), With(floor("Boris"), {"--join-room", "Pit", "--bot", "clear"}));
+    const auto hit = [](const std::string& log) {
+        return log.find(" lands on the player (") != std::string::npos || log.find(" hooks the player") != std::string::npos;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(240);
+    const auto ended = [&] { return joiner.Log().find("Bot: the floor is clear") != std::string::npos; };
+    while (!hit(joiner.Log()) && !ended() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(hit(joiner.Log())) << joiner.Log();
+    EXPECT_FALSE(hit(master.Log())) << "the master's own player stood apart";
+}
+
 }  // namespace

@@ -32,6 +32,7 @@ constexpr const char* kFirearm = "Item.AssaultRifle";
 constexpr const char* kArmour = "Item.TacticalVest";
 constexpr const char* kBandage = "Item.Bandage";
 constexpr const char* kBackpack = "Item.LargeBackpack";
+constexpr const char* kLauncher = "Item.GrenadeLauncher";
 /// A boss, or a floor of many rooms, outlasts one firearm's wear.
 constexpr int kSpareFirearms = 6;
 
@@ -68,6 +69,7 @@ bool Equip(Player& player) {
     };
     give(kBackpack, equipment::kBackpack, 1);  // room for the spares
     give(kFirearm, equipment::kFirstWeapon, 1);
+    give(kLauncher, equipment::kSecondWeapon, 1);
     if (const Item* armour = catalogue->FindByName(kArmour)) {
         if (auto* clothes = dynamic_cast<const Clothes*>(armour)) give(kArmour, int(clothes->TypeClothes) + 2, 1);
     }
@@ -138,6 +140,13 @@ bool InLineOfFire(const Player& player, const Enemy& enemy) {
     return true;
 }
 
+/// Living enemies within `radius` of `e` (itself included): a group one grenade would reach.
+int GroupAround(const std::vector<Enemy*>& living, const Enemy& e, float radius) {
+    return int(std::count_if(living.begin(), living.end(), [&](const Enemy* other) {
+        return Flat(other->transform().position(), e.transform().position()) < radius;
+    }));
+}
+
 bool IsBoss(const Enemy& e) {
     return dynamic_cast<const BossZombie*>(&e) || dynamic_cast<const BossMutant*>(&e) ||
            dynamic_cast<const BossRaider*>(&e);
@@ -174,6 +183,13 @@ Routine ClearBot::Clear() {
     PathSteering steering;
     ProceduralRoom* target = nullptr;
     bool dodgeLeft = true;
+    // A grenade from the launcher in the second hand, on a boss floor at its boss or at a
+    // group, now and then; the firearm is taken back once the shell is out.
+    const bool grenades = floor->settings->bossFloor;
+    float nextGrenade = 0, grenadeSince = 0;
+    bool launching = false;
+    float launcherStatus = 0;
+    int grenadesFired = 0;
     const auto fail = [&](std::string why) {
         PathSteering::Release();
         JoystickManager::SetAxis("Attack", false);
@@ -264,6 +280,29 @@ Routine ClearBot::Clear() {
             const bool boss = IsBoss(*nearest);
             const bool inSight = InLineOfFire(*player, *nearest);
             JoystickManager::SetAxis("Attack", inSight);
+            if (grenades && inventory && !launching && now >= nextGrenade && inSight && best > kGrenadeFrom &&
+                (boss || GroupAround(living, *nearest, kGrenadeGroupRadius) >= kGrenadeGroup) &&
+                !inventory->Get(equipment::kSecondWeapon).IsNone()) {
+                launcherStatus = inventory->Get(equipment::kSecondWeapon).status;
+                inventory->SwitchWeapon(equipment::kSecondWeapon);
+                launching = true;
+                grenadeSince = now;
+            }
+            if (launching) {
+                // A shell fired wears the launcher (or breaks it); a shot that never comes
+                // (out of sight, a reload) is given up.
+                const FastItem launcher = inventory->Get(equipment::kSecondWeapon);
+                const bool fired = launcher.IsNone() || launcher.status < launcherStatus;
+                if (fired) {
+                    ++grenadesFired;
+                    log::Info("Bot: fired a grenade at {}", TemplateName(nearest->gameObject()));
+                }
+                if (fired || now - grenadeSince > kGrenadeGiveUp) {
+                    inventory->SwitchWeapon(equipment::kFirstWeapon);
+                    launching = false;
+                    nextGrenade = now + kGrenadeEvery;
+                }
+            }
             if (player->health < (boss ? kBossBandageBelow : kBandageBelow) && inventory &&
                 inventory->Get(equipment::kQuickSlot).count > 0)
                 JoystickManager::SetAxis("QuickSlot", !JoystickManager::GetPress("QuickSlot"));
@@ -362,7 +401,7 @@ Routine ClearBot::Clear() {
         co_await Wait::FixedStep();
     }
     PathSteering::Release();
-    log::Info("Bot: the floor is clear: {} kills of {} enemies met", kills, met);
+    log::Info("Bot: the floor is clear: {} kills of {} enemies met; {} grenades fired", kills, met, grenadesFired);
     engine().RequestQuit();
 }
 

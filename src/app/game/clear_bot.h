@@ -36,6 +36,13 @@ public:
     static constexpr float kBossBackOffBelow = 7;
     static constexpr float kDodgeWithin = 6.5f;
     static constexpr float kBossBandageBelow = 65;
+    /// On a boss floor a grenade goes at the boss, or at this many enemies standing this close
+    /// together, from no nearer than kGrenadeFrom (outside the blast), once every kGrenadeEvery.
+    static constexpr int kGrenadeGroup = 3;
+    static constexpr float kGrenadeGroupRadius = 3;
+    static constexpr float kGrenadeFrom = 4;
+    static constexpr float kGrenadeEvery = 6;
+    static constexpr float kGrenadeGiveUp = 3;
 
     /// Where to write a picture when a room first locks (empty: none).
     std::filesystem::path screenshot;
