@@ -16,6 +16,7 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/decals.h"
 #include "platform/render/outline.h"
 #include "platform/resources/resources.h"
 #include "player/player.h"
@@ -249,6 +250,10 @@ void Enemy::Awake() {
         o.AddComponent<HitBox>().SetHitBox(gameObject());
     }
     MakeBody();
+    if (!gameObject().GetComponent<GroundShadow>()) {
+        const auto* capsule = gameObject().GetComponent<CapsuleCollider>();
+        gameObject().AddComponent<GroundShadow>().radius = capsule ? capsule->radius() * 1.5f : 0.45f;
+    }
     const AudioMix& voice = VoiceOf(gameObject().name());
     for (AudioMix* mix : {&hurt, &death, &call})
         if (mix->shotAudio.empty()) *mix = voice;

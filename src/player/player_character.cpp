@@ -9,6 +9,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/render/decals.h"
 #include "platform/render/lighting.h"
 #include "platform/core/log.h"
 #include "platform/render/primitive_part.h"
@@ -184,6 +185,7 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     capsule.SetHeight(1.8f);
     capsule.SetCenter({0, 0.9f, 0});
 
+    root.AddComponent<GroundShadow>();
     auto& animator = root.AddComponent<Animator>();
     animator.SetController(*controller);
 

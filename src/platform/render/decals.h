@@ -25,6 +25,13 @@ struct Decal {
     float lifetime = 1;
 };
 
+/// A soft dark patch on the ground under a character, drawn where there are no shadow maps
+/// (Low); the object's origin is at its feet.
+class GroundShadow : public Component {
+public:
+    float radius = 0.45f;
+};
+
 class DecalPool : public Component {
 public:
     /// The active scene's pool, made on first use.

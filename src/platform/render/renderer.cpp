@@ -53,6 +53,7 @@ struct SceneParts {
     std::vector<const LineRenderer*> lines;
     std::vector<const Outline*> outlines;
     std::vector<const DecalPool*> decals;
+    std::vector<const GroundShadow*> groundShadows;
     std::unordered_map<const GameObject*, Color> glows;  // few: bosses' marks, hit flashes
 };
 
@@ -70,6 +71,7 @@ SceneParts FindParts(const Engine& engine) {
     engine.ForEachEnabled<LineRenderer>([&](LineRenderer& l) { parts.lines.push_back(&l); });
     engine.ForEachEnabled<Outline>([&](Outline& o) { parts.outlines.push_back(&o); });
     engine.ForEachEnabled<DecalPool>([&](DecalPool& d) { parts.decals.push_back(&d); });
+    engine.ForEachEnabled<GroundShadow>([&](GroundShadow& g) { parts.groundShadows.push_back(&g); });
     engine.ForEachEnabled<Glow>([&](Glow& g) { parts.glows[&g.gameObject()] = g.color; });
     std::stable_sort(parts.cameras.begin(), parts.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -245,7 +247,19 @@ void AddQuad(std::vector<EffectVertex>& out, const std::array<Vec3, 4>& corners,
 }
 
 /// The marks facing the eye inside the view; blood splashes a few drops around its pool.
-void BuildDecals(const SceneParts& parts, const Frustum& frustum, CameraPass& pass) {
+/// Without shadow maps, characters get a soft patch of shade under their feet.
+void BuildDecals(const SceneParts& parts, const Frustum& frustum, bool shadowless, CameraPass& pass) {
+    if (shadowless) {
+        for (const GroundShadow* g : parts.groundShadows) {
+            Decal d;
+            d.position = g->transform().position();
+            d.size = g->radius * 2;
+            const Vec3 reach(d.size);
+            if (d.position.y > pass.position.y || !frustum.Intersects(Bounds{d.position - reach, d.position + reach}))
+                continue;
+            AddQuad(pass.decals, DecalPool::Corners(d, d.size), {0, 0, 0, 0.6f});
+        }
+    }
     for (const DecalPool* pool : parts.decals) {
         for (const Decal& d : pool->decals()) {
             if (glm::dot(d.normal, pass.position - d.position) <= 0) continue;
@@ -343,9 +357,7 @@ FrameData Renderer::BuildFrame() {
     frame.bloom = frame.fog = qualityLevel_ >= 2;
     frame.onePlane = qualityLevel_ == 0;
     frame.ambientOcclusion = qualityLevel_ >= 2;
-    // The software renderer's cost is mostly per pixel: Low draws the scene at 70% per side
-    // (half the pixels) and scales it up in the image pass; the UI stays sharp.
-    frame.resolutionScale = qualityLevel_ == 0 ? 0.7f : 1.f;
+    frame.resolutionScale = qualityLevel_ == 0 ? std::clamp(lowResolutionScale, 0.25f, 1.f) : 1.f;
     frame.spotShadowMapSize = qualityLevel_ == 0 ? 0 : qualityLevel_ == 1 ? 512 : 1024;
     stats_ = RenderStats{};
     if (const Input* input = engine_.FindSystem<Input>()) frame.ui = UiInputOf(*input, frame.size);
@@ -392,7 +404,7 @@ FrameData Renderer::BuildFrame() {
                          [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
         stats_.visibleItems += int(pass.opaque.size() + pass.transparent.size());
         BuildEffects(parts, *camera, pass, stats_);
-        BuildDecals(parts, frustum, pass);
+        BuildDecals(parts, frustum, qualityLevel_ == 0, pass);
         frame.lights.push_back(BuildLight(parts.sun, *camera, candidates, ShadowMapSize()));
         if (qualityLevel_ == 0) {
             frame.lights.back().shadows = false;

@@ -431,5 +431,17 @@ TEST_F(HeadlessRenderer, AGlowReachesTheDrawsOfItsObjectOnlyWhileItIsOn) {
     EXPECT_EQ(emissionOf("marked").r, 0.f);
 }
 
+TEST_F(HeadlessRenderer, CharactersGetAPatchOfShadeOnlyWhereThereAreNoShadowMaps) {
+    GameObject& character = engine_.CreateObject("character");
+    character.transform().SetPosition({0, -1, 10});
+    character.AddComponent<GroundShadow>();
+    engine_.CreateObject("behind").AddComponent<GroundShadow>().transform().SetPosition({0, -1, -10});
+    for (int level : {0, 1, 2}) {
+        renderer_->SetQualityLevel(level);
+        const detail::FrameData frame = renderer_->BuildFrame();
+        EXPECT_EQ(frame.cameras.at(0).decals.size(), level == 0 ? 6u : 0u) << "level " << level;
+    }
+}
+
 }  // namespace
 }  // namespace hd
