@@ -40,6 +40,9 @@ bool MeshShape(const MeshCollider& collider, Vec3 scale, bool convexOnly, bool d
     }
     out.mesh.vertices.reserve(mesh->vertices.size());
     for (Vec3 v : mesh->vertices) out.mesh.vertices.push_back(ToBt(v * scale));
+    size_t indexCount = 0;
+    for (const auto& sub : mesh->subMeshes) indexCount += sub.size() / 3 * 3;
+    out.mesh.indices.reserve(indexCount);
     for (const auto& sub : mesh->subMeshes)
         for (size_t i = 0; i + 2 < sub.size(); i += 3) {
             if (sub[i] >= out.mesh.vertices.size() || sub[i + 1] >= out.mesh.vertices.size() ||
