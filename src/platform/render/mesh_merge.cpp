@@ -67,6 +67,7 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
     for (const auto& parts : partsPerMaterial) partCount += parts.size();
     placed.reserve(partCount);
     size_t vertexCount = 0;
+    std::vector<size_t> indexCounts;
     out->subMeshes.resize(partsPerMaterial.size());
     for (size_t k = 0; k < partsPerMaterial.size(); ++k) {
         size_t indexCount = 0;
@@ -76,13 +77,19 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
             vertexCount += used[u].vertices.size();
             indexCount += used[u].local.size();
         }
-        out->subMeshes[k].resize(indexCount);
+        indexCounts.push_back(indexCount);
     }
-    out->vertices.resize(vertexCount);
-    if (normals) out->normals.resize(vertexCount);
-    if (uvs) out->uvs.resize(vertexCount);
-    if (colors) out->colors.resize(vertexCount);
-    if (vertexPiece) vertexPiece->assign(vertexCount, 0);
+    // Fresh memory costs most where it is first written: the lists are sized side by side too.
+    std::vector<std::function<void()>> sizing{[&] { out->vertices.resize(vertexCount); }};
+    if (normals) sizing.emplace_back([&] { out->normals.resize(vertexCount); });
+    if (uvs) sizing.emplace_back([&] { out->uvs.resize(vertexCount); });
+    if (colors) sizing.emplace_back([&] { out->colors.resize(vertexCount); });
+    if (vertexPiece) sizing.emplace_back([&] { vertexPiece->assign(vertexCount, 0); });
+    for (size_t k = 0; k < indexCounts.size(); ++k)
+        sizing.emplace_back([&, k] { out->subMeshes[k].resize(indexCounts[k]); });
+    ParallelFor(sizing.size(), 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) sizing[i]();
+    });
 
     ParallelFor(placed.size(), 64, [&](size_t begin, size_t end) {
         glm::mat3 lastLinear(0), normalMatrix(1);
