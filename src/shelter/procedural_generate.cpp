@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/mesh_merge.h"
 #include "shelter/procedural_room.h"
 
 #include <fmt/format.h>
@@ -117,8 +118,12 @@ Routine ProceduralGenerate::BuildFloor() {
     // The floor is built over three frames so that no one frame holds it all. The rooms, their
     // contents and the navigation input they give are made in one frame, before any of them
     // starts; the ground fill around them, which nothing walks on, follows.
-    ShowRooms();
-    SettingRooms();
+    {
+        // The rooms' merges combine their vertices side by side once every room is placed.
+        MergeBatch merges;
+        ShowRooms();
+        SettingRooms();
+    }
     navigation_ = services().StartNavigation(gameObject());
     co_await Wait::Frame();
     PlaceGround();
