@@ -21,6 +21,9 @@ public:
     virtual void SetRoomVisible(bool visible) = 0;
     /// Creates an object owned by the room on every peer, by resource name.
     virtual void InstantiateRoomObject(const std::string& resourceName, Vec3 position, Quat rotation) = 0;
+    /// Closes the connection at once (the room and the server learn of it now) and plays on
+    /// offline: the player's "leave room". A service that never connects is offline already.
+    virtual void GoOffline() {}
 };
 
 class OnlineGame : public Component {

@@ -130,7 +130,8 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     ASSERT_NE(wave, std::string::npos);
     boss.erase(wave, std::string("\"Raider\"").size());
     { std::ofstream(copy / "Enemy" / "BossRaider.json") << boss; }
-    // A screen's key without its German text, and one gone from the table altogether.
+    // A screen's key without its German text, one gone from the table altogether, and a row
+    // nobody translated.
     std::string table = ReadFile(copy / "Localization.csv");
     const auto replaceLine = [&](const std::string& start, const std::string& with) {
         const size_t at = table.find("\n" + start);
@@ -139,6 +140,7 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     };
     replaceLine("Menu.Mail,", "Menu.Mail,Mail,Почта,,Posta,Courrier,Correo,Correio");
     replaceLine("Setting.Ok,", "");
+    replaceLine("Item.Cap,", "Item.Cap,Cap,Cap,Cap,Cap,Cap,Cap,Cap");
     { std::ofstream(copy / "Localization.csv", std::ios::binary) << table; }
     ProgramRun broken = RunGame("--check-content --content " + copy.string());
     EXPECT_EQ(broken.exitCode, 1) << broken.output;
@@ -155,6 +157,7 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     EXPECT_EQ(broken.output.find("English: Menu.Mail"), std::string::npos) << broken.output;
     for (const char* language : {"English", "Russian", "Espanol"})
         EXPECT_NE(broken.output.find(std::string(language) + ": Setting.Ok"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("\"Item.Cap\" is the English text in every language"), std::string::npos) << broken.output;
 }
 
 }  // namespace
@@ -189,20 +192,19 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
 namespace {
 
 TEST_F(GameProgram, TheMenusBotReachesEveryScreenOfAFreshProfileAtTheKeyboardAndWithThePad) {
-    for (const char* bot : {"menus", "menus-pad"}) {
+    // The trader's stock is drawn from the seed; the seeds 4 and 6 once drew no entry a new
+    // character could afford.
+    for (const auto& [bot, seed] : {std::pair{"menus", 4}, std::pair{"menus-pad", 6}}) {
         SCOPED_TRACE(bot);
         fs::remove_all(profile);
-        ProgramRun run = RunGame(std::string("--headless --bot ") + bot + " --profile " + profile.string());
+        ProgramRun run = RunGame(std::string("--headless --bot ") + bot + " --seed " + std::to_string(seed) + " --profile " +
+                                 profile.string());
         const std::string log = ReadFile(profile / "log.txt");
         EXPECT_EQ(run.exitCode, 0) << log;
         for (const char* line : {"Move to scene Store", "Menus bot: name", "Menus bot: advert coins", "Move to scene Tutorial",
+                                 "Menus bot: crafted Item.Bandage at the workbench", "Menus bot: bought stock entry",
                                  "Menus bot: every screen reached"})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-        // The trader's stock is drawn for each game: the bot buys its cheapest entry when the
-        // coins reach it.
-        EXPECT_TRUE(log.find("Menus bot: bought stock entry") != std::string::npos ||
-                    log.find("coins on hand; nothing bought") != std::string::npos)
-            << log;
         const std::string prefs = ReadFile(profile / "prefs.json");
         EXPECT_NE(prefs.find("\"Setting\""), std::string::npos) << "the settings were stored";
     }
