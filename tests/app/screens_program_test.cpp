@@ -2,7 +2,8 @@
 // touch layouts, UI scales 1 and 2, English and German, opened one after the other in one run
 // per combination; the intro story and the tutorial level alike. No picture is blank and, in
 // the layout dump of the same frame, every widget lies inside the one that holds it, no text is
-// cut to nothing, and no widget of the HUD lies over a touch button.
+// cut to nothing, no widget of the HUD lies over a touch button and nothing drawn after an open
+// modal panel lies over it.
 #include "picture_colours.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ struct Box {
     bool Holds(const Box& in) const {
         return in.x >= x - 1 && in.y >= y - 1 && in.x + in.w <= x + w + 1 && in.y + in.h <= y + h + 1;
     }
+    bool Overlaps(const Box& o) const { return x + 1 < o.x + o.w && o.x + 1 < x + w && y + 1 < o.y + o.h && o.y + 1 < y + h; }
     /// Overlaps the circle inscribed in `button` by more than a hair.
     bool Covers(const Box& button) const {
         const float r = button.w / 2, cx = button.x + r, cy = button.y + button.h / 2;
@@ -61,6 +63,8 @@ std::vector<std::string> LayoutProblems(const std::string& dump) {
         std::string text;
         Box box, ink;  // ink: where a text's lines are, else the box
         bool plain;    // a grouping widget that draws nothing itself
+        size_t depth;
+        bool modal;
     };
     std::vector<Line> widgets;
     std::vector<Box> buttons;
@@ -86,7 +90,18 @@ std::vector<std::string> LayoutProblems(const std::string& dump) {
             if (!empty && !parents[depth - 1].Holds(ink)) problems.push_back("text outside its panel: " + line);
             if (!empty && ink.w < 1) problems.push_back("text cut to nothing: " + line);
         }
-        widgets.push_back({line, box, ink, line.find("Widget \"") != std::string::npos});
+        widgets.push_back({line, box, ink, line.find("Widget \"") != std::string::npos, depth,
+                           line.find("] modal") != std::string::npos || line.find(" modal ") != std::string::npos});
+    }
+    // Later lines draw later: a modal panel's own children aside, they would cover it.
+    for (size_t m = 0; m < widgets.size(); ++m) {
+        if (!widgets[m].modal) continue;
+        size_t after = m + 1;
+        while (after < widgets.size() && widgets[after].depth > widgets[m].depth) ++after;
+        for (size_t i = after; i < widgets.size(); ++i)
+            if (!widgets[i].plain && widgets[i].box.w * widgets[i].box.h < 0.4f * 1280 * 720 &&
+                widgets[i].ink.Overlaps(widgets[m].box))
+                problems.push_back("over the open modal " + widgets[m].text + ": " + widgets[i].text);
     }
     // Full-screen layers (the hurt flash) lie under everything by design.
     for (const Box& button : buttons)
@@ -206,6 +221,9 @@ TEST(GameScreens, TheLayoutCheckFindsWhatItIsFor) {
         {"Widget \"root\" [0,0 1280x720]\n  ShelterMap \"ShelterMinimap\" [1088,70 180x180]\n"
          "TouchButton \"Bag\" [1172,36 72x72]\n",
          "over a touch button"},
+        {"Widget \"root\" [0,0 1280x720]\n  Panel \"dailyGiftMenu\" [120,60 1040x600] modal\n"
+         "    Button \"accept\" [440,532 400x96]\n  ShelterMap \"ShelterMinimap\" [896,140 360x360]\n",
+         "over the open modal"},
     };
     for (const Case& c : cases) {
         const auto problems = LayoutProblems(c.dump);

@@ -250,8 +250,9 @@ TEST(ShelterRoomContents, TheTraderRoomHoldsTheStallOnItsCentreAndTVsOnItsWalls)
         for (ProceduralRoom* room : generator.rooms)
             for (ShelterOffer* offer : room->gameObject().GetComponentsInChildren<ShelterOffer>(true)) offers.push_back(offer);
         for (ShelterOffer* offer : offers) {
-            EXPECT_EQ(offer->lootTable, "Trader");
             EXPECT_NE(offer->gameObject().layer(), kMergeLayer) << "merged away, it could not be used";
+            if (offer->kind == ShelterOffer::Kind::Workbench) continue;  // a workshop's bench
+            EXPECT_EQ(offer->lootTable, "Trader");
             if (offer->kind == ShelterOffer::Kind::TV) {
                 ++tvs;
                 continue;

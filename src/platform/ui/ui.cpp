@@ -92,7 +92,7 @@ Widget* Ui::HitTest(Widget& w, Vec2 p) const {
 
 bool Ui::Covers(Vec2 p) const {
     if (popup_ && popup_->Shown()) return true;
-    if (LastShown(const_cast<Widget&>(root_), [](const Widget& w) { return w.modal; })) return true;
+    if (ModalOpen()) return true;
     return HitTest(const_cast<Widget&>(root_), p) != nullptr;
 }
 
@@ -148,6 +148,10 @@ Widget* Ui::ActiveScope() const {
     Widget& root = const_cast<Widget&>(root_);
     if (Widget* modal = LastShown(root, [](const Widget& w) { return w.modal; })) return modal;
     return LastShown(root, [](const Widget& w) { return w.focusScope; });
+}
+
+bool Ui::ModalOpen() const {
+    return LastShown(const_cast<Widget&>(root_), [](const Widget& w) { return w.modal; }) != nullptr;
 }
 
 void Ui::CollectFocusable(Widget& w, std::vector<Widget*>& out) const {
@@ -282,6 +286,7 @@ std::string Ui::DumpLayout() const {
         out += fmt::format("{:{}}{} \"{}\" [{:.0f},{:.0f} {:.0f}x{:.0f}]", "", depth * 2, w.Kind(), w.name, w.rect().min.x,
                            w.rect().min.y, w.rect().size().x, w.rect().size().y);
         if (focus_ == &w) out += " focus";
+        if (w.modal) out += " modal";
         w.DumpFields(out, context_);
         out += '\n';
     });

@@ -59,6 +59,8 @@ public:
     void SetFocus(Widget* w) { focus_ = w; }
     /// The focus scope that receives keys and pad input, or null when none is shown.
     Widget* ActiveScope() const;
+    /// A modal panel is shown: what it covers (the play-time readouts) should hide.
+    bool ModalOpen() const;
     void Navigate(Dir d);
     void Activate();
     /// Closes the topmost modal or pops the topmost page stack: false when nothing did.

@@ -144,9 +144,10 @@ void ShelterPanels::Update(bool mapShown) {
     for (const Player* p : Player::Characters())
         if (&p->engine() == &engine_ && p->remoteCopy) others.push_back(miniMapShelter.MapPoint(p->transform().position()));
 
-    // The minimap belongs to the play-time HUD: no screen shows it.
-    miniMap_->visible = onFloor && !mapShown && GameUI::statusHUD == GameUI::StatusHUD::hud;
-    PlaceMinimap(*miniMap_, ui::UiSystem::Of(engine_).ui());
+    // The minimap belongs to the play-time HUD: no screen or modal panel shows it.
+    const ui::Ui& toolkit = ui::UiSystem::Of(engine_).ui();
+    miniMap_->visible = onFloor && !mapShown && GameUI::statusHUD == GameUI::StatusHUD::hud && !toolkit.ModalOpen();
+    PlaceMinimap(*miniMap_, toolkit);
     if (self) miniMap_->centre = *self;
     miniMap_->self = self;
     miniMap_->others = others;
