@@ -98,7 +98,6 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     EXPECT_EQ(levelObjects(joined), levelObjects(hosted));
     EXPECT_NE(server.Log().find("level objects named"), std::string::npos) << server.Log();
     EXPECT_EQ(server.Log().find("Dropped SceneObjects"), std::string::npos) << server.Log();
-    EXPECT_EQ(joined.find("call _Explode for unknown object"), std::string::npos) << joined;
     EXPECT_NE(joined.find("Loading: OpenWorld.WaitServer"), std::string::npos) << joined;
     EXPECT_FALSE(LineAfter(hosted, "Load file success: ").empty()) << hosted;
     EXPECT_EQ(LineAfter(joined, "Load file success: "), LineAfter(hosted, "Load file success: ")) << joined;

@@ -258,6 +258,32 @@ TEST_F(Multiplayer, AMasterLeavingBeforeNamingItsLevelObjectsLeavesThemToTheNext
         << "the new master's level objects are known to the server";
 }
 
+TEST_F(Multiplayer, APeerWhoseMainThreadStallsKeepsItsPlaceAndGetsWhatWasSent) {
+    TestPeer host("Host"), guest("Guest");
+    ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Stall", "")));
+    ASSERT_TRUE(guest.JoinRoom(port(), host.net.room()->id));
+    NetworkView& object = MakeObject(host, "Loot/Box", ObjectScope::Room);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.net.FindView(object.viewId()) != nullptr; }));
+    std::vector<NetArgs> got;
+    guest.net.FindView(object.viewId())->RegisterRpc("_SetBusy", [&](const NetArgs& a, const MessageInfo&) {
+        got.push_back(a);
+    });
+    // The guest's frames stop for twice the server's silence limit (a long floor load) while
+    // the master keeps sending.
+    for (int i = 0; i < 20; ++i) {
+        host.net.Rpc(object, "_SetBusy", RpcTarget::Others, {i});
+        PumpFor({&host}, 0.2);
+    }
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return got.size() == 20; }));
+    EXPECT_EQ(ArgsAsInts(got), [] {
+        std::vector<int> v(20);
+        for (int i = 0; i < 20; ++i) v[size_t(i)] = i;
+        return v;
+    }());
+    EXPECT_FALSE(guest.record.disconnected.has_value());
+    EXPECT_TRUE(host.record.left.empty()) << "the server kept the stalled peer";
+}
+
 TEST_F(Multiplayer, MovingToAnotherLevelDropsTheOldLevelsObjectsForJoiners) {
     TestPeer host("Host"), guest("Guest"), late("Late");
     ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Levels", "")));
