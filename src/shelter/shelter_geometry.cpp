@@ -210,14 +210,19 @@ void ProceduralGenerate::PlaceGround() {
     }
     GameObject& grounds = CreateEmptyObject("Grounds", Vec3(0));
     const float tile = settings->offsetTile;
+    const auto marked = [&](int i, int j) {
+        return i >= 0 && j >= 0 && i < maxX && j < maxY && wordGrid[size_t(i)][size_t(j)] == 1;
+    };
+    // Thousands of pieces go into the one merge: its list is made once.
+    size_t pieces = 0;
     for (int i = -kGroundMargin; i < maxX + kGroundMargin; ++i)
-        for (int j = -kGroundMargin; j < maxY + kGroundMargin; ++j) {
-            const bool marked =
-                i >= 0 && j >= 0 && i < maxX && j < maxY && wordGrid[size_t(i)][size_t(j)] == 1;
-            if (!marked)
+        for (int j = -kGroundMargin; j < maxY + kGroundMargin; ++j) pieces += !marked(i, j);
+    if (mergeMeshes) grounds.AddComponent<AdvancedMergeMesh>().ReservePieces(pieces);
+    for (int i = -kGroundMargin; i < maxX + kGroundMargin; ++i)
+        for (int j = -kGroundMargin; j < maxY + kGroundMargin; ++j)
+            if (!marked(i, j))
                 PlaceGroupPiece(*settings->pieces.groundPref,
                                 {tile * float(i), kGroundHeight, tile * float(j)}, Quat(1, 0, 0, 0), grounds);
-        }
     grounds_ = grounds;
 }
 

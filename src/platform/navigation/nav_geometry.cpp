@@ -10,7 +10,17 @@ Bounds NavGeometry::ComputeBounds() const {
     Bounds b;
     if (vertices.empty()) return b;
     b.min = b.max = vertices[0];
-    for (Vec3 v : vertices) b.Encapsulate(v);
+    // The chunks' boxes joined are the same box, whichever thread took which chunk.
+    constexpr size_t kChunk = 16384;
+    std::vector<Bounds> chunks((vertices.size() + kChunk - 1) / kChunk, b);
+    ParallelFor(vertices.size(), kChunk, [&](size_t begin, size_t end) {
+        Bounds& chunk = chunks[begin / kChunk];
+        for (size_t i = begin; i < end; ++i) chunk.Encapsulate(vertices[i]);
+    });
+    for (const Bounds& chunk : chunks) {
+        b.Encapsulate(chunk.min);
+        b.Encapsulate(chunk.max);
+    }
     return b;
 }
 

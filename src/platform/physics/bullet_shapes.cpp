@@ -52,7 +52,9 @@ bool MeshShape(const MeshCollider& collider, Vec3 scale, bool convexOnly, bool d
         return false;
     }
     if (deferTree && !convexOnly) {
-        // Copied with its tree on the worker.
+        // Copied with its tree on the worker, in room taken from this thread's heap.
+        out.mesh.vertices.reserve(mesh->vertices.size());
+        out.mesh.indices.reserve(triangles * 3);
         out.mesh.source = mesh;
         out.mesh.sourceScale = scale;
         return true;

@@ -79,7 +79,14 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
         }
         indexCounts.push_back(indexCount);
     }
-    // Fresh memory costs most where it is first written: the lists are sized side by side too.
+    // Fresh memory costs most where it is first written: the lists are sized side by side too,
+    // in room taken here, so the blocks come from this thread's heap and not the workers'.
+    out->vertices.reserve(vertexCount);
+    if (normals) out->normals.reserve(vertexCount);
+    if (uvs) out->uvs.reserve(vertexCount);
+    if (colors) out->colors.reserve(vertexCount);
+    if (vertexPiece) vertexPiece->reserve(vertexCount);
+    for (size_t k = 0; k < indexCounts.size(); ++k) out->subMeshes[k].reserve(indexCounts[k]);
     std::vector<std::function<void()>> sizing{[&] { out->vertices.resize(vertexCount); }};
     if (normals) sizing.emplace_back([&] { out->normals.resize(vertexCount); });
     if (uvs) sizing.emplace_back([&] { out->uvs.resize(vertexCount); });

@@ -74,6 +74,9 @@ public:
     void AddPiece(const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& materials,
                   const Mat4& world);
 
+    /// Makes room for `count` more pieces added by AddPiece.
+    void ReservePieces(size_t count) { pending_.reserve(pending_.size() + count); }
+
     /// The pieces added but not merged yet, each placed in world space.
     std::vector<std::pair<const Mesh*, Mat4>> PendingWorldParts() const;
 
