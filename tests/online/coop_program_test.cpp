@@ -184,7 +184,7 @@ TEST_F(CoopProgram, TheMastersJumpersAndBossLandOnAndHookTheJoinerTheyAreAfter) 
     ASSERT_NE(server.port(), 0);
     const auto floor = [&](const std::string& nickname) {
         return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
-                                        "--seed", "3", "--level", "Shelter5"};
+                                        "--seed", "1", "--level", "Shelter5"};
     };
     // The master stands at the start; the joiner fights the floor's leaping mutants and its
     // hooking boss, whose targets the master picks and whose landings and hooks play on the

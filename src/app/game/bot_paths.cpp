@@ -32,7 +32,11 @@ std::vector<ProceduralRoom*> JoinedRooms(const ProceduralGenerate& floor) {
         seen[size_t(i * h + j)] = 1;
         queue.emplace_back(i, j);
     };
-    const ProceduralRoom& start = *floor.rooms.front();
+    // A floor built from the master's records lists its rooms in another order: the start is
+    // the room of the start configuration, not the first one.
+    const auto startRoom = std::find_if(floor.rooms.begin(), floor.rooms.end(),
+                                        [](const ProceduralRoom* r) { return r->config && r->config->startRoom; });
+    const ProceduralRoom& start = startRoom != floor.rooms.end() ? **startRoom : *floor.rooms.front();
     const Point s = start.leaf->position();
     for (int i = s.x; i < s.x + start.leaf->width(); ++i)
         for (int j = s.y; j < s.y + start.leaf->height(); ++j) visit(i, j);
