@@ -55,7 +55,7 @@ uniform bool uSurfaced;
 uniform bool uSurfaceColour;   // the albedo comes from the surface kind (no texture of its own)
 uniform float uSurfaceLayer;
 uniform bool uTriplanar;
-uniform bool uOnePlane;  // triplanar from the dominant plane only (Low)
+uniform bool uOnePlane;  // Low: triplanar from the dominant plane only, no relief or highlights
 uniform vec2 uUvOffset;
 uniform vec2 uUvScale;
 const int kMaxLocal = 8;
@@ -137,11 +137,6 @@ vec4 SampleLayer(sampler2DArray map, vec3 weights, vec3 p, vec2 uv) {
 
 // The surface map's normal (tangent space) turned into the world around n.
 vec3 Perturb(vec3 n, vec3 weights, vec3 p, vec2 uv) {
-    if (uTriplanar && uOnePlane) {
-        int axis = Dominant(weights);
-        vec3 t = Layer(uSurfaceNormal, Plane(p, axis)).xyz * 2.0 - 1.0;
-        return normalize(n + (axis == 0 ? vec3(0.0, t.y, t.x) : axis == 1 ? vec3(t.x, 0.0, t.y) : vec3(t.x, t.y, 0.0)));
-    }
     if (uTriplanar) {
         vec3 tx = Layer(uSurfaceNormal, Plane(p, 0)).xyz * 2.0 - 1.0;
         vec3 ty = Layer(uSurfaceNormal, Plane(p, 1)).xyz * 2.0 - 1.0;
@@ -175,8 +170,11 @@ void main() {
         fragColor = base;
         return;
     }
+    // The surface's relief and highlights cost two more reads and the light's highlight per
+    // pixel; Low keeps the surface's colour alone.
+    bool relief = uSurfaced && !uOnePlane;
     float roughness = 1.0;
-    if (uSurfaced) {
+    if (relief) {
         roughness = SampleLayer(uSurfaceNormal, weights, p, vUv).a;
         n = Perturb(n, weights, p, vUv);
     }
@@ -187,7 +185,7 @@ void main() {
         float facing = max(dot(n, -uLightDirection), 0.0);
         float shade = mix(1.0, Visibility(n), uShadowStrength);
         light += uLightColor * facing * shade;
-        if (uSurfaced && facing > 0.0) {
+        if (relief && facing > 0.0) {
             vec3 h = normalize(normalize(uEye - vWorld) - uLightDirection);
             float shininess = mix(80.0, 4.0, roughness);
             specular = uLightColor * shade * (1.0 - roughness) * 0.6 * pow(max(dot(n, h), 0.0), shininess);
@@ -206,7 +204,7 @@ void main() {
         if (i == uSpotShadowIndex && attenuation > 0.0) attenuation *= SpotVisibility();
         float facing = max(dot(n, l), 0.0);
         light += uLocalColor[i] * facing * attenuation;
-        if (uSurfaced && facing > 0.0) {
+        if (relief && facing > 0.0) {
             float shininess = mix(80.0, 4.0, roughness);
             specular += uLocalColor[i] * attenuation * (1.0 - roughness) * 0.6 *
                         pow(max(dot(n, normalize(view + l)), 0.0), shininess);

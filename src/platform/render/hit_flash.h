@@ -18,7 +18,7 @@ public:
     /// The character's flash, added on its first hit.
     static HitFlash& On(GameObject& character);
 
-    Color color{1, 0.45f, 0.4f, 1};
+    Color color{0.9f, 0.8f, 0.75f, 1};
     float seconds = 0.15f;
 
     /// Starts (or restarts) the flash over every mesh of the character as it is now.
