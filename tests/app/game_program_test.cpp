@@ -56,8 +56,8 @@ TEST_F(GameProgram, HeadlessRunQuitsAfterFramesAndWritesLog) {
 
 TEST_F(GameProgram, ANewGameReachesTheOpenWorldAndTheNextRunLoadsIt) {
     // The world is ready after about 2,600 frames on a quiet machine; a busy one builds the
-    // world's navigation on its worker while the frames run on, so leave ample room.
-    ProgramRun first = RunGame("--headless --frames 6000 --profile " + profile.string());
+    // world on its workers while the frames run on (6,000 were once too few), so leave ample room.
+    ProgramRun first = RunGame("--headless --frames 10000 --profile " + profile.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
     std::string log = ReadFile(profile / "log.txt");
     for (const char* line : {"Load file is empty", "Move to scene Store", "Move to scene OpenWorld", "Spawn player offline"})
@@ -65,7 +65,7 @@ TEST_F(GameProgram, ANewGameReachesTheOpenWorldAndTheNextRunLoadsIt) {
     EXPECT_NE(ReadFile(profile / "prefs.json").find("\"GameState\""), std::string::npos);
 
     fs::remove(profile / "log.txt");
-    ProgramRun second = RunGame("--headless --frames 6000 --profile " + profile.string());
+    ProgramRun second = RunGame("--headless --frames 10000 --profile " + profile.string());
     ASSERT_EQ(second.exitCode, 0) << second.output;
     log = ReadFile(profile / "log.txt");
     EXPECT_NE(log.find("Load file success"), std::string::npos) << log;
