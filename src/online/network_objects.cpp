@@ -24,11 +24,14 @@ Color TeamMateJacket(int actorNumber) {
     return kJackets[size_t(std::max(actorNumber - 1, 0)) % std::size(kJackets)];
 }
 
-void WearTeamMateJacket(GameObject& character, int actorNumber) {
-    // The character's materials are its own, so recolouring one changes only this copy.
-    for (MeshRenderer* renderer : character.GetComponentsInChildren<MeshRenderer>(true))
+void WearTeamMateJacket(Player& player, int actorNumber) {
+    const Color jacket = TeamMateJacket(actorNumber);
+    // The body's materials are the character's own, so recolouring one changes only this copy.
+    for (MeshRenderer* renderer : player.gameObject().GetComponentsInChildren<MeshRenderer>(true))
         for (const std::shared_ptr<Material>& material : renderer->materials)
-            if (material && material->name == "PlayerJacket") material->color = TeamMateJacket(actorNumber);
+            if (material && material->name == "PlayerJacket") material->color = jacket;
+    // A jacket worn over the body would hide it: those take the colour too.
+    TintJackets(player, jacket);
 }
 
 GameObject& MakePlayer(Engine& engine, net::NetworkService& service, const net::SpawnInfo& spawn) {
@@ -41,7 +44,7 @@ GameObject& MakePlayer(Engine& engine, net::NetworkService& service, const net::
     object.AddComponent<net::NetworkView>();
     (*player)->AttachNetwork();
     (*player)->remoteCopy = !service.offlineMode() && spawn.ownerActor != service.localPlayer().actorNumber;
-    if ((*player)->remoteCopy) WearTeamMateJacket(object, spawn.ownerActor);
+    if ((*player)->remoteCopy) WearTeamMateJacket(**player, spawn.ownerActor);
     return object;
 }
 

@@ -102,6 +102,19 @@ void WearOnParts(GameObject& root, GameObject& model) {
     }
 }
 
+/// Gives one object's shapes `color`: before they are built through their parts, after it
+/// through a material of their own (the built ones share theirs with every shape of that colour).
+void Recolour(GameObject& object, Color color) {
+    for (PrimitivePart* part : object.GetComponentsInChildren<PrimitivePart>(true)) part->color = color;
+    for (MeshRenderer* renderer : object.GetComponentsInChildren<MeshRenderer>(true))
+        for (std::shared_ptr<Material>& material : renderer->materials) {
+            if (!material) continue;
+            auto own = std::make_shared<Material>(*material);
+            own->color = color;
+            material = std::move(own);
+        }
+}
+
 Result<void> AddClothes(Engine& engine, GameObject& root, Player& player) {
     for (const ClothesSlot& slot : kClothesSlots) {
         Transform* parent = *slot.parent ? root.transform().Find(slot.parent) : &root.transform();
@@ -153,6 +166,19 @@ void AddEnemyFinder(Engine& engine, GameObject& root, float radius) {
 }
 
 }  // namespace
+
+void TintJackets(Player& player, Color color) {
+    constexpr size_t kJacketSlot = 2;
+    const size_t first = kJacketSlot * Player::kClothesPerSlot;
+    for (size_t i = first; i < first + Player::kClothesPerSlot && i < player.clothesAll.size(); ++i) {
+        GameObject* model = player.clothesAll[i].get();
+        if (!model) continue;
+        Recolour(*model, color);
+        if (auto* worn = model->GetComponent<WornPieces>())
+            for (const Ref<GameObject>& piece : worn->pieces)
+                if (piece) Recolour(*piece, color);
+    }
+}
 
 Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     auto controllerJson = resources::LoadJson("Animators/Humanoid");

@@ -11,4 +11,7 @@ class Player;
 /// Creates the local player's character at `position` (its feet) with its camera rig.
 Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position);
 
+/// Colours every jacket model of the character, sleeves included (a team-mate's own colour).
+void TintJackets(Player& player, Color color);
+
 }  // namespace hd
