@@ -93,6 +93,15 @@ std::map<std::string, size_t> CollisionTriangles(const test::RecordingHost& host
     return out;
 }
 
+/// The corners of every wall, in world space, as the floor's collision meshes hold them.
+std::vector<Vec3> WallCorners(const test::RecordingHost& host) {
+    std::vector<Vec3> out;
+    for (const auto& c : host.colliders)
+        if (c.mesh && c.owner == "Walls")
+            for (const Vec3& v : c.mesh->vertices) out.push_back(Vec3(c.toWorld * Vec4(v, 1)));
+    return out;
+}
+
 class ShelterPeers : public ::testing::Test {
 protected:
     void RunMaster(uint64_t seed) {
@@ -129,6 +138,10 @@ TEST_F(ShelterPeers, AFollowerWaitsForThePublishedLayoutAndRebuildsTheSameFloor)
     // The rooms' contents are as solid on one peer as on the other (litter has no collider on
     // either).
     EXPECT_EQ(CollisionTriangles(followerHost)["Models"], CollisionTriangles(masterHost)["Models"]);
+    // The walls look the same too, though the follower's own generator has another seed.
+    const std::vector<Vec3> walls = WallCorners(masterHost);
+    ASSERT_FALSE(walls.empty());
+    EXPECT_EQ(WallCorners(followerHost), walls);
 }
 
 TEST_F(ShelterPeers, ARoomPublishedWithoutObjectsIsGeneratedAgainOnTheFollower) {

@@ -259,9 +259,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
         SpawnWorldItem(engine, item, position, rotation);
     });
-    // The walk bot measures reach, not fights. The co-op bot plays without enemies until the
-    // enemies are shared objects of the room: today other peers could not see them.
-    SetShelterEnemies(options.bot != "walk" && options.bot != "coop");
+    // The walk bot measures reach, not fights.
+    SetShelterEnemies(options.bot != "walk");
     if (!options.openScreen.empty()) {
         const auto& names = ScreenNames();
         if (options.openScreen != "all" && std::find(names.begin(), names.end(), options.openScreen) == names.end())
@@ -309,7 +308,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     } else if (options.bot == "coop") {
         GameObject& bot = engine.CreateObject("CoopBot");
         engine.DontDestroyOnLoad(bot);
-        bot.AddComponent<CoopBot>().role = options.coopRole;
+        auto& coop = bot.AddComponent<CoopBot>();
+        coop.role = options.coopRole;
+        coop.screenshot = options.screenshot;
+        coop.renderer = *renderer;
     } else if (options.bot == "roam") {
         GameObject& bot = engine.CreateObject("RoamBot");
         engine.DontDestroyOnLoad(bot);
