@@ -23,10 +23,19 @@ if(HD_FUZZ)
   target_compile_options(hd_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# The test build links every library as a shared object: the many test programs then share
+# one copy of the game's code instead of carrying their own, which keeps the build small on disk.
+option(HD_SHARED_LIBRARIES "Build our libraries as shared objects" OFF)
+if(HD_SHARED_LIBRARIES)
+  set(HD_LIBRARY_KIND SHARED)
+else()
+  set(HD_LIBRARY_KIND STATIC)
+endif()
+
 # hd_add_library(NAME SOURCES a.cpp ... DEPS target ...)
 function(hd_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${HD_LIBRARY_KIND} ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC hd_options ${ARG_DEPS})
 endfunction()
 
