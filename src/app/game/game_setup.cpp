@@ -237,8 +237,9 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         game.startLevel = floor;
         game.Scenes = {floor};
     }
-    // The clear bot aims as on a phone: at the nearest target, not at the mouse pointer.
-    game.gameSetting.plarform = options.touch || options.bot == "clear" ? Plarform::Mobile : Plarform::PC;
+    // The fighting bots aim as on a phone: at the nearest target, not at the mouse pointer.
+    game.gameSetting.plarform =
+        options.touch || options.bot == "clear" || options.bot == "coop" ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;
     catalogueErrors.clear();
