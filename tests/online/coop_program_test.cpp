@@ -56,6 +56,7 @@ TEST_F(CoopProgram, ThreePlayersFinishAFloorTogetherOneRevivingAnother) {
     EXPECT_NE(b.Log().find("Loading: OpenWorld.WaitServer"), std::string::npos) << b.Log();
     const std::string floor = LineAfter(master.Log(), "Bot: floor ");
     EXPECT_NE(floor.find(" doors ("), std::string::npos) << floor;
+    EXPECT_EQ(floor.find("; 0 enemies"), std::string::npos) << "the floor is played with its enemies: " << floor;
     EXPECT_EQ(LineAfter(b.Log(), "Bot: floor "), floor);
     EXPECT_EQ(LineAfter(c.Log(), "Bot: floor "), floor);
     // Whoever waited at the way down saw the room's count on its waiting panel.
