@@ -144,7 +144,7 @@ void CombatView::Refresh() {
     auto* player = dynamic_cast<Player*>(Core::player.get());
     // The weapon texts belong to the play-time HUD: hidden under screens and death panels, and
     // on a touch screen left of the fighting buttons.
-    const bool playing = GameUI::statusHUD == GameUI::StatusHUD::hud && !owner_.dead;
+    const bool playing = GameUI::statusHUD == GameUI::StatusHUD::hud && !owner_.dead && !owner_.WaitingPlayerShown();
     const auto clear = TouchClearanceOf(ui::UiSystem::Of(engine_).ui());
     const float inset = clear ? clear->clusterInset : 12;
     weapon_->Place(Vec2(1, 1), Vec2(300, 26), Vec2(1, 1), Vec2(-inset, -40));

@@ -285,8 +285,13 @@ void GameUI::CloseWaitingPlayers() {
     if (SoundManager* sound = Core::sound.get()) sound->AudioTap();
     if (OnlineGame* controller = Core::onlineGame.get())
         if (const std::string level = controller->requestedLevel(); !level.empty()) controller->RemoveWaitingPlayer(level);
+    HideWaiting();
+}
+
+void GameUI::HideWaiting() {
     waiting_->Show(false);
     pause = false;
+    SetStatusHUD();  // the play-time HUD comes back
 }
 
 void GameUI::UpdateWaiting() {
@@ -295,13 +300,13 @@ void GameUI::UpdateWaiting() {
     OnlineGame* controller = Core::onlineGame.get();
     if (!controller || !online || !online->inRoom()) {
         // The room is gone (left, or the connection lost): nobody is left to wait for.
-        waiting_->Show(false);
-        pause = false;
+        HideWaiting();
         return;
     }
     waiting_->Refresh(controller->WaitingFor(controller->requestedLevel()));
-    // Screens switching under the panel do not resume play.
+    // Screens switching under the panel do not resume play or bring the play-time HUD back.
     pause = true;
+    if (ui::Widget* hudPanel = view_ ? view_->layer().Find("HUD") : nullptr) hudPanel->visible = false;
 }
 
 bool GameUI::ShowNextFloorMenu(const std::string& level) {

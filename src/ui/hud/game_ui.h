@@ -117,6 +117,7 @@ public:
 private:
     void UpdateCombat(float dt);
     void UpdateWaiting();
+    void HideWaiting();
     std::unique_ptr<HudView> view_;
     std::unique_ptr<CombatView> combatView_;
     std::unique_ptr<TutorialPanels> tutorialPanels_;

@@ -66,6 +66,7 @@ struct WaitingHud : ::testing::Test {
         controller->WaitOtherPlayer(level);
         hud->StartWaiting();
     }
+    bool HudShown() { return hud->view()->layer().Find("HUD")->visible; }
     const ui::Label& Text(const std::string& name) {
         return dynamic_cast<const ui::Label&>(*hud->view()->layer().Find("WaitingPlayers")->Find(name));
     }
@@ -75,6 +76,7 @@ TEST_F(WaitingHud, ALevelChangeInARoomShowsWhoTheRoomWaitsForUntilItMoves) {
     Exit("Shelter2");
     ASSERT_TRUE(hud->WaitingPlayerShown());
     EXPECT_TRUE(GameUI::pause);
+    EXPECT_FALSE(HudShown()) << "the panel covers the play-time HUD";
     // The own request is not counted until the master publishes it.
     EXPECT_EQ(hud->waitingPanel()->countText(), "2 / 3");
     EXPECT_EQ(Text("player1").literal, "Boris");
@@ -105,6 +107,7 @@ TEST_F(WaitingHud, GivingUpWithdrawsTheRequestAndResumesPlay) {
         c.giveUp(*this);
         EXPECT_FALSE(hud->WaitingPlayerShown()) << c.name;
         EXPECT_FALSE(GameUI::pause) << c.name;
+        EXPECT_TRUE(HudShown()) << c.name;
         EXPECT_EQ(controller->withdrawn, std::vector<std::string>{"Shelter2"}) << c.name;
         EXPECT_EQ(GameUI::statusHUD, GameUI::StatusHUD::hud) << c.name << ": Cancel does not open the settings too";
     }
