@@ -134,6 +134,12 @@ TEST_F(ShelterPeers, AFollowerWaitsForThePublishedLayoutAndRebuildsTheSameFloor)
     // The follower shows the same objects and keeps every room awake.
     ASSERT_EQ(early.rooms.size(), master->rooms.size());
     for (ProceduralRoom* room : early.rooms) EXPECT_TRUE(room->Content->activeSelf());
+    // In the same order: what takes the first room for the start finds it on both.
+    for (size_t k = 0; k < early.rooms.size(); ++k) {
+        EXPECT_EQ(early.rooms[k]->leaf->position(), master->rooms[k]->leaf->position()) << "room " << k;
+        EXPECT_EQ(early.rooms[k]->leaf->roomContainer.indexConfig, master->rooms[k]->leaf->roomContainer.indexConfig);
+    }
+    EXPECT_EQ(early.rooms.front()->leaf->roomContainer.indexConfig, kStartConfig);
     EXPECT_EQ(followerHost.spawns.size(), 1u);
     // The rooms' contents are as solid on one peer as on the other (litter has no collider on
     // either).
