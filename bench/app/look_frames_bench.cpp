@@ -5,7 +5,10 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" bench_look_frames             Shelter1 seed 2
 //   xvfb-run -a -s "-screen 0 1280x720x24" bench_look_frames Shelter3 1  another floor and seed
 //
-// Goal: Low within a 33 ms frame on the software renderer at 1280x720.
+// Goal: Low within a 33 ms frame on the software renderer at 1280x720. The "Low full" row is
+// Low with its scene drawn at the picture's full size (the anchor for Low's scaled scene);
+// windowed frames grow steeply with the machine's load, so the two are run one after the
+// other three times and compared by their ratio.
 #include "../side_by_side.h"
 #include "bench_profile.h"
 #include "app/game/game_setup.h"
@@ -35,8 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSettleFrames = 60;
 constexpr int kMeasuredFrames = 240;
 
-/// One floor at one quality level: prints "median p95 peakMB items lights".
-int RunOne(const std::string& floor, uint64_t seed, int quality, bool headless) {
+/// One floor at one quality level (and Low's scene scale): prints "median p95 peakMB items lights".
+int RunOne(const std::string& floor, uint64_t seed, int quality, bool headless, float lowScale) {
     hd::bench::BenchProfile profile("hd-bench-look");
     if (!profile.ok()) return 1;
     hd::app::GameOptions options = profile.Options(floor, seed, headless);
@@ -51,6 +54,7 @@ int RunOne(const std::string& floor, uint64_t seed, int quality, bool headless) 
             std::fprintf(stderr, "set-up failed: %s\n", renderer.error().c_str());
             return 1;
         }
+        if (lowScale > 0) (*renderer)->lowResolutionScale = lowScale;
         hd::SetQualityLevel(quality);
         for (int frame = 0; frame < 100000 && !hd::Core::player; ++frame) engine.Frame();
         if (!hd::Core::player) {
@@ -77,39 +81,76 @@ int RunOne(const std::string& floor, uint64_t seed, int quality, bool headless) 
     return status;
 }
 
+/// One row's figures, read from a child process; false when it failed.
+struct Row {
+    double median = 0, p95 = 0, peak = 0;
+    int items = 0, lights = 0;
+};
+bool RunChild(const char* self, const std::string& floor, uint64_t seed, int quality, const char* mode, float lowScale,
+              Row& row) {
+    const std::string command =
+        fmt::format("'{}' --one {} {} {} {} {} 2>/dev/null", self, floor, seed, quality, mode, lowScale);
+    FILE* child = ::popen(command.c_str(), "r");
+    char line[256] = {};
+    const bool read = child && std::fgets(line, sizeof line, child) &&
+                      std::sscanf(line, "%lf %lf %lf %d %d", &row.median, &row.p95, &row.peak, &row.items,
+                                  &row.lights) == 5;
+    if (child) ::pclose(child);
+    return read;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::string(argv[1]) == "--one")
-        return RunOne(argv[2], std::stoull(argv[3]), std::stoi(argv[4]), std::string(argv[5]) == "headless");
+    if (argc == 7 && std::string(argv[1]) == "--one")
+        return RunOne(argv[2], std::stoull(argv[3]), std::stoi(argv[4]), std::string(argv[5]) == "headless",
+                      std::stof(argv[6]));
     const std::string floor = argc >= 2 ? argv[1] : "Shelter1";
     const uint64_t seed = argc >= 3 ? std::stoull(argv[2]) : 2;
     const bool display = std::getenv("DISPLAY") != nullptr;
     if (!display) std::printf("no display: windowed rows skipped (run under xvfb-run)\n");
     std::printf("%s seed %llu, 1280x720, %d frames after %d\n", floor.c_str(), (unsigned long long)seed, kMeasuredFrames,
                 kSettleFrames);
-    std::printf("%-8s %-9s | %9s %9s | %8s | %6s %6s\n", "quality", "mode", "median ms", "p95 ms", "peak MB", "items",
+    std::printf("%-9s %-9s | %9s %9s | %8s | %6s %6s\n", "quality", "mode", "median ms", "p95 ms", "peak MB", "items",
                 "lights");
     int status = 0;
     const auto& names = hd::Renderer::QualityLevelNames();
+    auto print = [](const std::string& name, const char* mode, const Row& r) {
+        std::printf("%-9s %-9s | %9.2f %9.2f | %8.1f | %6d %6d\n", name.c_str(), mode, r.median, r.p95, r.peak, r.items,
+                    r.lights);
+    };
     for (const char* mode : {"window", "headless"}) {
-        if (std::string(mode) == "window" && !display) continue;
+        const bool window = std::string(mode) == "window";
+        if (window && !display) continue;
         for (int quality = 0; quality < int(names.size()); ++quality) {
-            const std::string command = fmt::format("'{}' --one {} {} {} {} 2>/dev/null", argv[0], floor, seed, quality, mode);
-            FILE* child = ::popen(command.c_str(), "r");
-            char line[256] = {};
-            double median = 0, p95 = 0, peak = 0;
-            int items = 0, lights = 0;
-            const bool read = child && std::fgets(line, sizeof line, child) &&
-                              std::sscanf(line, "%lf %lf %lf %d %d", &median, &p95, &peak, &items, &lights) == 5;
-            if (child) ::pclose(child);
-            if (!read) {
-                std::printf("%-8s %-9s | failed\n", names[size_t(quality)].c_str(), mode);
+            Row row;
+            if (!RunChild(argv[0], floor, seed, quality, mode, 0, row)) {
+                std::printf("%-9s %-9s | failed\n", names[size_t(quality)].c_str(), mode);
                 status = 1;
                 continue;
             }
-            std::printf("%-8s %-9s | %9.2f %9.2f | %8.1f | %6d %6d\n", names[size_t(quality)].c_str(), mode, median, p95,
-                        peak, items, lights);
+            print(names[size_t(quality)], mode, row);
+        }
+    }
+    if (display) {
+        // Low's scaled scene against the same frames at full size, one after the other.
+        std::vector<double> ratios;
+        for (int round = 0; round < 3; ++round) {
+            Row full, scaled;
+            if (!RunChild(argv[0], floor, seed, 0, "window", 1.f, full) ||
+                !RunChild(argv[0], floor, seed, 0, "window", 0, scaled)) {
+                std::printf("Low full  window    | failed\n");
+                status = 1;
+                break;
+            }
+            print("Low full", "window", full);
+            print("Low", "window", scaled);
+            ratios.push_back(scaled.median / std::max(full.median, 1e-6));
+        }
+        if (!ratios.empty()) {
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("Low's frame / the same at full size: median %.2f (%.2f-%.2f)\n", ratios[ratios.size() / 2],
+                        ratios.front(), ratios.back());
         }
     }
     std::printf("goal: Low in a window on the software renderer within 33 ms a frame\n");

@@ -4,12 +4,15 @@
 //    under them; goal 1 ms;
 //  - the target choice's ray (LivingTargetAhead: the ray, the own-collider check, the hit box's
 //    character, the living-target test) against the bare PhysicsWorld::Raycast with the same
-//    arguments, alternating; goal 1.1x;
+//    arguments; goal 1.1x;
 //  - a blade's overlap path (OverlapSphere, then each part's damage receiver looked up as a
 //    strike does) against the bare OverlapSphere; goal 1.1x;
 //  - an explosion's reach (FindBlastReach: the overlap of its 3-unit sphere with each
 //    collider's receiver, what Explode runs each step of its moment) against the bare
 //    OverlapSphere of the same sphere; goal 1.1x.
+// Each side runs once untimed before its timing and the pair takes turns to go first
+// (bench::TimeInTurn): a block timed right after another kind of query meets cold caches,
+// which a fixed order billed to one side. The ratio is the median of each round's pair.
 #include "../side_by_side.h"
 #include "../stand_in_hud.h"
 #include "combat/damage.h"
@@ -49,7 +52,11 @@ struct Scene {
         auto created = CreatePlayerCharacter(engine, {0, 0, 0});
         if (!created) return false;
         player = *created;
-        for (int i = 0; i < kDummies; ++i) dummies.push_back(&CreateTrainingDummy(engine, DummyPlace(i)));
+        for (int i = 0; i < kDummies; ++i) {
+            TrainingDummy* dummy = CreateTrainingDummy(engine, DummyPlace(i));
+            if (!dummy) return false;
+            dummies.push_back(dummy);
+        }
         for (int i = 0; i < 5; ++i) engine.Frame();
         return true;
     }
@@ -99,44 +106,54 @@ void RatioFigures() {
     std::vector<double> game, bare, overlapGame, overlapBare, blastGame, blastBare;
     size_t sink = 0;
     for (int round = 0; round < kRounds; ++round) {
-        game.push_back(bench::Micros([&] {
-            for (int i = 0; i < kPerRound; ++i)
-                sink += LivingTargetAhead(s.physics, origins[size_t(i) % 64], reaches[size_t(i) % 64], self) != nullptr;
-        }));
-        bare.push_back(bench::Micros([&] {
-            for (int i = 0; i < kPerRound; ++i)
-                sink += s.physics.Raycast(origins[size_t(i) % 64], reaches[size_t(i) % 64], kUnlimitedDistance,
-                                          layers::kDefaultRaycast, QueryTriggers::Ignore).has_value();
-        }));
-        overlapGame.push_back(bench::Micros([&] {
-            for (int i = 0; i < kPerRound / 4; ++i)
-                for (Collider* c : s.physics.OverlapSphere(DummyPlace(i % kDummies) + Vec3(0, 1, 0.4f), 0.6f,
-                                                           LayerMask(1) << combat_layers::kEnemyHitBox, QueryTriggers::Ignore))
-                    sink += c && HitReceiverOf(*c) != nullptr;
-        }));
-        overlapBare.push_back(bench::Micros([&] {
-            for (int i = 0; i < kPerRound / 4; ++i)
-                sink += s.physics.OverlapSphere(DummyPlace(i % kDummies) + Vec3(0, 1, 0.4f), 0.6f,
-                                                LayerMask(1) << combat_layers::kEnemyHitBox, QueryTriggers::Ignore).size();
-        }));
-        blastGame.push_back(bench::Micros([&] {
-            for (int i = 0; i < kPerRound / 16; ++i)
-                sink += FindBlastReach(s.physics, DummyPlace(i % kDummies) + Vec3(1.5f, 0, 1.5f), 3, layers::kAll).size();
-        }));
-        blastBare.push_back(bench::Micros([&] {
-            for (int i = 0; i < kPerRound / 16; ++i)
-                sink += s.physics.OverlapSphere(DummyPlace(i % kDummies) + Vec3(1.5f, 0, 1.5f), 3, layers::kAll,
-                                                QueryTriggers::Ignore).size();
-        }));
+        bench::TimeInTurn(
+            round,
+            [&] {
+                for (int i = 0; i < kPerRound; ++i)
+                    sink += LivingTargetAhead(s.physics, origins[size_t(i) % 64], reaches[size_t(i) % 64], self) != nullptr;
+            },
+            [&] {
+                for (int i = 0; i < kPerRound; ++i)
+                    sink += s.physics.Raycast(origins[size_t(i) % 64], reaches[size_t(i) % 64], kUnlimitedDistance,
+                                              layers::kDefaultRaycast, QueryTriggers::Ignore).has_value();
+            },
+            game, bare);
+        bench::TimeInTurn(
+            round,
+            [&] {
+                for (int i = 0; i < kPerRound / 4; ++i)
+                    for (Collider* c : s.physics.OverlapSphere(DummyPlace(i % kDummies) + Vec3(0, 1, 0.4f), 0.6f,
+                                                               LayerMask(1) << combat_layers::kEnemyHitBox,
+                                                               QueryTriggers::Ignore))
+                        sink += c && HitReceiverOf(*c) != nullptr;
+            },
+            [&] {
+                for (int i = 0; i < kPerRound / 4; ++i)
+                    sink += s.physics.OverlapSphere(DummyPlace(i % kDummies) + Vec3(0, 1, 0.4f), 0.6f,
+                                                    LayerMask(1) << combat_layers::kEnemyHitBox, QueryTriggers::Ignore).size();
+            },
+            overlapGame, overlapBare);
+        bench::TimeInTurn(
+            round,
+            [&] {
+                for (int i = 0; i < kPerRound / 16; ++i)
+                    sink += FindBlastReach(s.physics, DummyPlace(i % kDummies) + Vec3(1.5f, 0, 1.5f), 3, layers::kAll).size();
+            },
+            [&] {
+                for (int i = 0; i < kPerRound / 16; ++i)
+                    sink += s.physics.OverlapSphere(DummyPlace(i % kDummies) + Vec3(1.5f, 0, 1.5f), 3, layers::kAll,
+                                                    QueryTriggers::Ignore).size();
+            },
+            blastGame, blastBare);
     }
     const double g = bench::Median(game), b = bench::Median(bare), og = bench::Median(overlapGame),
                  ob = bench::Median(overlapBare), xg = bench::Median(blastGame), xb = bench::Median(blastBare);
     std::printf("target ray: %.3f us through LivingTargetAhead, %.3f us bare Raycast: %.2fx (goal 1.1x)\n", g / kPerRound,
-                b / kPerRound, g / b);
+                b / kPerRound, bench::MedianRatio(game, bare));
     std::printf("blade overlap: %.3f us with the receivers, %.3f us bare OverlapSphere: %.2fx (goal 1.1x)\n",
-                og / (kPerRound / 4), ob / (kPerRound / 4), og / ob);
+                og / (kPerRound / 4), ob / (kPerRound / 4), bench::MedianRatio(overlapGame, overlapBare));
     std::printf("explosion reach: %.3f us with the receivers, %.3f us bare OverlapSphere: %.2fx (goal 1.1x)\n",
-                xg / (kPerRound / 16), xb / (kPerRound / 16), xg / xb);
+                xg / (kPerRound / 16), xb / (kPerRound / 16), bench::MedianRatio(blastGame, blastBare));
     std::printf("(checksum %zu)\n", sink);
     Core::Clear();
 }

@@ -1,9 +1,12 @@
 #include "combat/combat_content_check.h"
 
 #include "combat/combat_types.h"
+#include "combat/damage_particles.h"
 #include "combat/explode.h"
+#include "combat/hit_box.h"
 #include "combat/loot_bag.h"
 #include "combat/projectiles.h"
+#include "combat/training_dummy.h"
 #include "combat/weapons.h"
 #include "items/catalogue.h"
 #include "items/container.h"
@@ -36,6 +39,12 @@ std::string CheckWeapon(GameObject& o, const Weapon& kind) {
     if (!weapon) return "no MeleeWeapon or RangedWeapons";
     if (!o.GetComponent<Rigidbody>() || !o.GetComponent<BoxCollider>()) return "a weapon needs a Rigidbody and a BoxCollider";
     auto* gun = dynamic_cast<RangedWeapons*>(weapon);
+    // The controller swings at "WeaponType" 1-9 and fires at 10 and above; 0 is bare hands.
+    const bool ranged = kind.typeWeapon == TypeWeapon::distant;
+    const Count& attack = kind.settingWeapon.type;
+    if (attack.SmallestInt() < (ranged ? 10 : 1) || (!ranged && attack.LargestInt() >= 10))
+        return fmt::format("{} draws WeaponType {}-{}; a {} attack needs {}", kind.name, attack.SmallestInt(),
+                           attack.LargestInt(), ranged ? "firearm's" : "blade's", ranged ? "10 or more" : "1-9");
     if ((gun != nullptr) != (kind.typeWeapon == TypeWeapon::distant))
         return fmt::format("{} is a {} weapon", kind.name, kind.typeWeapon == TypeWeapon::distant ? "ranged" : "melee");
     if (gun && (!gun->pointShot || gun->pointShot.get() == &o)) return "a firearm needs its muzzle object (pointShot)";
@@ -50,6 +59,26 @@ std::string CheckProjectile(GameObject& o, bool launcher) {
     if (!o.GetComponent<SphereCollider>()) return "no SphereCollider";
     if (!launcher && !o.GetComponent<LineRenderer>()) return "no tracer (LineRenderer)";
     return "";
+}
+
+std::string CheckTrainingDummy(GameObject& o) {
+    auto* ragdoll = o.GetComponent<RagdollHelper>();
+    if (!o.GetComponent<TrainingDummy>() || !ragdoll) return "a training dummy needs TrainingDummy and RagdollHelper";
+    if (ragdoll->rigidbodies.empty()) return "a training dummy needs body parts with a Rigidbody";
+    int mainParts = 0;
+    for (const Ref<Rigidbody>& part : ragdoll->rigidbodies) {
+        // The ragdoll gives every part its hit box; a part without a collider cannot be hit.
+        GameObject& p = part->gameObject();
+        if (!p.GetComponent<Collider>()) return fmt::format("part {} has no collider", p.name());
+        if (const auto* box = p.GetComponent<HitBox>()) mainParts += box->main;
+    }
+    return mainParts == 1 ? "" : fmt::format("{} main hit boxes; a blast must find exactly one", mainParts);
+}
+
+std::string CheckVent(GameObject& o) {
+    for (auto* hurt : o.GetComponentsInChildren<DamageParticles>(true))
+        if (hurt->ps) return "";
+    return "a vent needs DamageParticles beside its ParticleSystem";
 }
 
 }  // namespace
@@ -76,6 +105,8 @@ std::vector<std::string> CheckCombatContent() {
                    ? ""
                    : "an explosion needs Explode and a SphereCollider on a kinematic Rigidbody";
     }, errors);
+    CheckTemplate(engine, kTrainingDummyTemplate, CheckTrainingDummy, errors);
+    CheckTemplate(engine, kTrainingVentTemplate, CheckVent, errors);
     for (std::string_view bag : kLootBags)
         CheckTemplate(engine, bag, [](GameObject& o) -> std::string {
             return o.GetComponent<ObjectInventory>() ? "" : "a loot bag needs its ObjectInventory";

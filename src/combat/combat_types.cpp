@@ -1,7 +1,10 @@
 #include "combat/combat_types.h"
 
+#include "combat/damage_particles.h"
 #include "combat/explode.h"
+#include "combat/hit_box.h"
 #include "combat/projectiles.h"
+#include "combat/training_dummy.h"
 #include "combat/weapons.h"
 #include "items/container.h"
 #include "platform/physics/physics.h"
@@ -20,6 +23,12 @@ void RegisterCombatTypes(Registry& r) {
         .Field("launcherParticle", &Bullet::launcherParticle);
     r.Component<Grenade>("Grenade").Field("boom", &Grenade::boom).Field("speed", &Grenade::speed);
     r.Component<Explode>("Explode");
+    r.Component<HitBox>("HitBox").Field("main", &HitBox::main).Field("smash", &HitBox::smash);
+    r.Component<RagdollHelper>("RagdollHelper");
+    r.Component<TrainingDummy>("TrainingDummy")
+        .Field("maxHealth", static_cast<float TrainingDummy::*>(&TrainingDummy::maxHealth))
+        .Field("height", &TrainingDummy::height);
+    r.Component<DamageParticles>("DamageParticles").Field("perParticle", &DamageParticles::perParticle);
     r.Component<ObjectInventory>("ObjectInventory")
         .Field("randomGenerate", &ObjectInventory::randomGenerate)
         .Field("generateCoins", &ObjectInventory::generateCoins);

@@ -4,9 +4,14 @@
 #include "combat/damage.h"
 #include "core/count.h"
 
+#include <string_view>
+
 namespace hd {
 
 class ParticleSystem;
+
+/// The training ground's steam vent: a pipe whose steam hurts whoever stands below it.
+inline constexpr std::string_view kTrainingVentTemplate = "Training/SteamVent";
 
 class DamageParticles : public Component {
 public:

@@ -2,7 +2,12 @@
 
 #include "core/core.h"
 #include "core/sound_manager.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/decals.h"
 #include "platform/render/lighting.h"
+#include "platform/render/mesh.h"
 #include "platform/render/particles.h"
 
 namespace hd {
@@ -20,6 +25,8 @@ BurstLook LookOf(Burst kind) {
     case Burst::muzzle: return {8, 6, 0.08f, 0.15f, 15, 0, {1, 0.95f, 0.6f, 1}, {1, 0.5f, 0.1f, 0}};
     case Burst::fire: return {60, 7, 0.5f, 0.35f, 180, 0, {1, 0.7f, 0.2f, 1}, {0.4f, 0.1f, 0.05f, 0}};
     case Burst::smoke: return {30, 1.5f, 1.2f, 0.4f, 40, -0.05f, {0.5f, 0.5f, 0.5f, 0.7f}, {0.3f, 0.3f, 0.3f, 0}};
+    case Burst::dust: return {10, 2, 0.5f, 0.1f, 60, 0.6f, {0.55f, 0.5f, 0.42f, 0.8f}, {0.45f, 0.42f, 0.38f, 0}};
+    case Burst::flash: return {5, 0.8f, 0.12f, 0.9f, 180, 0, {1, 0.9f, 0.7f, 0.55f}, {1, 0.5f, 0.15f, 0}};
     case Burst::none: break;
     }
     return {0, 0, 0, 0, 0, 0, {}, {}};
@@ -45,14 +52,79 @@ void SpawnBurst(Engine& engine, Burst kind, Vec3 position) {
     ps.endColor = look.end;
     ps.Emit(look.count);
     // Flashes and blasts light their surroundings for a moment.
-    if (kind == Burst::muzzle || kind == Burst::fire) {
+    if (kind == Burst::muzzle || kind == Burst::flash) {
         auto& flash = o.AddComponent<LocalLight>();
         flash.color = kind == Burst::muzzle ? Color{1, 0.8f, 0.45f, 1} : Color{1, 0.55f, 0.2f, 1};
         flash.intensity = kind == Burst::muzzle ? 2.5f : 4;
         flash.range = kind == Burst::muzzle ? 6.f : 14.f;
         flash.fadeSeconds = kind == Burst::muzzle ? 0.08f : 0.6f;
     }
-    engine.Destroy(o, look.life + 0.1f);
+    // The blast's light outlives its flash of sprites.
+    engine.Destroy(o, std::max(look.life + 0.1f, kind == Burst::flash ? 0.7f : 0.f));
+}
+
+namespace {
+const GameObject& TopOf(const GameObject& o) {
+    const Transform* t = &o.transform();
+    while (t->parent()) t = t->parent();
+    return t->gameObject();
+}
+
+/// The surface kind of what a collider belongs to: its own renderer's or the nearest above it.
+SurfaceKind SurfaceOf(const GameObject& o) {
+    const MeshRenderer* r = o.GetComponent<MeshRenderer>();
+    if (!r) r = o.GetComponentInParent<MeshRenderer>();
+    if (!r || r->materials.empty() || !r->materials.front()) return SurfaceKind::none;
+    return r->materials.front()->surface;
+}
+
+/// The first static surface under `point` (within `reach`), skipping `skip`'s own body.
+std::optional<RaycastHit> GroundBelow(Engine& engine, Vec3 point, float reach, const GameObject* skip) {
+    PhysicsWorld* world = PhysicsWorld::Of(engine);
+    if (!world) return std::nullopt;
+    for (const RaycastHit& hit : world->RaycastAll(point, {0, -1, 0}, reach, layers::kDefaultRaycast, QueryTriggers::Ignore)) {
+        if (hit.rigidbody && !hit.rigidbody->isKinematic()) continue;
+        if (skip && &TopOf(hit.collider->gameObject()) == &TopOf(*skip)) continue;
+        return hit;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+std::vector<Burst> ImpactBursts(SurfaceKind surface) {
+    switch (surface) {
+    case SurfaceKind::paintedMetal:
+    case SurfaceKind::rustedMetal: return {Burst::spark};
+    case SurfaceKind::wood:
+    case SurfaceKind::fabric:
+    case SurfaceKind::soil:
+    case SurfaceKind::grass:
+    case SurfaceKind::skin: return {Burst::dust};
+    default: return {Burst::spark, Burst::dust};
+    }
+}
+
+void MarkImpact(Engine& engine, Vec3 point, Vec3 normal, const GameObject& surface) {
+    for (Burst b : ImpactBursts(SurfaceOf(surface))) SpawnBurst(engine, b, point);
+    // A mark on something that moves would hang in the air where it was.
+    const Transform* t = &surface.transform();
+    for (; t; t = t->parent())
+        if (const auto* body = t->gameObject().GetComponent<Rigidbody>(); body && !body->isKinematic()) return;
+    DecalPool::In(engine).Add(DecalKind::bulletHole, point, normal);
+}
+
+void SplashBlood(Engine& engine, Vec3 point, const GameObject& victim) {
+    SpawnBurst(engine, Burst::blood, point);
+    if (auto ground = GroundBelow(engine, point + Vec3(0, 0.2f, 0), 4, &victim))
+        DecalPool::In(engine).Add(DecalKind::blood, ground->point, ground->normal);
+}
+
+void Blast(Engine& engine, Vec3 point) {
+    SpawnBurst(engine, Burst::flash, point);
+    SpawnBurst(engine, Burst::fire, point);
+    SpawnBurst(engine, Burst::smoke, point);
+    if (auto ground = GroundBelow(engine, point + Vec3(0, 0.5f, 0), 4, nullptr))
+        DecalPool::In(engine).Add(DecalKind::scorch, ground->point, ground->normal);
 }
 
 const CombatSounds& CombatSounds::Get() {

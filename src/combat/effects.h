@@ -2,13 +2,27 @@
 // Short particle bursts of fighting and the sounds of weapons, made in code.
 #include "core/sound_bank.h"
 #include "platform/core/engine.h"
+#include "platform/render/surface_kind.h"
+
+#include <vector>
 
 namespace hd {
 
-enum class Burst { none, blood, spark, muzzle, fire, smoke };
+enum class Burst { none, blood, spark, muzzle, fire, smoke, dust, flash };
 
 /// A one-off burst at `position` that removes itself when its particles are gone.
 void SpawnBurst(Engine& engine, Burst kind, Vec3 position);
+
+/// What a shot throws up from a surface: sparks off metal, dust off soft ground and wood,
+/// both off stone.
+std::vector<Burst> ImpactBursts(SurfaceKind surface);
+/// A shot striking `surface` at `point` (`normal` out of it): bursts by its material and,
+/// on what does not move, a bullet hole.
+void MarkImpact(Engine& engine, Vec3 point, Vec3 normal, const GameObject& surface);
+/// A wound at `point` on `victim`: a spray of blood and a pool on the ground below it.
+void SplashBlood(Engine& engine, Vec3 point, const GameObject& victim);
+/// A blast at `point`: its flash, fireball and smoke, and a scorch on the ground below.
+void Blast(Engine& engine, Vec3 point);
 
 /// Synthesized weapon sounds, made once.
 struct CombatSounds {

@@ -11,8 +11,10 @@
 namespace hd {
 
 std::vector<BlastReach> FindBlastReach(PhysicsWorld& physics, Vec3 center, float radius, LayerMask mask) {
+    const std::vector<Collider*> found = physics.OverlapSphere(center, radius, mask, QueryTriggers::Ignore);
     std::vector<BlastReach> reach;
-    for (Collider* c : physics.OverlapSphere(center, radius, mask, QueryTriggers::Ignore))
+    reach.reserve(found.size());  // one allocation, not one per doubling
+    for (Collider* c : found)
         if (c) reach.push_back({c, HitReceiverOf(*c)});
     return reach;
 }

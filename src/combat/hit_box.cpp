@@ -4,6 +4,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/joints.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/hit_flash.h"
 
 #include <typeinfo>
 
@@ -87,6 +88,7 @@ void HitBox::SetHitBox(GameObject& character) {
 
 void HitBox::DamageMessage(float damage, KillerRef killer, bool boom) {
     if (!damageRoot || (boom && !main)) return;
+    if (damage > 0 && root) HitFlash::On(*root).Flash();
     damageRoot->DamageMessage(damage, killer, false);
 }
 

@@ -23,8 +23,7 @@ void Dress(Engine& engine, GameObject& o) {
     if (auto* tracer = o.GetComponent<LineRenderer>()) tracer->positions = {at, at};
     if (auto* grenade = o.GetComponent<Grenade>()) grenade->explodeSound = CombatSounds::Get().explosion;
     if (o.GetComponent<Explode>()) {
-        SpawnBurst(engine, Burst::fire, at);
-        SpawnBurst(engine, Burst::smoke, at);
+        Blast(engine, at);
         engine.Destroy(o, 1);
     }
 }
@@ -128,11 +127,21 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
     if (receiver && layers::Contains(mask, other.layer())) {
         if (!harmless) receiver->DamageMessage(float(damage), killer, false);
         PlayCombatSound(clipEnemy, transform().position());
-        Finish(manager ? manager->blood : Burst::blood);
+        const Burst blood = manager ? manager->blood : Burst::blood;
+        if (blood != Burst::blood) return Finish(blood);
+        SplashBlood(engine(), transform().position(), other);
+        engine().Destroy(gameObject());
         return;
     }
     PlayCombatSound(SoundBank::Get().hit(HitMaterial::concrete), transform().position());
-    Finish(manager ? manager->other : Burst::spark);
+    const Burst struck = manager ? manager->other : Burst::spark;
+    if (struck != Burst::spark) return Finish(struck);
+    const Vec3 back = glm::length(direction) > 1e-5f ? -glm::normalize(direction) : Vec3(0, 1, 0);
+    const bool touched = !collision.contacts.empty();
+    Vec3 normal = touched ? collision.contacts.front().normal : back;
+    if (glm::dot(normal, back) < 0) normal = -normal;  // the face the shot came from
+    MarkImpact(engine(), touched ? collision.contacts.front().point : transform().position(), normal, other);
+    engine().Destroy(gameObject());
 }
 
 void Bullet::OnTriggerEnter(Collider& other) {

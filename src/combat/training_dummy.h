@@ -4,6 +4,7 @@
 #include "combat/damage.h"
 #include "platform/core/routine.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
     int deaths = 0;
     float height = 1.8f;
 
+    /// Gathers the body parts under it into the ragdoll (each a hit box) and notes their pose.
     void Awake() override;
     void DamageMessage(float damage, KillerRef killer, bool boom) override;
     void Killed(int) override {}
@@ -35,7 +37,10 @@ private:
     bool barShown_ = false;
 };
 
-/// Builds a dummy at `position`: a body of ten hit-box parts on the enemy layer.
-TrainingDummy& CreateTrainingDummy(Engine& engine, Vec3 position);
+inline constexpr std::string_view kTrainingDummyTemplate = "Training/Dummy";
+
+/// Builds a dummy from its template at `position`: a body of hit-box parts on the enemy layer.
+/// Null (the error logged) when the template cannot be built.
+TrainingDummy* CreateTrainingDummy(Engine& engine, Vec3 position);
 
 }  // namespace hd

@@ -11,6 +11,7 @@
 #include "platform/physics/rigidbody.h"
 #include "progression/abilities.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hd::combat {
@@ -85,7 +86,8 @@ void Weapon::MinusStatus() {
     const Item* kind = Catalogue().GetItem(item_);
     if (!kind || kind->StatusCount.infinity) return;
     FastItem worn = item_;
-    worn.status -= float(PlayerAbilities().weaponDawnAbility.GetValue(setting.statusMinus));
+    // Above 100 % the ability's formula turns negative; a weapon never mends by use.
+    worn.status -= float(std::max(0, PlayerAbilities().weaponDawnAbility.GetValue(setting.statusMinus)));
     if (worn.status > 0) {
         player->WeaponWorn(item_, worn);
         item_ = worn;
@@ -178,7 +180,7 @@ void MeleeWeapon::Hit(GameObject& target, IDamage* receiver) {
     const float damage =
         float(PlayerAbilities().damageMeleeeUpAbility.GetValue(setting.damage.GetCount(engine().random())));
     receiver->DamageMessage(damage, player->Attacker(), false);
-    SpawnBurst(engine(), Burst::blood, target.transform().position() + Vec3(0, 1, 0));
+    SplashBlood(engine(), target.transform().position() + Vec3(0, 1, 0), target);
     PlayCombatSound(CombatSounds::Get().hit);
     MinusStatus();
 }

@@ -30,6 +30,9 @@ public:
     virtual void SetRoomVisible(bool visible) = 0;
     /// Creates an object owned by the room on every peer, by resource name.
     virtual void InstantiateRoomObject(const std::string& resourceName, Vec3 position, Quat rotation) = 0;
+    /// Closes the connection at once (the room and the server learn of it now) and plays on
+    /// offline: the player's "leave room". A service that never connects is offline already.
+    virtual void GoOffline() {}
 };
 
 class OnlineGame : public Component {
@@ -43,8 +46,6 @@ public:
     /// Every player of the room in join order, marked when the master counts it as waiting for
     /// `nameLevel`.
     virtual std::vector<WaitingPlayer> WaitingFor(const std::string& /*nameLevel*/) const { return {}; }
-    /// Master: tells the other peers to spawn their players at spawn point `index`.
-    virtual void SpawnOthers(int /*index*/) {}
 };
 
 }  // namespace hd

@@ -67,6 +67,7 @@ GameObject* CreateEnemy(Engine& engine, const std::string& name, Vec3 position, 
         log::Error("Enemy \"{}\" cannot be made: {}", name, enemy.error());
         return nullptr;
     }
+    log::Info("Made enemy {}", name);
     return *enemy;
 }
 

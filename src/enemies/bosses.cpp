@@ -76,11 +76,7 @@ void BossZombie::SetMoveJump(int value) {
 }
 
 void BossZombie::JumpAttack() {
-    if (jumpAttack.particle) (void)jumpAttack.particle->Instantiate(engine(), transform().position(), Quat(1, 0, 0, 0));
-    jumpAttack.AudioPlay();
-    if (!_target || !jumpAttack.MayAttack(Distance())) return;
-    if (IDamage* victim = DamageReceiverOf(*_target).get())
-        victim->DamageMessage(jumpAttack.damage.GetCount(random()), KillerRef(this), false);
+    Land(jumpAttack);
 }
 
 void BossZombie::Swiping() {
@@ -354,7 +350,10 @@ void BossRaider::EndCalling() {
 }
 
 Routine BossRaider::IInstantiate(std::vector<Vec3> points, Ref<GameObject> target) {
-    if (waveFriends.friends.empty()) co_return;
+    if (waveFriends.friends.empty()) {
+        log::Error("{}: no waves to call", gameObject().name());
+        co_return;
+    }
     if (waveFriends.curentWave >= int(waveFriends.friends.size())) waveFriends.curentWave = 0;
     const Friend wave = waveFriends.friends[size_t(waveFriends.curentWave)];
     waveFriends.curentWave = (waveFriends.curentWave + 1) % int(waveFriends.friends.size());

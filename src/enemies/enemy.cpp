@@ -16,6 +16,7 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/decals.h"
 #include "platform/render/outline.h"
 #include "platform/resources/resources.h"
 #include "player/player.h"
@@ -249,6 +250,10 @@ void Enemy::Awake() {
         o.AddComponent<HitBox>().SetHitBox(gameObject());
     }
     MakeBody();
+    if (!gameObject().GetComponent<GroundShadow>()) {
+        const auto* capsule = gameObject().GetComponent<CapsuleCollider>();
+        gameObject().AddComponent<GroundShadow>().radius = capsule ? capsule->radius() * 1.5f : 0.45f;
+    }
     const AudioMix& voice = VoiceOf(gameObject().name());
     for (AudioMix* mix : {&hurt, &death, &call})
         if (mix->shotAudio.empty()) *mix = voice;
@@ -344,6 +349,19 @@ void Enemy::_SetSpawnPoint(int x, int z) {
     StartRoutine(AttachToChunk());
 }
 
+void Enemy::ShareTarget() {
+    if (!EnemiesOnline() || sharedTarget_ == _target) return;
+    sharedTarget_ = _target;
+    const Player* p = targetPlayer();
+    CallRemote(int(CallTarget::Others), "_SetTarget", {p ? EnemyNetwork::Current()->PlayerId(*p) : -1});
+}
+
+void Enemy::_SetTarget(int player) {
+    EnemyNetwork* net = EnemyNetwork::Current();
+    Player* p = net ? net->PlayerById(player) : nullptr;
+    _target = p ? &p->gameObject() : nullptr;
+}
+
 bool Enemy::RoomClosed() const {
     return curentRoom && !curentRoom->isOpened;
 }
@@ -360,6 +378,7 @@ void Enemy::Update() {
         FollowStream(engine().time().deltaTime);
         return;
     }
+    ShareTarget();
     const Vec3 position = transform().position();
     const Vec3 home = SpawnPosition - position;
     const float d2 = glm::dot(home, home);
@@ -598,6 +617,21 @@ void Enemy::DamageMessage(float damage, KillerRef killer, bool /*boom*/) {
     if (EnemiesOnline()) CallRemote(int(CallTarget::Others), "_showDamage", {d});
     _showDamage(d);
     if (!_target && !die) FindTarget(radiusFindTarget);
+}
+
+void Enemy::Land(const ParticleSettingAttack& attack) {
+    if (attack.particle) (void)attack.particle->Instantiate(engine(), transform().position(), Quat(1, 0, 0, 0));
+    attack.AudioPlay();
+    if (_target && attack.MayAttack(Distance())) HurtTarget(attack.damage.GetCount(random()), "lands on");
+}
+
+void Enemy::HurtTarget(float damage, std::string_view how) {
+    IDamage* victim = _target ? DamageReceiverOf(*_target).get() : nullptr;
+    if (!victim) return;
+    const Player* p = targetPlayer();
+    const float before = p ? p->health : 0;
+    victim->DamageMessage(damage, KillerRef(this), false);
+    if (p && p->health < before) log::Info("{} {} the player ({:.1f} damage)", gameObject().name(), how, before - p->health);
 }
 
 void Enemy::_DamageMessage(float damage) {

@@ -173,6 +173,9 @@ public:
 
     // Remote-call receivers.
     void _SetSpawnPoint(int x, int z);
+    /// The simulating peer's target (a character's network number; -1 none), so the copy's
+    /// landings and hooks find the player they are aimed at.
+    void _SetTarget(int player);
     void _DamageMessage(float damage);
     void _showDamage(int damage);
     void _dead();
@@ -216,6 +219,11 @@ protected:
     Random& random() const;
     float Distance() const;
     void CallRemote(int target, const std::string& method, nlohmann::ordered_json args, bool buffered = false);
+    /// A landing: its effect and sound, and its damage to the target inside the band.
+    void Land(const ParticleSettingAttack& attack);
+    /// Hurts the target; a hit that takes health is logged ("<name> <how> the player").
+    /// Only the target's own peer takes the health: a copy of a character ignores hits.
+    void HurtTarget(float damage, std::string_view how);
 
 private:
     Routine AttachToChunk();
@@ -223,6 +231,8 @@ private:
     bool RoomClosed() const;
     void MakeBody();
     void FollowStream(float dt);
+    void ShareTarget();
+    Ref<GameObject> sharedTarget_;
     Outline* outline_ = nullptr;
     bool removed_ = false;
     int lastNetworkType_ = -1;

@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "enemies/asset_bundle_enemy.h"
+#include "enemies/bosses.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_weapons.h"
 #include "enemies/raiders.h"
@@ -79,6 +80,12 @@ void CheckTemplate(Engine& engine, const Template& t, const InventoryScript& cat
     else if (auto table = LootTable::Load(enemy->lootTable, catalogue); !table)
         errors.push_back(fmt::format("Enemy/{}: {}", name, table.error()));
     CheckController(name, enemy->anim, errors);
+    // Each wave the raider boss calls draws its members' exits by index: none may be empty.
+    if (auto* boss = dynamic_cast<BossRaider*>(enemy)) {
+        if (boss->waveFriends.friends.empty()) errors.push_back(fmt::format("Enemy/{}: no waves to call", name));
+        for (const Friend& wave : boss->waveFriends.friends)
+            if (wave.friends.empty()) errors.push_back(fmt::format("Enemy/{}: a wave without members", name));
+    }
     if (auto* raider = dynamic_cast<SimpleRaider*>(enemy)) {
         if (raider->weapons.empty()) errors.push_back(fmt::format("Enemy/{}: a raider needs firearms", name));
         for (const Ref<GameObject>& w : raider->weapons) {

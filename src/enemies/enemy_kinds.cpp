@@ -43,12 +43,7 @@ void ZombieKind::NextMove() {
 }
 
 void ZombieKind::JumpAttack() {
-    if (jumpAttack.particle) (void)jumpAttack.particle->Instantiate(engine(), transform().position(), Quat(1, 0, 0, 0));
-    jumpAttack.AudioPlay();
-    if (!_target) return;
-    if (!jumpAttack.MayAttack(Distance())) return;
-    if (IDamage* victim = DamageReceiverOf(*_target).get())
-        victim->DamageMessage(jumpAttack.damage.GetCount(random()), KillerRef(this), false);
+    Land(jumpAttack);
 }
 
 // --- kinds --------------------------------------------------------------------------------

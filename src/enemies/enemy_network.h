@@ -28,6 +28,10 @@ public:
     virtual float sendRate() const = 0;
     /// The characters of the room's players (the online controller's list).
     virtual std::vector<Player*> Players() const = 0;
+    /// The number every peer knows a player's character by (-1: none), and back; how the
+    /// simulating peer names an enemy's target to the copies.
+    virtual int PlayerId(const Player& player) const = 0;
+    virtual Player* PlayerById(int id) const = 0;
     /// Sends the remote call `method` ("_DamageMessage") on `enemy` with `args`; the receivers
     /// call the method of the same name. Buffered calls reach peers that join later too.
     virtual void Call(Component& enemy, CallTarget target, const std::string& method, nlohmann::ordered_json args,

@@ -47,6 +47,7 @@ void Enemy::Register(Registry& r) {
         .Field("controller", &Enemy::controller)
         .Method("_SetSpawnPoint", &Enemy::_SetSpawnPoint)
         .Method("_DamageMessage", &Enemy::_DamageMessage)
+        .Method("_SetTarget", &Enemy::_SetTarget)
         .Method("_showDamage", &Enemy::_showDamage)
         .Method("_dead", &Enemy::_dead)
         .Method("_switchOnLoot", static_cast<void (Enemy::*)()>(&Enemy::_switchOnLoot))

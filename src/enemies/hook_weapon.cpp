@@ -66,13 +66,15 @@ void HookWeapon::Release() {
 }
 
 void HookWeapon::OnTriggerEnter(Collider& other) {
-    // One catch per throw: a second player the hook passes is left alone.
+    // One catch per throw: a second player the hook passes is left alone. The hook flies on
+    // every peer and each catches only its own player: a character's copy follows its owner.
     if (!onAttack_ || hooked || !other.gameObject().CompareTag("Player")) return;
     auto* p = other.gameObject().GetComponentInParent<Player>();
-    if (!p || p->die) return;
+    if (!p || p->die || p->IsRemoteCopy()) return;
     player = p;
     hooked = true;
     p->StartHook(gameObject(), speedMove);
+    log::Info("{} hooks the player", owner.component() ? owner.component()->gameObject().name() : gameObject().name());
     if (IDamage* victim = DamageReceiverOf(p->gameObject()).get())
         victim->DamageMessage(damage.GetCount(engine().random()), owner, false);
 }

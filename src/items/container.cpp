@@ -174,10 +174,8 @@ void OtherCombineInventory::Use() {
         ShowObjectInventory();
         return;
     }
-    std::weak_ptr<OtherCombineInventory> self = weak_from_this();
-    player->StartUsing(timeWaitOpen(), player->Position(), [self] {
-        if (auto group = self.lock()) group->ShowObjectInventory();
-    });
+    // The HUD picks a new group every frame: the timed use keeps this one until it opens.
+    player->StartUsing(timeWaitOpen(), player->Position(), [self = shared_from_this()] { self->ShowObjectInventory(); });
 }
 
 void OtherCombineInventory::ShowObjectInventory() {

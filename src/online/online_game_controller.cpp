@@ -8,7 +8,6 @@
 #include "platform/core/log.h"
 #include "openworld/day_manager.h"
 #include "openworld/procedural_open_world.h"
-#include "player/level_spawn.h"
 #include "player/player.h"
 
 #include <algorithm>
@@ -40,11 +39,6 @@ void OnlineGameController::Awake() {
     view->RegisterRpc("MoveToScene", [this](const net::NetArgs& args, const net::MessageInfo& info) {
         if (const std::string* level = Text(args)) MoveToScene(*level, info.senderActor);
     });
-    view->RegisterRpc("_Explode", [](const net::NetArgs& args, const net::MessageInfo& info) {
-        const auto* barrel = args.size() == 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
-        if (!barrel) return log::Error("\"_Explode\" from player {} is not (barrel); refused", info.senderActor);
-        if (ProceduralOpenWorld* world = Core::openWorldMap.get()) world->_ExplodeBarrel(*barrel);
-    });
     view->RegisterRpc("_SetActiveMonument", [this](const net::NetArgs& args, const net::MessageInfo& info) {
         const auto* index = args.size() == 2 ? std::get_if<int32_t>(&args[0]) : nullptr;
         const auto* value = args.size() == 2 ? std::get_if<bool>(&args[1]) : nullptr;
@@ -59,30 +53,12 @@ void OnlineGameController::Awake() {
             return log::Error("\"_DisconnectPlayer\" from player {}, who is not the master, ignored", info.senderActor);
         _DisconnectPlayer();
     });
-    view->RegisterRpc("_Spawn", [this](const net::NetArgs& args, const net::MessageInfo& info) {
-        const int32_t* index = args.size() == 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
-        if (index) _Spawn(*index, info.senderActor);
-    });
     view->RegisterRpc("_LootContainer", [this](const net::NetArgs& args, const net::MessageInfo& info) {
         if (const std::string* key = Text(args)) loot_.Claim(*key, info.senderActor);
     });
     SetContainerOpenedListener([this](ObjectInventory& crate) {
         if (net::NetworkView* own = ViewOf(*this)) loot_.Opened(crate, *own);
     });
-}
-
-void OnlineGameController::SpawnOthers(int index) {
-    net::NetworkView* view = ViewOf(*this);
-    if (view && service_.isMasterClient() && !service_.offlineMode())
-        service_.Rpc(*view, "_Spawn", net::RpcTarget::Others, {int32_t(index)});
-}
-
-void OnlineGameController::_Spawn(int index, int sender) {
-    if (sender != service_.masterActor()) return log::Error("_Spawn from player {} ignored: only the master sends it", sender);
-    // Only a level that is built may place the player; one that is still loading spawns it
-    // itself when it is ready.
-    SpawnPlayer* spawn = Core::loading ? nullptr : engine().FindComponent<SpawnPlayer>();
-    if (spawn && !spawn->spawned()) spawn->_Spawn(index);
 }
 
 void OnlineGameController::Start() { StartRoutine(RefreshEvery2Seconds()); }
@@ -211,10 +187,6 @@ void OnlineGameController::Update() {
 void OnlineGameController::SetActiveMonument(int index, bool value) {
     if (net::NetworkView* view = ViewOf(*this))
         service_.Rpc(*view, "_SetActiveMonument", net::RpcTarget::MasterClient, {int32_t(index), value});
-}
-
-void OnlineGameController::ExplodeBarrel(int barrel) {
-    if (net::NetworkView* view = ViewOf(*this)) service_.Rpc(*view, "_Explode", net::RpcTarget::All, {int32_t(barrel)});
 }
 
 void OnlineGameController::OnStartCreateRooms() { service_.SetRoomProperties({{"isCreated", false}}); }

@@ -41,7 +41,6 @@ public:
 
     void WaitOtherPlayer(const std::string& nameLevel) override;
     void RemoveWaitingPlayer(const std::string& nameLevel) override;
-    void SpawnOthers(int index) override;
     /// Read from the master's room property "Waiting", so every peer can show it.
     std::vector<WaitingPlayer> WaitingFor(const std::string& nameLevel) const override;
     std::string requestedLevel() const override { return requested_; }
@@ -51,8 +50,6 @@ public:
     void OnCreateOpenWorld(int indexMap);
     /// Asks the master to switch a monument of the open world on or off.
     void SetActiveMonument(int index, bool value);
-    /// Tells every peer (this one too) that the open world's barrel `barrel` explodes.
-    void ExplodeBarrel(int barrel);
     /// Master: "isCreated" false while a shelter floor is generated.
     void OnStartCreateRooms();
     /// Master: "isCreated" true and the floor's layout as "Rooms".
@@ -80,8 +77,6 @@ private:
     void AddDictionaryWaitScene(const std::string& level, int sender);
     void _RemoveWaitingPlayer(const std::string& level, int sender);
     void MoveToScene(const std::string& level, int sender);
-    /// Taken only from the master; the level's spawn checks the index.
-    void _Spawn(int index, int sender);
     /// Master: moves the room when every player present waits for the same level, and
     /// publishes who waits.
     void CheckWaiting();

@@ -47,6 +47,7 @@ public:
     void LoadLevelForRoom(const std::string& level) override { service_.LoadLevel(level); }
     void SetRoomVisible(bool visible) override { service_.SetRoomVisible(visible); }
     void InstantiateRoomObject(const std::string& resourceName, Vec3 position, Quat rotation) override;
+    void GoOffline() override { service_.SetOfflineMode(true); }
 
     void Awake() override;
     void OnDestroy() override;

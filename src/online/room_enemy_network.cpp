@@ -15,8 +15,9 @@ namespace hd {
 namespace {
 
 /// Calls the simulating peer sends to the copies; a copy takes them only from the master.
-constexpr std::array kFromMaster{"_SetSpawnPoint", "_showDamage",     "_dead",         "_AnimSetFloat", "_AnimSetBool",
-                                 "_AnimSetInt",    "_AnimSetTrigget", "_AnimSetSpeed", "_InitWeapon"};
+constexpr std::array kFromMaster{"_SetSpawnPoint", "_showDamage",     "_dead",         "_AnimSetFloat",
+                                 "_AnimSetBool",   "_AnimSetInt",     "_AnimSetTrigget", "_AnimSetSpeed",
+                                 "_InitWeapon",    "_SetTarget"};
 
 net::RpcTarget ToRpcTarget(CallTarget target) {
     switch (target) {
@@ -100,6 +101,18 @@ bool RoomEnemyNetwork::isMine(const Component& enemy) const {
 
 std::vector<Player*> RoomEnemyNetwork::Players() const {
     return Player::Characters();
+}
+
+int RoomEnemyNetwork::PlayerId(const Player& player) const {
+    const net::NetworkView* view = ViewOf(player);
+    return view ? int(view->viewId()) : -1;
+}
+
+Player* RoomEnemyNetwork::PlayerById(int id) const {
+    if (id < 0) return nullptr;
+    for (Player* p : Player::Characters())
+        if (const net::NetworkView* view = ViewOf(*p); view && int(view->viewId()) == id) return p;
+    return nullptr;
 }
 
 void RoomEnemyNetwork::Call(Component& enemy, CallTarget target, const std::string& method,

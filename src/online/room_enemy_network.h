@@ -19,6 +19,8 @@ public:
     bool isMine(const Component& enemy) const override;
     float sendRate() const override { return float(service_.sendRate()); }
     std::vector<Player*> Players() const override;
+    int PlayerId(const Player& player) const override;
+    Player* PlayerById(int id) const override;
     void Call(Component& enemy, CallTarget target, const std::string& method, nlohmann::ordered_json args,
               bool buffered) override;
     GameObject* InstantiateSceneObject(const std::string& resource, Vec3 position, Quat rotation) override;

@@ -71,8 +71,10 @@ void WorldItemNetwork::DropItem(const FastItem& item) {
     if (!pickUp_) return;
     pickUp_->DropItem(item);
     SetFalling(gameObject(), true);
+    // Buffered, so a peer that joins later sees what the pick-up holds; the server drops the
+    // call with the object when it is picked up.
     if (net::NetworkView* view = RoomView(view_))
-        view->service()->Rpc(*view, "_DropItem", net::RpcTarget::Others, {Core::ToByteArray(&item)});
+        view->service()->Rpc(*view, "_DropItem", net::RpcTarget::Others, {Core::ToByteArray(&item)}, true);
 }
 
 bool WorldItemNetwork::_DropItem(const net::Bytes& bytes) {

@@ -1,7 +1,9 @@
 #include "online/world_network.h"
 
 #include "core/core.h"
+#include "core/level_objects.h"
 #include "online/online_game_controller.h"
+#include "platform/core/log.h"
 #include "player/player.h"
 
 namespace hd {
@@ -44,8 +46,25 @@ void RoomWorldNetwork::SetActiveMonument(int index, bool value) {
         controller->SetActiveMonument(index, value);
 }
 
-void RoomWorldNetwork::SendExplode(int barrel) {
-    if (auto* controller = dynamic_cast<OnlineGameController*>(Core::onlineGame.get())) controller->ExplodeBarrel(barrel);
+void RoomWorldNetwork::ShareMonument(GameObject& monument, int placed) {
+    if (placed < 0 || placed >= 65536) return;
+    net::NetworkView* view =
+        service_.AddSceneView(monument, net::SceneViewKey(level_objects::kMonument, uint32_t(placed)));
+    if (!view) return;
+    // Whether it shows is the master's word (it counts the peers' requests).
+    view->RegisterRpc("_SetActive", [this, &monument](const net::NetArgs& args, const net::MessageInfo& info) {
+        const bool* shown = net::ArgAt<bool>(args, 0);
+        if (!shown || args.size() != 1 || info.senderActor != service_.masterActor())
+            return log::Error("\"_SetActive\" for monument {} from player {} ignored: only the master's (shown) counts",
+                              monument.name(), info.senderActor);
+        monument.SetActive(*shown);
+    });
+}
+
+void RoomWorldNetwork::MonumentShown(GameObject& monument, bool shown) {
+    net::NetworkView* view = monument.GetComponent<net::NetworkView>();
+    if (view && view->service() && inRoom() && isMaster())
+        service_.Rpc(*view, "_SetActive", net::RpcTarget::Others, {shown}, true);
 }
 
 std::vector<Vec3> RoomWorldNetwork::OtherPlayers() const {

@@ -18,7 +18,8 @@ public:
     void OnCreateOpenWorld(int indexMap) override;
     GameObject* InstantiateSceneObject(const std::string& resource, Vec3 position, Quat rotation) override;
     void SetActiveMonument(int index, bool value) override;
-    void SendExplode(int barrel) override;
+    void ShareMonument(GameObject& monument, int placed) override;
+    void MonumentShown(GameObject& monument, bool shown) override;
     std::vector<Vec3> OtherPlayers() const override;
 
 private:

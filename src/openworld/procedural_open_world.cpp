@@ -208,7 +208,8 @@ void ProceduralOpenWorld::FinishLoading() {
     Core::loading = false;
     if (GameObject* camera = SceneCamera.get()) engine().Destroy(*camera);
     ready_ = true;
-    log::Info("The open world is ready (frame {})", engine().time().frameCount);
+    log::Info("The open world is ready (frame {}): {} monuments, {} barrels", engine().time().frameCount,
+              monumentsPlaced_, barrels_);
     EventManager::OnSpawnPlayer();
 }
 
@@ -338,6 +339,7 @@ Routine ProceduralOpenWorld::CreateMonuments() {
             GameObject& object = InstantiatePiece(engine(), piece, at, Quat(1, 0, 0, 0), &cell->chunk->monumentGO->transform(), true);
             const MonumentKind& monumentKind = content->monuments.at(piece.name);
             object.AddComponent<MonumentObject>().Setup(monumentKind, services());
+            if (WorldNetwork* network = services().network()) network->ShareMonument(object, monumentsPlaced_++);
             for (Vec3 spot : monumentKind.barrels)
                 services().CreateBarrel(object.transform().TransformPoint(spot), object, barrels_++);
         }
@@ -498,14 +500,6 @@ void ProceduralOpenWorld::SetActiveMonument(MonumentObject& monument, bool value
     if (!isMaster()) monument.gameObject().SetActive(value);
 }
 
-void ProceduralOpenWorld::_ExplodeBarrel(int id) {
-    if (id < 0 || id >= barrels_) {
-        log::Error("\"_Explode\": barrel {} is not one of this world's {}; refused", id, barrels_);
-        return;
-    }
-    services().ExplodeBarrel(id);
-}
-
 void ProceduralOpenWorld::_SetActiveMonument(int index, bool value) {
     if (index < 0 || index >= int(monuments.size())) {
         log::Error("\"_SetActiveMonument\": index {} names no monument (the world has {}); refused", index,
@@ -518,6 +512,7 @@ void ProceduralOpenWorld::_SetActiveMonument(int index, bool value) {
     if (!first) entry->second += value ? 1 : -1;
     entry->second = std::max(entry->second, 0);
     monument->gameObject().SetActive(entry->second > 0);
+    if (online()) services().network()->MonumentShown(monument->gameObject(), entry->second > 0);
 }
 
 }  // namespace hd

@@ -73,10 +73,6 @@ public:
     /// The master's handler of "_SetActiveMonument"; an index outside `monuments` is refused.
     void _SetActiveMonument(int index, bool value);
 
-    /// "_Explode" from a peer: the barrel `id` explodes here; an id the world never made is
-    /// refused and logged.
-    void _ExplodeBarrel(int id);
-
     /// The other players of an online room (none offline).
     std::vector<Vec3> OtherPlayers() const;
     bool ready() const { return ready_; }
@@ -108,6 +104,7 @@ private:
     std::string failure_;
     int enemiesCreated_ = 0;
     int barrels_ = 0;
+    int monumentsPlaced_ = 0;
     // Chunk streaming: the players' squares it last looked from, and whether chunks wait to come in.
     std::vector<std::pair<int, int>> chunkSquares_;
     bool activationsLeft_ = false;

@@ -29,8 +29,11 @@ public:
     virtual GameObject* InstantiateSceneObject(const std::string& resource, Vec3 position, Quat rotation) = 0;
     /// Sends "_SetActiveMonument" (index, value) to the master.
     virtual void SetActiveMonument(int index, bool value) = 0;
-    /// Sends "_Explode" (barrel) to every peer, this one included.
-    virtual void SendExplode(int /*barrel*/) {}
+    /// A monument the world placed gets its view among the level's objects; `placed` counts
+    /// the world's monuments in the order they are made, the same on every peer.
+    virtual void ShareMonument(GameObject& /*monument*/, int /*placed*/) {}
+    /// Master: whether the monument shows, for every peer and for later joiners.
+    virtual void MonumentShown(GameObject& /*monument*/, bool /*shown*/) {}
     /// Where the other peers' players are, in the order of the room's player list.
     virtual std::vector<Vec3> OtherPlayers() const { return {}; }
 };
@@ -59,11 +62,8 @@ public:
     }
     /// Creates a barrel that explodes when shot at `position` under `parent`; null when not available.
     /// `id` counts the world's barrels in the order they are made, the same on every peer of a
-    /// room (each builds the same map), so a shot barrel is named by it.
+    /// room (each builds the same map), so it keys the barrel's view among the level's objects.
     virtual GameObject* CreateBarrel(Vec3 /*position*/, GameObject& /*parent*/, int /*id*/) { return nullptr; }
-    /// The barrel `id` explodes here ("_Explode" arrived); an id that names no barrel, or one
-    /// already gone, does nothing.
-    virtual void ExplodeBarrel(int /*id*/) {}
     /// Creates the car at `position` under `parent` (outside every chunk).
     virtual void CreateCar(Vec3 /*position*/, GameObject& /*parent*/) {}
     /// Moves the player into the shelter level `level` (the entrance was used).

@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/event_manager.h"
 #include "core/game_manager.h"
+#include "core/level_objects.h"
 #include "core/player_information_static.h"
 #include "platform/core/log.h"
 #include "platform/net/net.h"
@@ -10,6 +11,22 @@
 #include <algorithm>
 
 namespace hd {
+
+void SpawnPlayer::Awake() {
+    net::NetworkService* service = engine().FindSystem<net::NetworkService>();
+    view_ = service ? service->AddSceneView(gameObject(), net::SceneViewKey(level_objects::kSpawn, 0)) : nullptr;
+    if (!view_) return;
+    // The master's word for a peer that has not spawned yet; a level still being built spawns
+    // its player itself once it is ready.
+    view_->RegisterRpc("_Spawn", [this](const net::NetArgs& args, const net::MessageInfo& info) {
+        const int32_t* index = net::ArgAt<int32_t>(args, 0);
+        net::NetworkService* from = view_ ? view_->service() : nullptr;
+        if (!index || args.size() != 1 || !from || info.senderActor != from->masterActor())
+            return log::Error("\"_Spawn\" from player {} ignored: only the master sends it, with an index",
+                              info.senderActor);
+        if (!Core::loading && !spawned_) _Spawn(*index);
+    });
+}
 
 void SpawnPlayer::Start() {
     subscription_ = EventManager::_OnSpawnPlayer.Add([this] { Spawn(); });
@@ -41,8 +58,8 @@ void SpawnPlayer::Spawn() {
         return;
     }
     _Spawn(LocalIndex());
-    if (service->isMasterClient())
-        if (OnlineGame* game = Core::onlineGame.get()) game->SpawnOthers(0);
+    if (service->isMasterClient() && view_ && view_->service())
+        view_->service()->Rpc(*view_, "_Spawn", net::RpcTarget::Others, {int32_t(0)});
 }
 
 int SpawnPlayer::LocalIndex() const {

@@ -4,6 +4,7 @@
 // position). In a room every peer spawns its own player when its level is ready, once per
 // level; the master's "_Spawn" call only reaches a peer that has not spawned yet.
 #include "platform/core/engine.h"
+#include "platform/net/net.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     /// A random whole-unit offset of −2…1 on x and z around the point.
     bool spawnRadius = false;
 
+    /// Gives the spawn its view among the level's objects, the receiver of "_Spawn".
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -42,6 +45,7 @@ private:
     /// This peer's point: its rank among the room's players, so peers do not stand in each other.
     int LocalIndex() const;
 
+    net::NetworkView* view_ = nullptr;
     int subscription_ = 0;
     bool spawned_ = false;
 };

@@ -8,6 +8,7 @@
 #include "core/sound_manager.h"
 #include "items/inventory.h"
 #include "platform/animation/animation.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
@@ -273,10 +274,16 @@ Vec3 Player::Position() const { return transform().position(); }
 Vec3 Player::Forward() const { return transform().forward(); }
 
 void Player::AddObjects(IUsable& usable) {
-    if (std::find(nearObjects.begin(), nearObjects.end(), &usable) == nearObjects.end()) nearObjects.push_back(&usable);
+    std::erase_if(nearObjects, [](const WeakInterface<IUsable>& near) { return !near; });
+    if (std::find(nearObjects.begin(), nearObjects.end(), &usable) != nearObjects.end()) return;
+    // Every usable object is a component; its handle goes null with it.
+    if (auto near = WeakInterface<IUsable>::Of(dynamic_cast<Component*>(&usable))) nearObjects.push_back(near);
+    else log::Error("Player: a usable object that is no component cannot be held in reach");
 }
 
-void Player::RemoveObjects(IUsable& usable) { std::erase(nearObjects, &usable); }
+void Player::RemoveObjects(IUsable& usable) {
+    std::erase_if(nearObjects, [&](const WeakInterface<IUsable>& near) { return !near || near == &usable; });
+}
 
 PlayerStreamState Player::WriteState() const {
     PlayerStreamState s;

@@ -84,7 +84,8 @@ public:
     Vec3 rotDirection{0};
     Vec3 lastMove{0};
     Vec3 moveAnim{0};
-    std::vector<IUsable*> nearObjects;
+    /// Usable objects in reach, held weakly: one destroyed without leaving reach drops out.
+    std::vector<WeakInterface<IUsable>> nearObjects;
     bool die = false;
     /// Down in an online shelter, waiting for a team-mate (set on the copies of the others).
     bool wait = false;

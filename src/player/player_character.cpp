@@ -9,7 +9,10 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/render/decals.h"
 #include "platform/render/lighting.h"
+#include "platform/core/log.h"
+#include "platform/render/primitive_part.h"
 #include "platform/render/primitives.h"
 #include "platform/resources/resources.h"
 #include "player/camera_controll.h"
@@ -41,6 +44,9 @@ constexpr Part kParts[] = {
     {"ArmR", "Body", false, PrimitiveType::Limb, {0.38f, 0.15f, 0}, {0.16f, 0.55f, 0.16f}, 0},
     {"LegL", "", false, PrimitiveType::Limb, {-0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
     {"LegR", "", false, PrimitiveType::Limb, {0.14f, 0.38f, 0}, {0.2f, 0.75f, 0.2f}, 2},
+    // Fists at the ends of the arms (sized against the arms' scale: 0.13 across).
+    {"FistL", "Body/ArmL", false, PrimitiveType::Sphere, {0, -0.52f, 0}, {0.8f, 0.24f, 0.8f}, 1},
+    {"FistR", "Body/ArmR", false, PrimitiveType::Sphere, {0, -0.52f, 0}, {0.8f, 0.24f, 0.8f}, 1},
 };
 
 std::shared_ptr<Material> Colored(Color c, const char* name) {
@@ -62,6 +68,40 @@ constexpr ClothesSlot kClothesSlots[] = {
     {"Clothes/Pants", ""},        {"Clothes/Boots", ""},
 };
 
+/// Shows and hides, with its clothing model, the pieces of it worn on moving parts.
+class WornPieces : public Component {
+public:
+    std::vector<Ref<GameObject>> pieces;
+    void OnEnable() override { Show(true); }
+    void OnDisable() override { Show(false); }
+
+private:
+    void Show(bool shown) {
+        for (const Ref<GameObject>& piece : pieces)
+            if (piece) piece->SetActive(shown);
+    }
+};
+
+/// Moves a model's sleeves, trouser legs and boots onto the parts they are worn on, so they
+/// follow the limbs; their authored place and size are in the part's unscaled frame.
+void WearOnParts(GameObject& root, GameObject& model) {
+    auto& worn = model.AddComponent<WornPieces>();
+    for (WornOn* on : model.GetComponentsInChildren<WornOn>(true)) {
+        Transform* part = root.transform().Find(on->part);
+        if (!part) {
+            log::Error("{}: no body part \"{}\" to wear {} on", model.name(), on->part, on->gameObject().name());
+            continue;
+        }
+        Transform& piece = on->transform();
+        const Vec3 at = piece.localPosition(), size = piece.localScale(), s = part->localScale();
+        piece.SetParent(part, false);
+        piece.SetLocalPosition(at / s);
+        piece.SetLocalScale(size / s);
+        piece.gameObject().SetActive(false);
+        worn.pieces.emplace_back(&piece.gameObject());
+    }
+}
+
 Result<void> AddClothes(Engine& engine, GameObject& root, Player& player) {
     for (const ClothesSlot& slot : kClothesSlots) {
         Transform* parent = *slot.parent ? root.transform().Find(slot.parent) : &root.transform();
@@ -73,6 +113,7 @@ Result<void> AddClothes(Engine& engine, GameObject& root, Player& player) {
                                      Player::kClothesPerSlot)};
         for (Transform* model : models) {
             model->gameObject().SetActive(false);
+            WearOnParts(root, model->gameObject());
             player.clothesAll.emplace_back(&model->gameObject());
         }
     }
@@ -144,6 +185,7 @@ Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
     capsule.SetHeight(1.8f);
     capsule.SetCenter({0, 0.9f, 0});
 
+    root.AddComponent<GroundShadow>();
     auto& animator = root.AddComponent<Animator>();
     animator.SetController(*controller);
 

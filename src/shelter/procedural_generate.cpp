@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/mesh_merge.h"
 #include "shelter/procedural_room.h"
 
 #include <fmt/format.h>
@@ -117,8 +118,12 @@ Routine ProceduralGenerate::BuildFloor() {
     // The floor is built over three frames so that no one frame holds it all. The rooms, their
     // contents and the navigation input they give are made in one frame, before any of them
     // starts; the ground fill around them, which nothing walks on, follows.
-    ShowRooms();
-    SettingRooms();
+    {
+        // The rooms' merges combine their vertices side by side once every room is placed.
+        MergeBatch merges;
+        ShowRooms();
+        SettingRooms();
+    }
     navigation_ = services().StartNavigation(gameObject());
     co_await Wait::Frame();
     PlaceGround();
@@ -176,23 +181,26 @@ void ProceduralGenerate::ActiveNearRoom(ProceduralRoom& room) {
         const Point p = r.leaf->position();
         return IVec2(int(std::lround(float(p.x) / step)), int(std::lround(float(p.y) / step)));
     };
+    // The master makes every player's enemies, so a team-mate's room and its neighbours wake
+    // there as the local player's do; elsewhere only the local player's surroundings matter.
+    const bool everyPlayer = online() && isMaster();
     std::vector<const ProceduralRoom*> held, around;
     for (RoomPlayer* player : engine().FindComponents<RoomPlayer>())
         if (ProceduralRoom* r = player->CurentRoom()) {
             held.push_back(r);
-            if (player->IsLocalPlayer()) around.push_back(r);
+            if (player->IsLocalPlayer() || everyPlayer) around.push_back(r);
         }
     // The rooms around the local player stay awake whoever entered a room; before the local
     // player is in one, the entered room's neighbours wake.
     if (around.empty()) around.push_back(&room);
     const auto holds = [&](const ProceduralRoom* r) { return std::find(held.begin(), held.end(), r) != held.end(); };
     for (ProceduralRoom* other : rooms) {
-        if (other == &room || !other->leaf) continue;
+        if ((other == &room && !everyPlayer) || !other->leaf) continue;
         const bool near = std::any_of(around.begin(), around.end(), [&](const ProceduralRoom* r) {
             const IVec2 d = cell(*other) - cell(*r);
             return other == r || std::abs(d.x) + std::abs(d.y) == 1;
         });
-        if (near || (online() && isMaster() && holds(other)))
+        if (near || (everyPlayer && holds(other)))
             other->SetActive(true);
         else if (!holds(other))
             other->SetActive(false);

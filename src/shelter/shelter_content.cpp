@@ -130,6 +130,7 @@ void LoadPieces(const Json& json, const std::string& file, ShelterContent& conte
         if (piece.emergency && !piece.light) f.Fail("emergency", "needs \"light\": true");
         piece.stock = f.Get("stock", std::string());
         piece.gifts = f.Get("gifts", std::string());
+        piece.workbench = f.Get("workbench", false);
         piece.wayDown = f.Get("wayDown", false);
         if (const Json* boxes = f.Child("boxes", true)) {
             BuiltMesh built = BuildBoxMesh(name, ReadBoxes(*boxes, where, content, error));
@@ -153,9 +154,9 @@ void LoadPieces(const Json& json, const std::string& file, ShelterContent& conte
             f.Fail("layer", "of a loot container must be 13");
         if (error.empty() && piece.lootTable.empty() && piece.layer == kContainerLayer)
             f.Fail("lootTable", "is needed on layer 13 (loot containers)");
-        // A trader or a TV keeps its own object: merged geometry could not be used.
-        if (error.empty() && (!piece.stock.empty() || !piece.gifts.empty()) && piece.layer == kMergeLayer)
-            f.Fail("layer", "of a trader or a TV must not be the merged layer 12");
+        // A trader, a TV or a workbench keeps its own object: merged geometry could not be used.
+        if (error.empty() && (!piece.stock.empty() || !piece.gifts.empty() || piece.workbench) && piece.layer == kMergeLayer)
+            f.Fail("layer", "of a trader, a TV or a workbench must not be the merged layer 12");
         if (!error.empty()) return;
         content.pieces.emplace(name, std::move(piece));
     }

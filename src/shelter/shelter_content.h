@@ -34,6 +34,7 @@ struct Piece {
     std::string lootTable;  ///< loot containers: the loot table that fills them
     std::string stock;      ///< a trader: the loot table its stock is drawn from
     std::string gifts;      ///< a TV: the loot table its advert's gift is drawn from
+    bool workbench = false; ///< a crafting table: workbench-only recipes are made beside it
     bool light = false;     ///< carries a light source
     bool emergency = false; ///< the light is a red emergency lamp that pulses
     bool wayDown = false;   ///< the exit room's way to the next floor

@@ -36,6 +36,7 @@ GameObject& CreatePieceObject(Engine& engine, const Piece& piece, Vec3 position,
     };
     if (!piece.stock.empty()) offer(ShelterOffer::Kind::Trader, piece.stock);
     if (!piece.gifts.empty()) offer(ShelterOffer::Kind::TV, piece.gifts);
+    if (piece.workbench) offer(ShelterOffer::Kind::Workbench, "");
     if (piece.light) {
         o.AddComponent<ShelterLight>();
         // A warm lamp just under the top of the piece (the bulb).

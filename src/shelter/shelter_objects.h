@@ -19,11 +19,11 @@ public:
     static void Register(Registry& registry);
 };
 
-/// A trader's stall or a TV placed by a room; the game makes it usable: the trader's stock or
-/// the TV's advert gift is drawn from `lootTable`.
+/// A trader's stall, a TV or a workbench placed by a room; the game makes it usable: the
+/// trader's stock or the TV's advert gift is drawn from `lootTable`, a workbench opens crafting.
 class ShelterOffer : public Component {
 public:
-    enum class Kind { Trader, TV };
+    enum class Kind { Trader, TV, Workbench };
     Kind kind = Kind::Trader;
     std::string lootTable;
 };

@@ -1,6 +1,9 @@
 #include "tutorial/tutorial_objects.h"
 
+#include "items/catalogue.h"
+#include "items/container.h"
 #include "platform/animation/animation.h"
+#include "platform/core/log.h"
 #include "platform/physics/colliders.h"
 #include "platform/template/template.h"
 #include "player/player.h"
@@ -96,6 +99,21 @@ void TutorialRoom::CheckCleared() {
     FireTutorialStep(boss ? "EndTutorial" : "Marauding");
 }
 
+void TutorialCrate::Awake() {
+    if (gameObject().GetComponent<ObjectInventory>()) return;
+    auto& crate = gameObject().AddComponent<ObjectInventory>();
+    crate.nameShow = gameObject().name();
+    crate._CombineWithOther = true;
+    for (const std::string& name : items) {
+        const Item* kind = Catalogue().FindByName(name);
+        if (!kind) {
+            log::Error("The tutorial's crate names \"{}\", which is not in the catalogue", name);
+            continue;
+        }
+        crate.AddItem(kind->GetFastItem(engine().random()), true);
+    }
+}
+
 void RegisterTutorialObjects(Registry& r) {
     r.Struct<TutorialSwitch>("TutorialSwitch")
         .Field("once", &TutorialSwitch::once)
@@ -115,6 +133,7 @@ void RegisterTutorialObjects(Registry& r) {
         .Field("speed", &TutorialDoor::speed)
         .Field("col", &TutorialDoor::col)
         .Field("leaf", &TutorialDoor::leaf);
+    r.Component<TutorialCrate>("TutorialCrate").Field("items", &TutorialCrate::items);
     r.Component<TutorialRoom>("TutorialRoom")
         .Field("tutorialEnemies", &TutorialRoom::tutorialEnemies)
         .Field("boss", &TutorialRoom::boss)

@@ -85,6 +85,15 @@ private:
     void CheckCleared();
 };
 
+/// The tutorial's crate: the same contents on every run (catalogue names, one entry a unit), so
+/// its lesson (loot it, learn the recipe, craft it, buy from the trader) always works.
+class TutorialCrate : public Component {
+public:
+    std::vector<std::string> items;
+
+    void Awake() override;
+};
+
 void RegisterTutorialObjects(Registry& registry);
 
 }  // namespace hd

@@ -124,7 +124,14 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     { std::ofstream(copy / "Loot" / "Broken.json") << R"({"items": [{"item": "Item.Unobtainium"}]})"; }
     // The zombie kinds' controller keeping the leap's carry and the bosses' swipe and hook events.
     { std::ofstream(copy / "Animators" / "ZombieKinds.json") << R"({"base": "Animators/Zombie"})"; }
-    // A screen's key without its German text, and one gone from the table altogether.
+    // The raider boss with a wave that has nobody to call.
+    std::string boss = ReadFile(copy / "Enemy" / "BossRaider.json");
+    const size_t wave = boss.find("\"Raider\"", boss.find("\"waveFriends\""));
+    ASSERT_NE(wave, std::string::npos);
+    boss.erase(wave, std::string("\"Raider\"").size());
+    { std::ofstream(copy / "Enemy" / "BossRaider.json") << boss; }
+    // A screen's key without its German text, one gone from the table altogether, and a row
+    // nobody translated.
     std::string table = ReadFile(copy / "Localization.csv");
     const auto replaceLine = [&](const std::string& start, const std::string& with) {
         const size_t at = table.find("\n" + start);
@@ -133,6 +140,7 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     };
     replaceLine("Menu.Mail,", "Menu.Mail,Mail,Почта,,Posta,Courrier,Correo,Correio");
     replaceLine("Setting.Ok,", "");
+    replaceLine("Item.Cap,", "Item.Cap,Cap,Cap,Cap,Cap,Cap,Cap,Cap");
     { std::ofstream(copy / "Localization.csv", std::ios::binary) << table; }
     ProgramRun broken = RunGame("--check-content --content " + copy.string());
     EXPECT_EQ(broken.exitCode, 1) << broken.output;
@@ -144,10 +152,12 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     EXPECT_NE(broken.output.find("Enemy/Zombie: clip \"Swipe\" of Animators/ZombieKinds sends \"Swiping\""),
               std::string::npos)
         << broken.output;
+    EXPECT_NE(broken.output.find("Enemy/BossRaider: a wave without members"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("Deutsch: Menu.Mail"), std::string::npos) << broken.output;
     EXPECT_EQ(broken.output.find("English: Menu.Mail"), std::string::npos) << broken.output;
     for (const char* language : {"English", "Russian", "Espanol"})
         EXPECT_NE(broken.output.find(std::string(language) + ": Setting.Ok"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("\"Item.Cap\" is the English text in every language"), std::string::npos) << broken.output;
 }
 
 }  // namespace
@@ -182,20 +192,19 @@ TEST_F(GameProgram, WindowedRunWritesAScreenshotOfTheFloor) {
 namespace {
 
 TEST_F(GameProgram, TheMenusBotReachesEveryScreenOfAFreshProfileAtTheKeyboardAndWithThePad) {
-    for (const char* bot : {"menus", "menus-pad"}) {
+    // The trader's stock is drawn from the seed; the seeds 4 and 6 once drew no entry a new
+    // character could afford.
+    for (const auto& [bot, seed] : {std::pair{"menus", 4}, std::pair{"menus-pad", 6}}) {
         SCOPED_TRACE(bot);
         fs::remove_all(profile);
-        ProgramRun run = RunGame(std::string("--headless --bot ") + bot + " --profile " + profile.string());
+        ProgramRun run = RunGame(std::string("--headless --bot ") + bot + " --seed " + std::to_string(seed) + " --profile " +
+                                 profile.string());
         const std::string log = ReadFile(profile / "log.txt");
         EXPECT_EQ(run.exitCode, 0) << log;
         for (const char* line : {"Move to scene Store", "Menus bot: name", "Menus bot: advert coins", "Move to scene Tutorial",
+                                 "Menus bot: crafted Item.Bandage at the workbench", "Menus bot: bought stock entry",
                                  "Menus bot: every screen reached"})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-        // The trader's stock is drawn for each game: the bot buys its cheapest entry when the
-        // coins reach it.
-        EXPECT_TRUE(log.find("Menus bot: bought stock entry") != std::string::npos ||
-                    log.find("coins on hand; nothing bought") != std::string::npos)
-            << log;
         const std::string prefs = ReadFile(profile / "prefs.json");
         EXPECT_NE(prefs.find("\"Setting\""), std::string::npos) << "the settings were stored";
     }
@@ -277,8 +286,18 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RoamProgram, ::testing::Values(1, 2, 3, 4, 5));
 
 namespace {
 
-/// Runs the clear bot on each floor and seed: it exits 0, every enemy it met has one kill line,
-/// and on a boss floor the boss is among them.
+/// The templates named after `prefix` up to `end` on each line that has it, counted.
+std::map<std::string, int> Named(const std::string& log, const std::string& prefix, const std::string& end) {
+    std::map<std::string, int> names;
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+        const size_t from = at + prefix.size(), to = log.find(end, from);
+        if (to != std::string::npos && log.find('\n', from) >= to) ++names[log.substr(from, to - from)];
+    }
+    return names;
+}
+
+/// Runs the clear bot on each floor and seed: it exits 0, every enemy the game made has one
+/// kill line, and on a boss floor the boss is among them and the bot used grenades.
 void ExpectFloorsCleared(const fs::path& profile, const char* level, const char* boss, std::initializer_list<int> seeds) {
     for (int seed : seeds) {
         const std::string what = std::string(level) + " seed " + std::to_string(seed);
@@ -287,18 +306,13 @@ void ExpectFloorsCleared(const fs::path& profile, const char* level, const char*
                                  " --bot clear --profile " + profile.string());
         const std::string log = ReadFile(profile / "log.txt");
         ASSERT_EQ(run.exitCode, 0) << what << "\n" << log;
-        int kills = -1, met = -1;
-        const size_t clear = log.find("Bot: the floor is clear: ");
-        ASSERT_NE(clear, std::string::npos) << what << "\n" << log;
-        ASSERT_EQ(std::sscanf(log.c_str() + clear, "Bot: the floor is clear: %d kills of %d enemies met", &kills, &met), 2)
-            << what;
-        int lines = 0;
-        for (size_t at = log.find("Bot: killed "); at != std::string::npos; at = log.find("Bot: killed ", at + 1)) ++lines;
-        EXPECT_GT(kills, 0) << what;
-        EXPECT_EQ(kills, met) << what;
-        EXPECT_EQ(lines, kills) << what << "\n" << log;
+        ASSERT_NE(log.find("Bot: the floor is clear: "), std::string::npos) << what << "\n" << log;
+        const std::map<std::string, int> made = Named(log, "Made enemy ", "\n");
+        EXPECT_FALSE(made.empty()) << what;
+        EXPECT_EQ(Named(log, "Bot: killed ", " in "), made) << what << "\n" << log;
         if (boss) {
             EXPECT_NE(log.find(std::string("Bot: killed ") + boss + " in "), std::string::npos) << what << "\n" << log;
+            EXPECT_NE(log.find("Bot: fired a grenade at "), std::string::npos) << what << "\n" << log;
         }
     }
 }

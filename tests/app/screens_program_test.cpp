@@ -220,7 +220,7 @@ TEST(GameScreens, TheLayoutCheckFindsWhatItIsFor) {
 TEST(GameScreens, ListNamesTheScreens) {
     const std::vector<std::string> names = ScreenNames();
     for (const char* name : {"hud", "inventory", "equipment", "abilities", "crafting", "shop", "trader", "mail", "container",
-                             "setting", "keys", "tutorialPrompt", "map", "nextFloor", "advert", "achievements",
+                             "name", "gift", "rating", "setting", "keys", "tutorialPrompt", "leaveRoom", "map", "nextFloor", "advert", "achievements",
                              "leaderboard", "online", "revival", "oops", "dead"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }

@@ -1,6 +1,7 @@
 #include "app/game/shelter_loot.h"
 #include "items/catalogue.h"
 #include "items/container.h"
+#include "items/crafting.h"
 #include "platform/resources/resources.h"
 #include "shelter/shelter_objects.h"
 #include "ui/ads/watch_tv.h"
@@ -95,6 +96,19 @@ TEST(ShelterLoot, TradersAndTVsBecomeUsableWithTheirTables) {
     EXPECT_FALSE(tv.GetComponent<WatchTV>()->GetItems(engine.random()).empty());
     ASSERT_NE(brokenTv.GetComponent<WatchTV>(), nullptr);
     EXPECT_TRUE(brokenTv.GetComponent<WatchTV>()->GetItems(engine.random()).empty()) << "no table, no gift";
+}
+
+TEST(ShelterLoot, TheWorkshopsWorkbenchPieceBecomesAUsableWorkbench) {
+    Engine engine;
+    auto content = shelter::LoadShelterContent("Shelter");
+    ASSERT_TRUE(content) << content.error();
+    const auto piece = (*content)->pieces.find("Workbench");
+    ASSERT_NE(piece, (*content)->pieces.end());
+    GameObject& bench = shelter::CreatePieceObject(engine, piece->second, Vec3(0), Quat(1, 0, 0, 0));
+    FillShelterContainers(engine);
+    FillShelterContainers(engine);
+    EXPECT_EQ(bench.GetComponents<Workbench>().size(), 1u);
+    EXPECT_EQ(bench.GetComponent<ObjectInventory>(), nullptr) << "a workbench holds nothing";
 }
 
 }  // namespace

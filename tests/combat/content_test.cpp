@@ -1,4 +1,5 @@
 #include "combat/combat_content_check.h"
+#include "items/world_item.h"
 #include "support/content_copy.h"
 #include "weapon_fixture.h"
 
@@ -41,6 +42,23 @@ TEST(CombatContent, BrokenTemplatesAreReportedByName) {
         {"a bag without container",
          [](const fs::path& c) { std::ofstream(c / "Loot" / "Loot_Bag_2.json") << R"({"children": [{"name": "Model"}]})"; },
          "Loot/Loot_Bag_2: a loot bag needs"},
+        {"a firearm that would swing",
+         [](const fs::path& c) { Replace(c / "Catalogue" / "Items.json", R"("type": {"min": 10, "max": 11})", R"("type": {"min": 0, "max": 11})"); },
+         "Items/Pistol: Item.Pistol draws WeaponType 0-10; a firearm's attack needs 10 or more"},
+        {"a blade that could stand bare-handed",
+         [](const fs::path& c) { Replace(c / "Catalogue" / "Items.json", R"("type": {"min": 1, "max": 4})", R"("type": {"min": 0, "max": 4})"); },
+         "Items/Knife: Item.Knife draws WeaponType 0-3; a blade's attack needs 1-9"},
+        {"a dummy no blast can hurt",
+         [](const fs::path& c) { Replace(c / "Training" / "Dummy.json", "\"main\": true", "\"main\": false"); },
+         "Training/Dummy: 0 main hit boxes"},
+        {"a dummy part that cannot be hit",
+         [](const fs::path& c) {
+             Replace(c / "Training" / "Dummy.json", "\"children\": [", R"("children": [{"name": "Tail", "components": [{"type": "Rigidbody"}]},)");
+         },
+         "Training/Dummy: part Tail has no collider"},
+        {"a vent whose steam hurts no one",
+         [](const fs::path& c) { Replace(c / "Training" / "SteamVent.json", "\"type\": \"DamageParticles\"", "\"type\": \"LineRenderer\""); },
+         "Training/SteamVent: a vent needs DamageParticles"},
     };
     for (const auto& c : cases) {
         BrokenContent content(c.breakIt);
@@ -58,6 +76,7 @@ TEST_F(WeaponTest, AWeaponInHandIsItsTemplateShownAtFullSize) {
     EXPECT_EQ(gun->transform().parent(), &hand.transform());
     EXPECT_NEAR(gun->transform().lossyScale().x, combat::Weapon::kModelScale, 1e-4f);
     EXPECT_EQ(gun->transform().localPosition(), gun->pos);
+    EXPECT_EQ(gun->gameObject().GetComponent<ContainerItem>(), nullptr) << "the weapon in hand is no pick-up";
     ASSERT_TRUE(gun->pointShot);
     // The muzzle sits past the barrel's end, which is about the shotgun's length ahead of its stock.
     const float ahead = glm::dot(gun->MuzzlePosition() - gun->transform().position(), gun->transform().forward());

@@ -1,5 +1,10 @@
 #include "weapon_fixture.h"
+#include "combat/find_enemy.h"
+#include "platform/render/decals.h"
 #include "platform/render/line_renderer.h"
+#include "progression/abilities.h"
+
+#include <algorithm>
 
 namespace hd::testing {
 namespace {
@@ -121,6 +126,24 @@ TEST_F(WeaponTest, TheShotThatBreaksTheWeaponEndsThere) {
     EXPECT_EQ(owner->broken.size(), 1u);
 }
 
+TEST_F(WeaponTest, ShotsWearTheWeaponButNeverMendItAtTheTopAbilityLevel) {
+    Abilities abilities;
+    SetPlayerAbilities(&abilities);
+    for (int level : {0, abilities.weaponDawnAbility.GetLengtn() - 1}) {  // 0 % and 125 %
+        abilities.weaponDawnAbility.curent = level;
+        manager->setChoose(Make("Pistol", 50));
+        manager->ranged()->setting.statusMinus = 8;  // 8 - 125 % of 8 = -2
+        manager->Shoot();
+        const float left = manager->ranged()->item().status;
+        if (level == 0) {
+            EXPECT_LT(left, 50) << "a shot wears the weapon";
+        } else {
+            EXPECT_EQ(left, 50) << "above 100 % a shot costs nothing, and gives nothing back";
+        }
+    }
+    SetPlayerAbilities(nullptr);
+}
+
 TEST_F(WeaponTest, ARemoteCopyFiresHarmlessBulletsAndLosesNothing) {
     owner->remote = true;
     manager->setChoose(Make("Pistol", 50));
@@ -181,6 +204,18 @@ TEST_F(BulletTest, OnlyTheFirstBodyTouchedIsHurt) {
     Frames(10);
     EXPECT_EQ(first.hits.size() + second.hits.size(), 1u);
     EXPECT_EQ(Bullets(), 0u);
+}
+
+TEST_F(BulletTest, BulletsFlyThroughEachOther) {
+    SetUpCombatLayers(physics);  // as the game does when it starts
+    Receiver& ahead = Target({0, 1, 14});
+    Receiver& behind = Target({0, 1, -4});
+    Frames(1);
+    Fire({0, 1, 0}, {0, 0, 40});
+    Fire({0, 1, 10}, {0, 0, -40});  // head-on along the same line
+    Frames(40);
+    EXPECT_EQ(ahead.hits.size(), 1u);
+    EXPECT_EQ(behind.hits.size(), 1u);
 }
 
 TEST_F(BulletTest, StopVolumesEndABulletAndOtherTriggersLetItPass) {
@@ -248,6 +283,47 @@ TEST_F(BulletTest, AGrenadeGoesOffOnTheGroundAtItsFirstContact) {
     ASSERT_EQ(target.hits.size(), 1u);
     EXPECT_EQ(target.hits[0].damage, 30);
     EXPECT_TRUE(target.hits[0].boom);
+}
+
+TEST_F(BulletTest, ShotsLeaveHolesInWhatStandsStillAndBloodOnTheGroundUnderTheHurt) {
+    GameObject& ground = engine.CreateObject("Ground");
+    ground.AddComponent<BoxCollider>().SetSize({50, 1, 50});
+    ground.transform().SetPosition({0, -0.5f, 0});
+    GameObject& wall = engine.CreateObject("Wall");
+    wall.AddComponent<BoxCollider>().SetSize({4, 4, 1});
+    wall.transform().SetPosition({0, 2, 10});
+    GameObject& crate = engine.CreateObject("Crate");
+    crate.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+    crate.AddComponent<Rigidbody>();
+    crate.transform().SetPosition({-6, 0.5f, 5});
+    Target({6, 1, 5}, {1, 2, 1});
+    Frames(1);
+    Fire({0, 1, 0}, {0, 0, 40});
+    Fire({-6, 0.5f, 0}, {0, 0, 40});
+    Fire({6, 1, 0}, {0, 0, 40});
+    Frames(30);
+    std::vector<Decal> marks = DecalPool::In(engine).decals();
+    ASSERT_EQ(marks.size(), 2u) << "a hole in the wall and blood; the loose crate keeps none";
+    std::sort(marks.begin(), marks.end(), [](const Decal& a, const Decal& b) { return a.kind < b.kind; });
+    EXPECT_EQ(marks[0].kind, DecalKind::bulletHole);
+    EXPECT_NEAR(marks[0].position.z, 9.5f, 0.1f) << "on the face the shot came from";
+    EXPECT_NEAR(marks[0].normal.z, -1, 0.01f);
+    EXPECT_EQ(marks[1].kind, DecalKind::blood);
+    EXPECT_NEAR(marks[1].position.y, 0, 0.05f) << "on the ground, not on the victim";
+    EXPECT_NEAR(marks[1].normal.y, 1, 0.01f);
+}
+
+TEST_F(BulletTest, ABlastScorchesTheGroundUnderIt) {
+    GameObject& ground = engine.CreateObject("Ground");
+    ground.AddComponent<BoxCollider>().SetSize({50, 1, 50});
+    ground.transform().SetPosition({0, -0.5f, 0});
+    Frames(1);
+    SetOffExplosion(engine, "Effects/Explosion", {3, 1, 0}, 10, owner, true);
+    const auto& marks = DecalPool::In(engine).decals();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].kind, DecalKind::scorch);
+    EXPECT_NEAR(marks[0].position.x, 3, 1e-3f);
+    EXPECT_NEAR(marks[0].position.y, 0, 0.05f);
 }
 
 }  // namespace

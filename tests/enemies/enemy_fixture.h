@@ -36,6 +36,12 @@ public:
     bool isMaster() const override { return master; }
     float sendRate() const override { return 20; }
     std::vector<Player*> Players() const override { return players; }
+    /// A player is known by its place in `players`.
+    int PlayerId(const Player& p) const override {
+        const auto it = std::find(players.begin(), players.end(), &p);
+        return it == players.end() ? -1 : int(it - players.begin());
+    }
+    Player* PlayerById(int id) const override { return id >= 0 && id < int(players.size()) ? players[size_t(id)] : nullptr; }
     void Call(Component&, CallTarget target, const std::string& method, nlohmann::ordered_json args,
               bool) override {
         sent.push_back({target, method, std::move(args)});

@@ -279,6 +279,57 @@ TEST_F(RaidersAndBosses, WithoutATargetTheLeapAndTheHookDoNothing) {
     EXPECT_FALSE(bool(mutant.attackState));
 }
 
+TEST_F(RaidersAndBosses, TheMasterNamesItsTargetAndTheCopysLandingAndHookReachThatPlayer) {
+    test::FakeEnemyNetwork net;
+    net.players = {player};
+    EnemyNetwork::SetCurrent(&net);
+    const auto named = [&] {
+        std::vector<int> ids;
+        for (const auto& s : net.sent)
+            if (s.method == "_SetTarget") ids.push_back(s.args[0].get<int>());
+        return ids;
+    };
+    // The simulating peer tells the copies each change of target, once.
+    auto& master = Spawn<BossZombie>("BossZombie");
+    master._target = &player->gameObject();
+    Frames(3);
+    master._target = nullptr;
+    Frames(2);
+    EXPECT_EQ(named(), (std::vector<int>{0, -1}));
+    engine.Destroy(master.gameObject());
+    Frames(1);
+
+    // A copy takes the named target: its landing hurts that player inside the band, and its
+    // hook flies at that player.
+    net.master = false;
+    PutPlayer({1, 0, 0});
+    auto& zombie = Spawn<BossZombie>("BossZombie");
+    zombie._SetTarget(0);
+    ASSERT_EQ(zombie.target(), &player->gameObject());
+    const float before = player->health;
+    zombie.JumpAttack();
+    EXPECT_LT(player->health, before);
+    zombie._SetTarget(7);  // no such player
+    EXPECT_EQ(zombie.target(), nullptr);
+    engine.Destroy(zombie.gameObject());
+    Frames(1);
+
+    PutPlayer({6, 0, 0});
+    auto& mutant = Spawn<BossMutant>("BossMutant");
+    mutant._SetTarget(0);
+    mutant.ThrowHook();
+    auto* hook = mutant.hookWeapon ? mutant.hookWeapon->GetComponent<HookWeapon>() : nullptr;
+    ASSERT_NE(hook, nullptr);
+    bool caught = false;
+    for (int k = 0; k < 600 && hook->thrown(); ++k) {
+        engine.Frame();
+        caught |= hook->hooked;
+    }
+    EXPECT_TRUE(caught) << "the copy's hook reaches the player it was thrown at";
+    mutant._SetTarget(-1);
+    EXPECT_EQ(mutant.target(), nullptr);
+}
+
 TEST_F(RaidersAndBosses, ABossKilledWhileItWaitsToAttackAgainStaysDown) {
     struct Case {
         const char* what;

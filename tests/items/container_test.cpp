@@ -143,6 +143,26 @@ TEST_F(Containers, GroupOfContainersActsAsOne) {
     EXPECT_EQ(group->items().size(), 0u);
 }
 
+TEST_F(Containers, AGroupOpensAfterItsTimedUseThoughTheOneWhoChoseItLetItGo) {
+    struct Screens final : InventoryScreens {
+        size_t shown = 0;
+        void ShowContainer(std::shared_ptr<OtherCombineInventory> group) override { shown = group->inventories.size(); }
+        void ShowShop(ShopInventory&) override {}
+        void ShowCrafting() override {}
+    } screens;
+    SetInventoryScreens(&screens);
+    auto& crate = MakeContainer({}, {0, 1});
+    {
+        auto group = std::make_shared<OtherCombineInventory>();
+        group->AddInventory(crate);
+        group->Use();
+    }  // the HUD picks its group afresh every frame
+    ASSERT_TRUE(player.pendingUse);
+    player.pendingUse();
+    EXPECT_EQ(screens.shown, 1u);
+    SetInventoryScreens(nullptr);
+}
+
 TEST_F(Containers, LootTablesReadFromContentNameCatalogueItems) {
     auto table = LootTable::Load("Loot/Crate", catalogue);
     ASSERT_TRUE(table) << table.error();

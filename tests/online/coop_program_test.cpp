@@ -107,9 +107,21 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     GameProcess master(Profile("a"), With(world("Anna", "41"), {"--create-room", "Plains", "--players", "2"}),
                        GameProcess::View::headless, {}, R"({"TimeOfDay": 0.5, "DayType": 1})");
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    // The joiner comes once the master's world stands, its level objects named to the room.
+    ASSERT_TRUE(master.WaitForLog("The open world is ready", 240)) << master.Log();
     GameProcess joiner(Profile("b"), With(world("Boris", "42"), {"--join-room", "Plains"}));
-    for (GameProcess* p : {&master, &joiner}) ASSERT_TRUE(p->WaitForLog("The open world is ready", 240)) << p->Log();
+    ASSERT_TRUE(joiner.WaitForLog("The open world is ready", 240)) << joiner.Log();
     const std::string hosted = master.Log(), joined = joiner.Log();
+    // Both built the same level objects under the same keys, and the server took the master's.
+    const auto levelObjects = [](const std::string& log) {
+        const std::string line = LineAfter(log, "The open world is ready");
+        return line.substr(std::min(line.find("): "), line.size()));
+    };
+    EXPECT_NE(levelObjects(hosted).find(" barrels"), std::string::npos) << hosted;
+    EXPECT_EQ(levelObjects(joined), levelObjects(hosted));
+    EXPECT_NE(server.Log().find("level objects named"), std::string::npos) << server.Log();
+    EXPECT_EQ(server.Log().find("Dropped SceneObjects"), std::string::npos) << server.Log();
+    EXPECT_EQ(joined.find("call _Explode for unknown object"), std::string::npos) << joined;
     EXPECT_NE(joined.find("Loading: OpenWorld.WaitServer"), std::string::npos) << joined;
     EXPECT_FALSE(LineAfter(hosted, "Load file success: ").empty()) << hosted;
     EXPECT_EQ(LineAfter(joined, "Load file success: "), LineAfter(hosted, "Load file success: ")) << joined;
@@ -190,6 +202,29 @@ TEST_F(CoopProgram, AJoinersHitsReachTheMasterWhoseEnemiesDie) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(count(master.Log(), "(Clone) died"), kills) << master.Log();
     EXPECT_EQ(count(joiner.Log(), "(Clone) died"), 0) << "a copy's death is the master's";
+}
+
+TEST_F(CoopProgram, TheMastersJumpersAndBossLandOnAndHookTheJoinerTheyAreAfter) {
+    ASSERT_NE(server.port(), 0);
+    const auto floor = [&](const std::string& nickname) {
+        return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
+                                        "--seed", "3", "--level", "Shelter5"};
+    };
+    // The master stands at the start; the joiner fights the floor's leaping mutants and its
+    // hooking boss, whose targets the master picks and whose landings and hooks play on the
+    // joiner's copies.
+    GameProcess master(Profile("a"), With(floor("Anna"), {"--frames", "100000", "--create-room", "Pit", "--players", "2"}));
+    ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
+    GameProcess joiner(Profile("b"), With(floor("Boris"), {"--join-room", "Pit", "--bot", "clear"}));
+    const auto hit = [](const std::string& log) {
+        return log.find(" lands on the player (") != std::string::npos || log.find(" hooks the player") != std::string::npos;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(240);
+    const auto ended = [&] { return joiner.Log().find("Bot: the floor is clear") != std::string::npos; };
+    while (!hit(joiner.Log()) && !ended() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(hit(joiner.Log())) << joiner.Log();
+    EXPECT_FALSE(hit(master.Log())) << "the master's own player stood apart";
 }
 
 }  // namespace

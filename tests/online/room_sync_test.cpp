@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(loaded) << loaded.error();
         InstallFactory(master);
         InstallFactory(guest);
-        ASSERT_TRUE(master.CreateRoom(server.port(), net::testing::RoomNameJson("Sync", ""), net::testing::ForPlayers(2)));
+        ASSERT_TRUE(master.CreateRoom(server.port(), net::testing::RoomNameJson("Sync", ""), net::testing::ForPlayers(4)));
         ASSERT_TRUE(guest.JoinRoom(server.port(), master.net.room()->id));
     }
 
@@ -173,10 +173,31 @@ TEST_F(RoomSync, ADroppedItemIsSharedAndPickingItUpRemovesItEverywhere) {
     EXPECT_EQ(copy->item, nails);
     EXPECT_EQ(dropped.GetComponent<ContainerItem>()->item, nails);
 
+    // A peer that joins later gets the pick-up with what it holds.
+    {
+        TestPeer late{"Clara"};
+        InstallFactory(late);
+        ASSERT_TRUE(late.JoinRoom(server.port(), master.net.room()->id));
+        ContainerItem* lateCopy = nullptr;
+        ASSERT_TRUE(PumpUntil({&master, &guest, &late}, [&] {
+            net::NetworkView* v = late.net.FindView(id);
+            lateCopy = v ? v->gameObject().GetComponent<ContainerItem>() : nullptr;
+            return lateCopy && lateCopy->visible;
+        })) << "a late joiner's copy of the pick-up stays invisible";
+        EXPECT_EQ(lateCopy->item, nails);
+    }
+
     // The master picks it up: the owner removes it for everyone.
     copy->DestroyItem();
     EXPECT_FALSE(copy->visible) << "gone at once for the one who took it";
     EXPECT_TRUE(PumpUntil({&master, &guest}, [&] { return !master.net.FindView(id) && !guest.net.FindView(id); }));
+
+    // A peer joining after that gets neither the pick-up nor its item call.
+    TestPeer after{"Dora"};
+    InstallFactory(after);
+    ASSERT_TRUE(after.JoinRoom(server.port(), master.net.room()->id));
+    PumpFor({&master, &guest, &after}, 0.5);
+    EXPECT_EQ(after.net.FindView(id), nullptr);
 }
 
 TEST(OfflineWorldItem, OutsideARoomThePickUpIsLocal) {

@@ -55,7 +55,7 @@ public:
     std::vector<Vec3> enemies;
     std::vector<Vec3> spawns;
     std::vector<std::string> barrelsUnder;
-    std::vector<int> barrelIds, exploded;
+    std::vector<int> barrelIds;
     size_t monumentsAtSpawn = 0;
     std::string failure;
     Transform* player = nullptr;
@@ -80,7 +80,6 @@ public:
         barrelIds.push_back(id);
         return nullptr;
     }
-    void ExplodeBarrel(int id) override { exploded.push_back(id); }
 };
 
 class WorldLoad : public ::testing::Test {
@@ -178,13 +177,10 @@ TEST_F(WorldLoad, OfflineLoadRunsItsStepsPlacesEnemiesOnFreeLatticePointsAndSpaw
     std::sort(barrelsExpected.begin(), barrelsExpected.end());
     std::sort(host.barrelsUnder.begin(), host.barrelsUnder.end());
     EXPECT_EQ(host.barrelsUnder, barrelsExpected) << "each monument stands its kind's barrels";
-    // Barrels are named by the order they are made in, the same on every peer; a peer's
-    // "_Explode" reaches the host only for a barrel the world made.
+    // Barrels are named by the order they are made in, the same on every peer.
     const int barrels = int(host.barrelIds.size());
     ASSERT_GT(barrels, 0);
     for (int i = 0; i < barrels; ++i) EXPECT_EQ(host.barrelIds[size_t(i)], i);
-    for (int id : {-1, barrels, 1 << 30, barrels - 1}) w._ExplodeBarrel(id);
-    EXPECT_EQ(host.exploded, std::vector<int>{barrels - 1});
     std::set<std::pair<int, int>> placed;
     for (Vec3 p : host.enemies) placed.insert({int(p.x), int(p.z)});
     // Chance 1000: exactly one enemy on every free lattice point, none elsewhere.

@@ -38,6 +38,60 @@ TEST_F(PlayerCombatTest, HitsThatDoNothing) {
     ASSERT_EQ(hud->hurts.size(), 1u);
 }
 
+TEST_F(PlayerCombatTest, TheCharacterShowsAndStreamsTheRecordsHealthEveryStep) {
+    // Healing, a revival panel and hunger change the record; the streamed value follows.
+    for (float value : {62.0f, 100.0f, 31.0f}) {
+        record->health = value;
+        Frames(1);
+        EXPECT_EQ(player->health, value);
+    }
+}
+
+TEST_F(PlayerCombatTest, AnObjectDestroyedInReachDropsOutOfTheUsableOnes) {
+    struct Usable : Component, IUsable {
+        bool CombineWithOther() const override { return false; }
+        void Use() override {}
+        void Show(bool) override {}
+    };
+    auto& kept = engine.CreateObject("Kept").AddComponent<Usable>();
+    auto& gone = engine.CreateObject("Gone").AddComponent<Usable>();
+    player->AddObjects(kept);
+    player->AddObjects(gone);
+    player->AddObjects(kept);
+    EXPECT_EQ(player->nearObjects.size(), 2u) << "each object once";
+    engine.Destroy(gone.gameObject());  // without leaving reach first
+    Frames(1);
+    ASSERT_EQ(player->nearObjects.size(), 2u);
+    EXPECT_FALSE(player->nearObjects[1]) << "a handle that went null, not a dangling pointer";
+    player->RemoveObjects(kept);
+    EXPECT_TRUE(player->nearObjects.empty()) << "the dead handle goes with the next change";
+}
+
+TEST_F(PlayerCombatTest, WalkingToAnObjectUsesItOnArrivalUnlessTheStickOrItsLossStopsTheWalk) {
+    enum class Interrupt { none, stick, targetGone };
+    for (Interrupt interrupt : {Interrupt::none, Interrupt::stick, Interrupt::targetGone}) {
+        SCOPED_TRACE(int(interrupt));
+        player->transform().SetPosition({0, 0, 0});
+        GameObject& crate = engine.CreateObject("Crate");
+        crate.transform().SetPosition({0, 0, 4});
+        int used = 0;
+        player->SetMoveTarget(crate.transform(), 1, [&] { ++used; });
+        EXPECT_EQ(player->PlayerStates(), States::MoveTarget);
+        Frames(5);
+        if (interrupt == Interrupt::stick) JoystickManager::SetAxis("Move", {1, 0}, true);
+        if (interrupt == Interrupt::targetGone) engine.Destroy(crate);
+        Frames(120);
+        JoystickManager::SetAxis("Move", {0, 0}, false);
+        EXPECT_EQ(player->PlayerStates(), States::Defolt);
+        EXPECT_EQ(used, interrupt == Interrupt::none ? 1 : 0);
+        if (interrupt == Interrupt::none) {
+            EXPECT_LT(glm::distance(player->transform().position() * Vec3(1, 0, 1), Vec3(0, 0, 4)), 1.2f);
+        }
+        if (interrupt != Interrupt::targetGone) engine.Destroy(crate);
+        Frames(1);
+    }
+}
+
 TEST_F(PlayerCombatTest, ArmourTakesItsShareInTurnAndAPieceBreaksAtExactlyZero) {
     Kind("PaddedVest").StatusCount.infinity = false;
     static_cast<Clothes&>(Kind("PaddedVest")).Armor = 20;
@@ -129,11 +183,15 @@ TEST_F(PlayerCombatTest, ADamagedOrMovedUseIsCancelled) {
     EXPECT_NE(player->PlayerStates(), States::Using);
 }
 
-TEST_F(PlayerCombatTest, AKillCountsAndScores) {
+TEST_F(PlayerCombatTest, AKillCountsAndScoresForTheLocalPlayerOnly) {
     const int score = record->score.Value();
     player->Killed(20);
     EXPECT_EQ(record->countKills, 1);
     EXPECT_GT(record->score.Value() + record->level.Value(), score);
+    player->typeNetwork = 1;  // a team-mate's copy: its own peer counts its kills
+    player->Killed(20);
+    player->typeNetwork = 0;
+    EXPECT_EQ(record->countKills, 1);
 }
 
 TEST_F(PlayerCombatTest, EquippingArmsTheCharacterAndWearReachesTheInventory) {
@@ -267,6 +325,38 @@ public:
     void SetRoomVisible(bool) override {}
     void InstantiateRoomObject(const std::string&, Vec3, Quat) override {}
 };
+
+TEST_F(PlayerCombatTest, OnlineAWeaponIsSentToTheOthersAndTakenHereClothesWaitForTheirEcho) {
+    Core::online = &engine.CreateObject("Online").AddComponent<RoomOnline>();
+    struct Sent {
+        std::string method;
+        PlayerRemoteCalls::To to;
+        bool buffered;
+    };
+    std::vector<Sent> sent;
+    player->remoteCalls.send = [&](const std::string& method, const nlohmann::ordered_json&, PlayerRemoteCalls::To to,
+                                   bool buffered) { sent.push_back({method, to, buffered}); };
+    Frames(1);
+    ASSERT_TRUE(player->weaponManager);
+    EXPECT_FALSE(player->weaponManager->weaponObj) << "bare hands to begin with";
+    player->ChangeWeapon(Give("Axe"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "_ChangeWeapon");
+    EXPECT_EQ(sent[0].to, PlayerRemoteCalls::To::others);
+    EXPECT_TRUE(sent[0].buffered) << "a player who joins later sees it too";
+    EXPECT_TRUE(player->weaponManager->weaponObj) << "taken in hand here at once";
+
+    const int jacketSlot = int(TypeClothes::jacket);
+    const FastItem jacket = Give("LeatherJacket");
+    player->ChangeClothes(jacketSlot, jacket);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].method, "_ChangeClothes");
+    EXPECT_EQ(sent[1].to, PlayerRemoteCalls::To::all);
+    EXPECT_TRUE(sent[1].buffered);
+    EXPECT_FALSE(player->clothes[size_t(jacketSlot)]) << "worn when the call comes back, not twice";
+    EXPECT_TRUE(player->_ChangeClothes(jacketSlot, Core::ToByteArray(&jacket)));
+    EXPECT_TRUE(player->clothes[size_t(jacketSlot)]);
+}
 
 TEST_F(PlayerCombatTest, OnlineTheDeathScreensWaitUntilEveryoneElseIsDown) {
     Core::online = &engine.CreateObject("Online").AddComponent<RoomOnline>();

@@ -2,6 +2,7 @@
 // prop and the standalone vital signs.
 #include "combat_fixture.h"
 #include "platform/render/camera.h"
+#include "platform/render/primitive_part.h"
 #include "player/camera_controll.h"
 #include "player/camera_inventory.h"
 #include "player/ik_aim.h"
@@ -51,6 +52,37 @@ TEST_F(PlayerPartsTest, InventoryPreviewShowsTheFrontTurnsWithInputAndSwingsBack
     player->SetCameraInventory(false);
     engine.Frame();
     EXPECT_FALSE(player->cameraInventory->gameObject().activeInHierarchy());
+}
+
+TEST_F(PlayerPartsTest, WornClothesFollowTheLimbsTheySitOnAndHideWithTheirModel) {
+    // Each slot's models in IndexClothes order; jacket (slot 2), pants (3) and boots (4) put
+    // pieces on the arms and legs.
+    const int perSlot = Player::kClothesPerSlot;
+    for (int slot : {2, 3, 4}) {
+        GameObject& model = *player->clothesAll.at(size_t(slot * perSlot + 1));
+        std::vector<GameObject*> pieces;
+        for (WornOn* on : player->gameObject().GetComponentsInChildren<WornOn>(true)) pieces.push_back(&on->gameObject());
+        model.SetActive(true);
+        engine.Frame();
+        std::vector<GameObject*> shown;
+        for (GameObject* piece : pieces)
+            if (piece->activeInHierarchy()) shown.push_back(piece);
+        ASSERT_EQ(shown.size(), 2u) << "slot " << slot << ": one piece per limb";
+        for (GameObject* piece : shown) {
+            const std::string part = piece->GetComponent<WornOn>()->part;
+            Transform* limb = player->transform().Find(part);
+            ASSERT_EQ(piece->transform().parent(), limb) << piece->name() << " on " << part;
+            const Vec3 offset = glm::inverse(limb->rotation()) * (piece->transform().position() - limb->position());
+            limb->SetLocalRotation(limb->localRotation() * math::EulerDegrees({50, 0, 0}));
+            const Vec3 moved = glm::inverse(limb->rotation()) * (piece->transform().position() - limb->position());
+            EXPECT_LT(glm::distance(offset, moved), 1e-4f) << piece->name() << " keeps its place on the swinging limb";
+            const Vec3 size = piece->transform().lossyScale();
+            EXPECT_LT(glm::distance(size, Vec3(1)), 1e-3f) << piece->name() << " keeps its own size under the limb's scale";
+        }
+        model.SetActive(false);
+        engine.Frame();
+        for (GameObject* piece : shown) EXPECT_FALSE(piece->activeInHierarchy()) << piece->name();
+    }
 }
 
 TEST_F(PlayerPartsTest, RemoteCopyHasNoCameras) {

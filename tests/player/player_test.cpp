@@ -1,10 +1,16 @@
 #include "combat_fixture.h"
 #include "core/core.h"
+#include "core/game_manager.h"
+#include "core/sound_bank.h"
+#include "core/sound_manager.h"
 #include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "player/camera_controll.h"
 #include "player/player.h"
 #include "player/player_character.h"
@@ -12,6 +18,8 @@
 #include "ui/controls/controls.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace hd {
 namespace {
@@ -51,9 +59,12 @@ TEST_F(PlayerTest, WalksRelativeToTheCameraYaw) {
     EXPECT_GT(player->anim->GetFloat("Direction"), 0.9f);
 }
 
-TEST_F(PlayerTest, StandsStillWhileAScreenIsOpen) {
+TEST_F(PlayerTest, StandsStillAndHoldsNoAttackWhileAScreenIsOpen) {
     JoystickManager::SetAxis("Move", {1, 0}, true);
+    JoystickManager::SetAxis("Attack", true);
+    EXPECT_TRUE(player->AttackHeld());
     hud->screenOpen = true;
+    EXPECT_FALSE(player->AttackHeld()) << "a click on a menu is not a shot";
     const Vec3 start = player->transform().position();
     Frames(30);
     EXPECT_LT(glm::length(Flat(player->transform().position() - start)), 0.05f);
@@ -144,6 +155,73 @@ TEST_F(PlayerTest, EveryRollPressRollsAtAnyFrameRate) {
         }
     }
     JoystickManager::UsePlatformInput(nullptr);
+}
+
+TEST_F(PlayerTest, TheMouseAimSeesThroughTheRoomsTriggerVolumes) {
+    // Mouse aim on the desktop: the character turns to the floor point under the pointer. The
+    // room it stands in has a trigger volume on layer 2 and a pick-up trigger; neither stops
+    // the aim ray.
+    Input& input = engine.AddSystem<Input>(InputBindings{});
+    ASSERT_TRUE(Renderer::Create(engine, {.width = 1280, .height = 720, .headless = true}));
+    auto& manager = engine.CreateObject("GameManager").AddComponent<GameManager>(GameOptions{});
+    manager.gameSetting.plarform = Plarform::PC;
+    Core::gameManager = &manager;
+    Frames(1);
+    Core::player = player;
+    for (const auto& [at, size, layer] : {std::tuple{Vec3(0, 1.5f, 0), Vec3(30, 3, 30), 2},    // the room
+                                          std::tuple{Vec3(3, 1, 2), Vec3(4, 2, 4), 0}}) {  // a pick-up's reach
+        GameObject& volume = engine.CreateObject("Volume");
+        volume.SetLayer(layer);
+        volume.transform().SetPosition(at);
+        auto& box = volume.AddComponent<BoxCollider>();
+        box.SetSize(size);
+        box.SetIsTrigger(true);
+    }
+    Frames(2);
+
+    Camera* camera = player->cameraControll ? player->cameraControll->mainCamera : nullptr;
+    ASSERT_NE(camera, nullptr);
+    const Vec2 pointer(900, 250);
+    const Ray ray = camera->ScreenPointToRay(pointer);
+    ASSERT_LT(ray.direction.y, -0.1f);
+    const auto flatFacing = [&](float planeY) {
+        Vec3 to = ray.GetPoint((planeY - ray.origin.y) / ray.direction.y) - player->transform().position();
+        to.y = 0;
+        return glm::normalize(to);
+    };
+    const Vec3 onFloor = flatFacing(0), onVolumeTop = flatFacing(3);
+    ASSERT_LT(glm::dot(onFloor, onVolumeTop), 0.985f) << "the two aims must differ for the case to tell";
+    input.InjectMouseMove(pointer);
+    Frames(120);
+    Vec3 facing = player->transform().forward();
+    facing.y = 0;
+    EXPECT_GT(glm::dot(glm::normalize(facing), onFloor), 0.995f);
+    Core::gameManager = nullptr;
+}
+
+TEST_F(PlayerTest, WalkingPlaysFootstepsAndARollItsSound) {
+    AudioSystem& audio = InstallAudio(engine);
+    Core::sound = &SoundManager::Create(engine);
+    const auto heard = [&](const AudioMix& mix) {
+        for (const auto& voice : audio.voices())
+            for (const ClipRef& clip : mix.shotAudio)
+                if (voice.clip == clip) return true;
+        return false;
+    };
+    const AudioMix& steps = SoundBank::Get().step(Core::sound->ground());
+    JoystickManager::SetAxis("Move", {0, 1}, true);
+    bool stepped = false;
+    for (int frame = 0; frame < 120 && !stepped; ++frame) {
+        engine.Frame();
+        stepped = heard(steps);
+    }
+    EXPECT_TRUE(stepped) << "two seconds of walking without a footstep";
+    EXPECT_FALSE(heard(SoundLibrary::Get().rolling));
+    player->statusRolling = 100;
+    JoystickManager::SetAxis("Rolling", true);
+    Frames(3);
+    JoystickManager::SetAxis("Rolling", false);
+    EXPECT_TRUE(heard(SoundLibrary::Get().rolling));
 }
 
 TEST_F(PlayerTest, RemoteCopyJumpsWhenFarBehindAndSlidesWhenClose) {

@@ -138,6 +138,37 @@ TEST_F(RoomsAtRunTime, AnEnemyCountedByTwoRoomsLeavesBothWhenItDies) {
     EXPECT_TRUE(a->enemyOnRoom.empty()) << "a dead enemy is not counted";
 }
 
+TEST(RoomsOnTheMaster, ATeamMateEnteringASleepingRoomWakesItAndItsNeighboursForTheirEnemies) {
+    test::RoomProperties props;
+    test::FakeNetwork net(props, true);
+    EnemyHost host;
+    host.net = &net;
+    Engine engine;
+    ProceduralGenerate& generator = test::RunFloor(engine, "Shelter1", 1, &host);
+    ASSERT_TRUE(generator.ready());
+    engine.Frame();
+    const float step = generator.settings->offsetLeafs;
+    const auto steps = [&](const ProceduralRoom& a, const ProceduralRoom& b) {
+        const Point pa = a.leaf->position(), pb = b.leaf->position();
+        return std::abs(int(std::lround(float(pa.x - pb.x) / step))) + std::abs(int(std::lround(float(pa.y - pb.y) / step)));
+    };
+    ProceduralRoom* start = generator.rooms.front();
+    ProceduralRoom* far = nullptr;
+    for (ProceduralRoom* r : generator.rooms)
+        if (steps(*r, *start) >= 3) far = r;
+    ASSERT_NE(far, nullptr);
+    auto& player = engine.CreateObject("Player").AddComponent<FakePlayer>();
+    start->PlayerEntered(player);
+    ASSERT_FALSE(far->Content->activeSelf());
+    // The team-mate walks into the far room, which sleeps on the master.
+    auto& mate = engine.CreateObject("Mate").AddComponent<FakePlayer>();
+    mate.local = false;
+    far->PlayerEntered(mate);
+    for (ProceduralRoom* r : generator.rooms)
+        EXPECT_EQ(r->Content->activeSelf(), steps(*r, *start) <= 1 || steps(*r, *far) <= 1) << r->gameObject().name();
+    EXPECT_TRUE(far->enemiesGenerated) << "its enemies are made for the team-mate";
+}
+
 TEST(RoomsOnAnotherPeer, ANonMasterPeerMakesNoEnemiesOfItsOwn) {
     test::RoomProperties props;
     test::FakeNetwork net(props, false);

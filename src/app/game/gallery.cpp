@@ -4,6 +4,7 @@
 #include "combat/effects.h"
 #include "enemies/enemy.h"
 #include "openworld/world_content.h"
+#include "platform/animation/animation.h"
 #include "platform/core/log.h"
 #include "platform/physics/colliders.h"
 #include "platform/render/render.h"
@@ -180,13 +181,30 @@ void BuildScenes(Engine& engine) {
     b.Character(o + Vec3(-1, 0, -1), 20);
     b.Enemy("Zombie", o + Vec3(1, 0, 3), 200);
     b.Enemy("ZombieRunner", o + Vec3(-2.5f, 0, 4), 170);
+    b.Enemy("BossZombie", o + Vec3(-5, 0, 1.5f), 140);
+    // One already down: the death pose.
+    if (GameObject* fallen = b.Enemy("Raider", o + Vec3(2.8f, 0, 0.2f), 250))
+        if (auto* anim = fallen->GetComponent<Animator>()) anim->Play("Dead", 0, 1);
+    // What the fight has left so far: holes in the back wall, blood, the last blast's scorch.
+    DecalPool& marks = DecalPool::In(engine);
+    for (const Vec3 hole : {Vec3(0.6f, 1.4f, 0), Vec3(1.1f, 1.7f, 0), Vec3(0.2f, 1.1f, 0), Vec3(-2.8f, 1.6f, 0)})
+        marks.Add(DecalKind::bulletHole, o + Vec3(0, 0, 4.75f) + hole, {0, 0, -1});
+    marks.Add(DecalKind::blood, o + Vec3(1.3f, 0, 2.4f), {0, 1, 0});
+    marks.Add(DecalKind::blood, o + Vec3(-2.2f, 0, 3.3f), {0, 1, 0}, 0.5f);
+    marks.Add(DecalKind::scorch, o + Vec3(4, 0, 1), {0, 1, 0});
 
     // The cast close up, under a lamp.
     o = kScenes[3].origin;
     b.Room(o, 2, 1);
     b.Lamp(o + Vec3(0, 3.5f, -1.5f), warm, 1.8f, 12);
-    // Facing the camera: faces and eyes show.
-    b.Character(o + Vec3(-2.4f, 0, 0), 200);
+    // Facing the camera: faces and eyes show. Dressed: a coat with long sleeves, trousers,
+    // boots and a cap (each slot's model by its IndexClothes).
+    if (Player* dressed = b.Character(o + Vec3(-2.4f, 0, 0), 200)) {
+        const int perSlot = Player::kClothesPerSlot;
+        for (auto [slot, kind] : {std::pair{1, 1}, {2, 2}, {3, 1}, {4, 3}})
+            if (size_t(slot * perSlot + kind) < dressed->clothesAll.size())
+                if (GameObject* model = dressed->clothesAll[size_t(slot * perSlot + kind)].get()) model->SetActive(true);
+    }
     b.Enemy("Zombie", o + Vec3(-0.8f, 0, 0.3f), 180);
     b.Enemy("Mutant", o + Vec3(1, 0, 0.6f), 165);
     b.Enemy("Raider", o + Vec3(2.8f, 0, 0.2f), 150);
@@ -247,9 +265,17 @@ void Stage(Engine& engine, Renderer& renderer, const Scene& scene, int quality) 
     }
     if (std::string_view(scene.name) == "fight") {
         SpawnBurst(engine, Burst::muzzle, scene.origin + Vec3(-0.6f, 1.4f, 0));
-        SpawnBurst(engine, Burst::fire, scene.origin + Vec3(4, 0.5f, 1));
-        SpawnBurst(engine, Burst::smoke, scene.origin + Vec3(4, 0.8f, 1));
+        for (Burst b : {Burst::flash, Burst::fire, Burst::smoke}) SpawnBurst(engine, b, scene.origin + Vec3(4, 0.6f, 1));
         SpawnBurst(engine, Burst::blood, scene.origin + Vec3(1, 1.3f, 2.8f));
+        for (Burst b : ImpactBursts(SurfaceKind::concrete)) SpawnBurst(engine, b, scene.origin + Vec3(0.6f, 1.4f, 4.7f));
+    }
+    // The mutant has just been hit.
+    if (std::string_view(scene.name) == "characters") {
+        if (GameObject* mutant = engine.Find("Mutant")) {
+            HitFlash& flash = HitFlash::On(*mutant);
+            flash.seconds = 30;  // held for the picture
+            flash.Flash();
+        }
     }
 }
 

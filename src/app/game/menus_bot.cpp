@@ -5,6 +5,8 @@
 #include "core/core.h"
 #include "core/player_information_static.h"
 #include "items/actions.h"
+#include "items/catalogue.h"
+#include "items/inventory.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
@@ -14,13 +16,43 @@
 #include "tutorial/tutorial_controller.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/hud_view.h"
+#include "ui/hud/inventory_menu.h"
+#include "ui/hud/inventory_view.h"
 #include "ui/hud/shop_menu.h"
 #include "ui/intro/store.h"
+
+#include <algorithm>
 
 namespace hd::app {
 namespace {
 
 GameUI* CurrentHud() { return dynamic_cast<GameUI*>(Core::hud.get()); }
+
+// What the tutorial's crate holds, and what its recipe makes.
+constexpr const char* kRecipe = "Item.RecipeBandage";
+constexpr const char* kPart = "Item.Cloth";
+constexpr const char* kProduct = "Item.Bandage";
+constexpr const char* kContainerSide = "inventory/pages/inventory/right/otherInventory";
+
+PlayerInventory* Bag() { return Core::pis ? Core::pis->gameObject().GetComponent<PlayerInventory>() : nullptr; }
+
+std::string KindName(const FastItem& entry) {
+    const Item* kind = Catalogue().GetItem(entry);
+    return kind ? kind->name : std::string();
+}
+
+/// Units of the kind named `name` in the player's bag.
+int InBag(const char* name) {
+    const PlayerInventory* bag = Bag();
+    const Item* kind = Catalogue().FindByName(name);
+    return bag && kind ? bag->GetCountItem(*kind) : 0;
+}
+
+bool KnowsRecipe(const char* name) {
+    const PlayerInventory* bag = Bag();
+    return bag && std::any_of(bag->blueprints.begin(), bag->blueprints.end(),
+                              [&](const FastItem& e) { return KindName(e) == name; });
+}
 
 bool Shown(const ui::Widget* w) { return w && w->Shown(); }
 
@@ -89,6 +121,33 @@ void MenusBot::Steer(Vec2 stick) {
         }
 }
 
+bool MenusBot::Near(const GameObject& target) const {
+    const auto* player = dynamic_cast<const Player*>(Core::player.get());
+    return player && Flat(target.transform().position(), player->transform().position()) < kReach;
+}
+
+Routine MenusBot::WalkUpAndUse(const char* object, const char* step, std::string page) {
+    used_ = false;
+    Begin(std::string("walk to the ") + object);
+    const GameObject* target = engine().Find(object);
+    if (!target) co_return Fail();
+    for (;;) {
+        const auto* player = dynamic_cast<const Player*>(Core::player.get());
+        if (!player || Stalled() || Near(*target)) break;
+        Steer(StickFor(*player, target->transform().position() - player->transform().position()));
+        co_await Wait::Frame();
+    }
+    Steer(Vec2(0));
+    co_await Wait::Frame();
+    if (!Near(*target)) co_return Fail();
+    Begin(step);
+    BotKeys::Of(engine()).Tap(Press(Key::E));
+    const auto opened = [&] { return GameUI::statusHUD == GameUI::StatusHUD::inventoru && Shown(Hud(page)); };
+    co_await Wait::Until([&] { return opened() || Stalled(); });
+    if (!opened()) co_return Fail();
+    used_ = true;
+}
+
 Routine MenusBot::Play() {
     BotKeys& keys = BotKeys::Of(engine());
     const auto idle = [&] { return keys.idle() || Stalled(); };
@@ -110,6 +169,15 @@ Routine MenusBot::Play() {
         HD_TAP(*key);                                                                        \
     }                                                                                        \
     if (StepToward(*(widget))) co_return Fail();
+    // With the focus on a grid, selects its cell `index` with the arrow keys.
+#define HD_PICK(grid, index)                                                                                   \
+    HD_TAP(Key::DownArrow); /* the first cell */                                                              \
+    for (int moves = 0; moves < 60 && (grid)->selected != (index); ++moves) {                                  \
+        HD_TAP((grid)->selected % (grid)->columns < (index) % (grid)->columns   ? Key::RightArrow              \
+               : (grid)->selected % (grid)->columns > (index) % (grid)->columns ? Key::LeftArrow               \
+                                                                                : Key::DownArrow);             \
+    }                                                                                                         \
+    if ((grid)->selected != (index)) co_return Fail();
 
     Begin("intro");
     HD_AWAIT(engine().FindComponent<Store>() || CurrentHud());
@@ -205,23 +273,47 @@ Routine MenusBot::Play() {
     HD_TAP(Key::Return);
     HD_AWAIT(Core::tutorial && !Core::tutorial->hud.anyShown() && engine().time().timeScale == 1);
 
-    // The trader stands by the start: walk up to it, use it, buy the cheapest entry.
-    Begin("walk to the trader");
-    GameObject* stall = engine().Find("Trader");
-    if (!stall) co_return Fail();
-    for (;;) {
-        const auto* player = dynamic_cast<const Player*>(Core::player.get());
-        if (!player || Stalled()) co_return Fail();
-        const Vec3 to = stall->transform().position() - player->transform().position();
-        if (Flat(stall->transform().position(), player->transform().position()) < 1.8f) break;
-        Steer(StickFor(*player, to));
-        co_await Wait::Frame();
+    // The crate by the start holds a recipe and its parts: take them, learn the recipe.
+    co_await WalkUpAndUse("Crate", "crate", kContainerSide);
+    if (!used_) co_return;
+    HD_FOCUS(Hud(std::string(kContainerSide) + "/takeAll"));
+    HD_TAP(Key::Return);
+    HD_AWAIT(InBag(kRecipe) > 0 && InBag(kPart) >= 2);
+    HD_TAP(Key::Tab);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::hud);
+    Begin("learn the recipe");
+    HD_TAP(Key::Tab);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::inventoru && Shown(Hud("inventory/pages/inventory")));
+    {
+        auto* bag = static_cast<ui::ScrollList*>(Hud("inventory/pages/inventory/player/GridSlotsSystem"));
+        const std::vector<FastItem>& cells = CurrentHud()->view()->inventory().menu().slots();
+        const auto at = std::find_if(cells.begin(), cells.end(), [&](const FastItem& e) { return KindName(e) == kRecipe; });
+        if (!bag || at == cells.end()) co_return Fail();
+        const int cell = int(at - cells.begin());
+        HD_FOCUS(bag);
+        HD_PICK(bag, cell);
+        HD_TAP(Key::Return);
+        HD_FOCUS(Hud("inventory/pages/inventory/right/InfoItem/buttons/useBtn"));
+        HD_TAP(Key::Return);
+        HD_AWAIT(InBag(kRecipe) == 0 && KnowsRecipe(kRecipe));
     }
-    Steer(Vec2(0));
-    co_await Wait::Frame();
-    Begin("trader");
-    HD_TAP(Key::E);
-    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::inventoru && Shown(Hud("inventory/pages/shop/pages/trader")));
+    HD_TAP(Key::Tab);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::hud);
+
+    // The workbench opens the crafting page on the recipe learned.
+    co_await WalkUpAndUse("Workbench", "craft", "inventory/pages/crafting/infoRecipe");
+    if (!used_) co_return;
+    const int products = InBag(kProduct);
+    HD_FOCUS(Hud("inventory/pages/crafting/infoRecipe/craft"));
+    HD_TAP(Key::Return);
+    HD_AWAIT(InBag(kProduct) > products);
+    log::Info("Menus bot: crafted {} at the workbench", kProduct);
+    HD_TAP(Key::Tab);
+    HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::hud);
+
+    // The trader stands by the start: walk up to it, use it, buy the cheapest entry.
+    co_await WalkUpAndUse("Trader", "trader", "inventory/pages/shop/pages/trader");
+    if (!used_) co_return;
     Begin("trader purchase");
     auto* stock = static_cast<ui::ScrollList*>(Hud("inventory/pages/shop/pages/trader/otherSlots"));
     HD_AWAIT(stock && stock->count > 0 && CurrentHud()->view()->shop().stock().size() == size_t(stock->count));
@@ -230,25 +322,8 @@ Routine MenusBot::Play() {
     for (int i = 1; i < int(entries.size()); ++i)
         if (InventoryActions::BuyPrice(entries[size_t(i)]) < InventoryActions::BuyPrice(entries[size_t(cheapest)])) cheapest = i;
     const int coinsBefore = Core::pis ? Core::pis->coins.Value() : 0;
-    const int price = InventoryActions::BuyPrice(entries[size_t(cheapest)]);
-    // The stock is drawn anew for each game; a fresh profile's coins do not always reach it.
-    if (price > coinsBefore) {
-        log::Info("Menus bot: the trader's cheapest entry costs {}, more than the {} coins on hand; nothing bought",
-                  price, coinsBefore);
-        HD_TAP(Key::Tab);
-        HD_AWAIT(GameUI::statusHUD == GameUI::StatusHUD::hud);
-        log::Info("Menus bot: every screen reached");
-        engine().RequestQuit();
-        co_return;
-    }
     HD_FOCUS(stock);
-    HD_TAP(Key::DownArrow);  // the first entry
-    for (int moves = 0; moves < 60 && stock->selected != cheapest; ++moves) {
-        HD_TAP(stock->selected % stock->columns < cheapest % stock->columns ? Key::RightArrow
-               : stock->selected % stock->columns > cheapest % stock->columns ? Key::LeftArrow
-               : Key::DownArrow);
-    }
-    if (stock->selected != cheapest) co_return Fail();
+    HD_PICK(stock, cheapest);
     HD_TAP(Key::Return);
     HD_FOCUS(Hud("inventory/pages/shop/pages/trader/infoItem/trade"));
     HD_TAP(Key::Return);
@@ -259,6 +334,7 @@ Routine MenusBot::Play() {
 #undef HD_TAP
 #undef HD_AWAIT
 #undef HD_FOCUS
+#undef HD_PICK
 
     log::Info("Menus bot: every screen reached");
     engine().RequestQuit();

@@ -2,8 +2,9 @@
 // `--bot menus`: plays a fresh profile's first minutes at the keyboard only. It skips the
 // intro, names the character, opens every screen and page of the HUD by moving the toolkit's
 // focus (arrow keys) and pressing Enter, Tab, Escape and M, watches an advert for coins, checks
-// the settings are stored, enters the tutorial through the settings, reads its sign and walks
-// to its trader to buy the cheapest entry of the stock. `--bot menus-pad`
+// the settings are stored, enters the tutorial through the settings, reads its sign, empties its
+// crate, learns the recipe found there, crafts it at the workbench and walks to its trader to buy
+// the cheapest entry of the stock. `--bot menus-pad`
 // does the same with the game pad's buttons and cross only (the name offered is kept: a pad
 // types nothing). Exit 0, or 1 naming the step that stalled for 30 s of unscaled time.
 #include "platform/core/engine.h"
@@ -42,6 +43,12 @@ private:
     Key Press(Key keyboard) const;
     /// Walks along `stick` (screen frame) with the movement keys or the pad's left stick.
     void Steer(Vec2 stick);
+    /// Walks up to the object named `object` (within `kReach`) and uses it ("Use"): `used_`
+    /// once the game menu shows `page`; otherwise the run ends naming the step that stalled.
+    Routine WalkUpAndUse(const char* object, const char* step, std::string page);
+    bool Near(const GameObject& target) const;
+    static constexpr float kReach = 1.8f;
+    bool used_ = false;
 
     std::array<bool, 4> held_{};  // W, A, S, D
 

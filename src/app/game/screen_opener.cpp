@@ -4,6 +4,7 @@
 #include "core/game_services.h"
 #include "core/player_information_static.h"
 #include "core/seved_object_inventory.h"
+#include "core/time_manager.h"
 #include "items/catalogue.h"
 #include "items/container.h"
 #include "items/inventory.h"
@@ -16,6 +17,7 @@
 #include "ui/controls/controls.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/hud_view.h"
+#include "ui/hud/start_panels.h"
 #include "ui/online/lobby_screens.h"
 
 #include <fmt/format.h>
@@ -111,6 +113,15 @@ const std::vector<Screen>& Screens() {
                  }
              log::Error("--open-screen container: this level has no container");
          }},
+        {"name", [](Engine&, GameUI& hud) { hud.view()->startPanels().ShowName(); }},
+        {"gift",
+         [](Engine&, GameUI& hud) {
+             // A first start on a known day: pack 1 of 7.
+             using namespace std::chrono;
+             TimeManager::DataNet = local_days{year{2026} / December / 22} + hours{12};
+             if (!hud.view()->startPanels().ShowGift()) log::Error("--open-screen gift: no gift is due");
+         }},
+        {"rating", [](Engine&, GameUI& hud) { hud.view()->startPanels().ShowRating(); }},
         {"setting", [](Engine&, GameUI& hud) { hud.ShowSetting(); }},
         {"keys",
          [](Engine& engine, GameUI& hud) {
@@ -121,6 +132,11 @@ const std::vector<Screen>& Screens() {
          [](Engine& engine, GameUI& hud) {
              hud.ShowSetting();
              Press(engine, "setting/pages/main/tutorial");
+         }},
+        {"leaveRoom",
+         [](Engine&, GameUI& hud) {
+             hud.ShowSetting();
+             hud.ShowExitOnline();
          }},
         {"map",
          [](Engine&, GameUI& hud) {

@@ -2,6 +2,7 @@
 
 #include "items/catalogue.h"
 #include "items/container.h"
+#include "items/crafting.h"
 #include "items/loot.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -36,9 +37,14 @@ void AddContents(GameObject& object, const std::optional<LootTable>& table) {
     inventory._CombineWithOther = true;
 }
 
-/// A trader's stall or a TV of a room becomes usable: a stock, or an advert with a gift.
+/// A trader's stall, a TV or a workbench of a room becomes usable: a stock, an advert with a
+/// gift, or the crafting page.
 void MakeOffer(shelter::ShelterOffer& offer, std::map<std::string, std::optional<LootTable>>& tables) {
     GameObject& object = offer.gameObject();
+    if (offer.kind == shelter::ShelterOffer::Kind::Workbench) {
+        if (!object.GetComponent<Workbench>()) object.AddComponent<Workbench>();
+        return;
+    }
     if (offer.kind == shelter::ShelterOffer::Kind::Trader) {
         if (!object.GetComponent<ShopInventory>()) MakeTrader(object, offer.lootTable);
         return;

@@ -12,13 +12,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace hd::app {
 namespace {
 
 /// Keys the screens look up as they go rather than hold in a widget.
 std::vector<std::string> KeysLookedUpByCode() {
     std::vector<std::string> keys = {"Inventory.DefebrillatorUse", "Craft.NonWeight", "Craft.NonWoktbrench", "Mail.Full",
-                                     "Craft.FixAction", "Menu.SaveName", "Setting.TutorialPrompt"};
+                                     "Craft.FixAction", "Menu.SaveName", "Setting.TutorialPrompt",
+                                     "Setting.LeaveRoomPrompt"};
     for (const auto& category : AbilitiesMenu::Categories())
         for (const AbilitiesMenu::Entry& e : category) keys.push_back(std::string(e.key) + ".Info");
     for (int i = 1; i <= LoadingView::kTipCount; ++i) keys.push_back("Tip." + std::to_string(i));
@@ -40,6 +44,23 @@ std::vector<std::string> TextGaps(const std::vector<std::string>& keys) {
     return gaps;
 }
 
+std::vector<std::string> UntranslatedKeys() {
+    const auto& table = LocalizationManager::Dictionary();
+    const auto english = table.find("English");
+    if (english == table.end() || table.size() < 2) return {};
+    std::vector<std::string> keys;
+    for (const auto& [key, text] : english->second) {
+        if (key.starts_with("Language.")) continue;
+        if (std::none_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); })) continue;
+        const bool same = std::all_of(table.begin(), table.end(), [&](const auto& language) {
+            const auto row = language.second.find(key);
+            return row != language.second.end() && row->second == text;
+        });
+        if (same) keys.push_back(key);
+    }
+    return keys;
+}
+
 std::vector<std::string> CheckScreenTexts() {
     LocalizationManager::Clear();
     LocalizationManager::Read();
@@ -59,6 +80,8 @@ std::vector<std::string> CheckScreenTexts() {
     engine.CreateObject("LoadingView").AddComponent<LoadingView>();
     engine.CreateObject("Store").AddComponent<Store>();
     engine.Frame();
+    for (const std::string& key : UntranslatedKeys())
+        errors.push_back(fmt::format("Localization: \"{}\" is the English text in every language", key));
     std::set<std::string> keys = ui::TextKeys(ui::UiSystem::Of(engine).ui().root());
     for (std::string& key : KeysLookedUpByCode()) keys.insert(std::move(key));
     for (const std::string& gap : TextGaps({keys.begin(), keys.end()}))

@@ -1,5 +1,6 @@
 #include "app/game/training.h"
 
+#include "combat/combat_types.h"
 #include "combat/damage_particles.h"
 #include "combat/training_dummy.h"
 #include "core/core.h"
@@ -8,8 +9,6 @@
 #include "items/world_item.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
-#include "platform/render/particles.h"
-#include "platform/render/primitives.h"
 #include "app/game/shelter_levels.h"
 
 namespace hd::app {
@@ -21,41 +20,6 @@ float Reach(Engine& engine, Vec3 from, Vec3 direction, float want) {
     if (!physics) return want;
     auto hit = physics->Raycast(from + Vec3(0, 1, 0), direction, want + 1, layers::kDefaultRaycast, QueryTriggers::Ignore);
     return hit ? glm::max(0.8f, glm::min(want, hit->distance - 1.0f)) : want;
-}
-
-GameObject& MakeVent(Engine& engine, Vec3 floorSpot) {
-    auto metal = std::make_shared<Material>();
-    metal->name = "Vent";
-    metal->color = {0.3f, 0.32f, 0.35f, 1};
-    GameObject& vent = engine.CreateObject("SteamVent");
-    vent.transform().SetPosition(floorSpot);
-    GameObject& grate = CreatePrimitive(engine, PrimitiveType::Cube, metal, "Grate");
-    grate.transform().SetParent(&vent.transform(), false);
-    grate.transform().SetLocalPosition({0, 0.02f, 0});
-    grate.transform().SetLocalScale({1.4f, 0.04f, 1.4f});
-    // The steam comes down from a pipe overhead, so its particles meet whoever stands below.
-    GameObject& pipe = CreatePrimitive(engine, PrimitiveType::Cylinder, metal, "Pipe");
-    pipe.transform().SetParent(&vent.transform(), false);
-    pipe.transform().SetLocalPosition({0, 2.6f, 0});
-    pipe.transform().SetLocalScale({0.3f, 0.2f, 0.3f});
-    GameObject& steam = engine.CreateObject("Steam");
-    steam.transform().SetParent(&vent.transform(), false);
-    steam.transform().SetLocalPosition({0, 2.45f, 0});
-    steam.transform().SetLocalRotation(math::EulerDegrees({90, 0, 0}));  // forward points down
-    auto& ps = steam.AddComponent<ParticleSystem>();
-    ps.loop = true;
-    ps.duration = 1;
-    ps.emissionRate = 14;
-    ps.startSpeed = 5;
-    ps.startLifetime = 0.7f;
-    ps.startSize = 0.3f;
-    ps.endSize = 0.6f;
-    ps.coneAngle = 12;
-    ps.startColor = {0.9f, 0.9f, 0.95f, 0.8f};
-    ps.endColor = {0.8f, 0.8f, 0.85f, 0};
-    ps.collision = true;
-    steam.AddComponent<DamageParticles>();
-    return vent;
 }
 
 }  // namespace
@@ -87,10 +51,13 @@ Routine TrainingGround::LayOut() {
     const Vec3 right = glm::cross(math::Up, forward) * -1.0f;
 
     const Vec3 dummyAt = at + forward * Reach(e, at, forward, 5);
-    dummy = &CreateTrainingDummy(e, dummyAt).gameObject();
-    dummy->transform().LookAt(Vec3(at.x, dummyAt.y, at.z));
+    if (TrainingDummy* made = CreateTrainingDummy(e, dummyAt)) {
+        dummy = &made->gameObject();
+        dummy->transform().LookAt(Vec3(at.x, dummyAt.y, at.z));
+    }
     ventSpot = at + right * Reach(e, at, right, 4);
-    vent = &MakeVent(e, ventSpot);
+    if (auto made = InstantiateCombat(e, kTrainingVentTemplate, {.position = ventSpot, .rotation = std::nullopt})) vent = *made;
+    else log::Error("Training: {}", made.error());
 
     pickUps.clear();
     const InventoryScript& catalogue = Catalogue();

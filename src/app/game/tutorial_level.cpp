@@ -3,6 +3,7 @@
 #include "app/game/shelter_loot.h"
 #include "items/catalogue.h"
 #include "items/container.h"
+#include "items/crafting.h"
 #include "items/loot.h"
 #include "platform/core/log.h"
 #include "platform/core/engine.h"
@@ -19,7 +20,9 @@ void RegisterTutorialLevel(Engine& engine) {
             return;
         }
         FillShelterContainers(e);
-        if (Transform* trader = (*level)->transform().Find("Trader")) MakeTrader(trader->gameObject(), "Trader");
+        // A new character's coins always reach the tutorial trader's stock of basics.
+        if (Transform* trader = (*level)->transform().Find("Trader")) MakeTrader(trader->gameObject(), "TutorialTrader");
+        if (Transform* bench = (*level)->transform().Find("Workbench")) bench->gameObject().AddComponent<Workbench>();
         GameObject& sun = e.CreateObject("Sun");
         sun.transform().SetParent(&(*level)->transform(), false);
         sun.transform().SetLocalRotation(math::EulerDegrees({50, 30, 0}));

@@ -6,12 +6,14 @@
 #include "enemies/asset_bundle_enemy.h"
 
 #include "core/core.h"
+#include "core/level_objects.h"
 #include "core/game_manager.h"
 #include "core/loading_overlay.h"
 #include "openworld/day_manager.h"
 #include "openworld/procedural_open_world.h"
 #include "openworld/world_map.h"
 #include "platform/core/log.h"
+#include "platform/net/net.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
 #include "player/car_controller.h"
@@ -24,7 +26,6 @@ public:
     WorldNetwork* network() override { return network_; }
     WorldNetwork* network_ = nullptr;
     std::shared_ptr<const WorldContent> content;
-    std::vector<Ref<Barrel>> barrels_;
 
     void ShowStatusLoading(std::string_view key) override {
         log::Info("Loading: {}", key);
@@ -46,23 +47,35 @@ public:
     }
     GameObject* CreateBarrel(Vec3 position, GameObject& parent, int id) override {
         if (!content || !content->barrel) return nullptr;
-        if (id == 0) barrels_.clear();  // a new world counts from the start
         GameObject& object = InstantiatePiece(parent.engine(), *content->barrel, position, Quat(1, 0, 0, 0),
                                               &parent.transform(), true);
-        Barrel& barrel = object.AddComponent<Barrel>();
-        // In a room every peer has its own copy of each barrel; a shot one explodes on all of
-        // them through "_Explode", each removing its own copy.
-        barrel.sendExplode = [this, id] {
-            if (network_ && network_->inRoom()) network_->SendExplode(id);
-            else ExplodeBarrel(id);
-        };
-        if (barrels_.size() <= size_t(id)) barrels_.resize(size_t(id) + 1);
-        barrels_[size_t(id)] = &barrel;
+        ShareBarrel(object.AddComponent<Barrel>(), id);
         return &object;
     }
-    void ExplodeBarrel(int id) override {
-        if (id < 0 || size_t(id) >= barrels_.size()) return;
-        if (Barrel* barrel = barrels_[size_t(id)].get()) barrel->_Explode();
+    /// Every peer builds each barrel with the world; its view among the level's objects
+    /// carries "_Explode" to all of them, and the master's removal reaches later joiners.
+    static void ShareBarrel(Barrel& barrel, int id) {
+        auto* service = barrel.engine().FindSystem<net::NetworkService>();
+        net::NetworkView* view =
+            service && id >= 0 && id < 65536
+                ? service->AddSceneView(barrel.gameObject(), net::SceneViewKey(level_objects::kBarrel, uint32_t(id)))
+                : nullptr;
+        if (!view) return;
+        const auto inRoom = [view] {
+            const net::NetworkService* s = view->service();
+            return s && !s->offlineMode() && s->inRoom();
+        };
+        barrel.sendExplode = [&barrel, view, inRoom] {
+            if (inRoom()) view->service()->Rpc(*view, "_Explode", net::RpcTarget::All);
+            else barrel._Explode();
+        };
+        view->RegisterRpc("_Explode", [&barrel, view, inRoom](const net::NetArgs&, const net::MessageInfo&) {
+            if (barrel.exploded()) return;
+            barrel.decides = false;  // removed here: through the room by the peer that decides
+            barrel._Explode();
+            if (inRoom() && view->isMine()) view->service()->Destroy(*view);
+            else barrel.engine().Destroy(barrel.gameObject());
+        });
     }
     void CreateCar(Vec3 position, GameObject& parent) override {
         GameObject& car = hd::CreateCar(parent.engine(), position, Quat(1, 0, 0, 0));

@@ -28,7 +28,10 @@ uint16_t Room::FreeActor() const {
 }
 
 void Room::RemoveObject(uint32_t viewId) {
-    objects.erase(viewId);
+    auto it = objects.find(viewId);
+    if (it == objects.end()) return;
+    if (it->second.scene) --sceneObjects;
+    objects.erase(it);
     std::erase_if(buffer, [&](const BufferedMessage& m) {
         if (m.viewId != viewId) return false;
         bufferedBytes -= m.packet.size() + kBufferedOverhead;
@@ -46,6 +49,8 @@ std::vector<uint32_t> Room::RemoveObjectsOf(uint16_t actor) {
 
 void Room::LeaveLevel() {
     std::erase_if(objects, [](const auto& entry) { return !entry.second.persistent; });
+    sceneObjects = 0;  // a level's objects are never persistent
+    sceneGone.clear();
     std::erase_if(buffer, [this](const BufferedMessage& m) {
         if (objects.count(m.viewId)) return false;
         bufferedBytes -= m.packet.size() + kBufferedOverhead;

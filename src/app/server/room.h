@@ -5,6 +5,7 @@
 #include "platform/net/detail/protocol.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct RoomMember {
 struct RoomObject {
     uint16_t owner = 0;  ///< 0: the room's (decided by the master)
     bool persistent = false;
+    bool scene = false;  ///< placed by the level on every peer, named by the master
 };
 
 /// A creation or buffered call, kept encoded, in the order it happened (`seq` grows).
@@ -40,6 +42,8 @@ struct RoomKick {
 
 /// Bytes a buffered message costs beyond its packet (its entry and bookkeeping).
 inline constexpr size_t kBufferedOverhead = 64;
+/// Bytes the server counts for each level object it knows.
+inline constexpr size_t kSceneObjectBytes = 48;
 
 struct Room {
     uint32_t id = 0;
@@ -57,6 +61,10 @@ struct Room {
     std::vector<BufferedMessage> buffer;
     uint64_t nextSeq = 1;
     size_t bufferedBytes = 0;  ///< packets in `buffer` plus their overhead
+    size_t sceneObjects = 0;   ///< entries of `objects` that the level placed
+    /// Level objects removed on this level: their removal is buffered for later joiners, who
+    /// build the level with them, and they cannot be named again until the level changes.
+    std::set<uint32_t> sceneGone;
     size_t propertyBytes = 0;  ///< encoded size of `properties`
     size_t accounted = 0;      ///< what the server's total counts for this room
     std::vector<RoomKick> kicks;
@@ -70,7 +78,7 @@ struct Room {
         return object.owner == 0 ? actor == masterActor : actor == object.owner;
     }
     /// Bytes this room holds for its members and joiners.
-    size_t bytes() const { return bufferedBytes + propertyBytes; }
+    size_t bytes() const { return bufferedBytes + propertyBytes + sceneObjects * kSceneObjectBytes; }
     /// Keeps a creation or call for later joiners.
     void Buffer(uint32_t viewId, net::Bytes packet);
     /// The lowest actor number no member holds and whose object ids hold no live object (a

@@ -341,10 +341,44 @@ void RoomServer::On(Client& client, proto::Destroy& m) {
     auto it = room->objects.find(m.viewId);
     if (it == room->objects.end()) return;  // already gone, e.g. with its level
     if (!room->Decides(client.actor, it->second)) return Drop(client, "Destroy", "not the object's deciding peer");
+    const bool scene = it->second.scene;
     room->RemoveObject(m.viewId);
-    Account(*room);
     m.sender = client.actor;
-    SendToRoom(*room, m, client.id);
+    auto bytes = std::make_shared<const net::Bytes>(proto::Encode(m));
+    if (scene) {
+        // Later joiners build the level with this object: they are told it is gone.
+        room->sceneGone.insert(m.viewId);
+        if (BufferRoomFor(*room, bytes->size()) == proto::RefusedWhy::None)
+            room->Buffer(m.viewId, *bytes);
+        else
+            Log(true, "scene-gone", "Room {} holds too much to keep the removal of level object {} for later joiners",
+                room->id, m.viewId);
+    }
+    Account(*room);
+    SendBytesToRoom(*room, bytes, client.id);
+}
+
+void RoomServer::On(Client& client, proto::SceneObjects& m) {
+    Room* room = MasterRoom(client, "SceneObjects");
+    if (!room) return;
+    if (m.level != room->level) return Drop(client, "SceneObjects", "not the room's level");
+    std::set<uint32_t> fresh;
+    for (uint32_t id : m.viewIds) {
+        if (id == 0 || id >= proto::kViewIdsPerActor)
+            return Drop(client, "SceneObjects", "object id outside the level's range");
+        // Known already (named again by a new master) or removed on this level: nothing to do.
+        if (!room->objects.count(id) && !room->sceneGone.count(id)) fresh.insert(id);
+    }
+    if (room->objects.size() + fresh.size() > size_t(settings_.maxObjectsPerRoom))
+        return Refuse(client, proto::SceneObjects::kType, 0, proto::RefusedWhy::RoomBufferFull, "too many objects");
+    if (!TotalFits(fresh.size() * kSceneObjectBytes))
+        return Refuse(client, proto::SceneObjects::kType, 0, proto::RefusedWhy::ServerBudget,
+                      "server memory budget spent");
+    for (uint32_t id : fresh) room->objects[id] = RoomObject{0, false, true};
+    room->sceneObjects += fresh.size();
+    Account(*room);
+    Log(false, "scene", "Room {} level '{}': {} level objects named, {} in all", room->id, Printable(room->level),
+        fresh.size(), room->sceneObjects);
 }
 
 void RoomServer::On(Client& client, proto::Call& m) {

@@ -120,6 +120,7 @@ private:
     void On(Client& client, proto::Call& m);
     void On(Client& client, proto::Streams& m);
     void On(Client& client, proto::LiftKicks& m);
+    void On(Client& client, proto::SceneObjects& m);
 
     void Enter(Client& client, Room& room, bool created);
     void LeaveRoom(Client& client, const char* why);

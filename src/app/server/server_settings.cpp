@@ -73,7 +73,8 @@ Result<int> ParseInt(const std::string& flag, const std::string& text, int min, 
 }  // namespace
 
 std::vector<std::string> DefaultMasterOnlyCalls() {
-    return {"_DisconnectPlayer", "MoveToScene", "_Spawn", "_SetSpawnPoint", "_dead", "_showDamage", "_switchOnLoot"};
+    return {"_DisconnectPlayer", "MoveToScene", "_Spawn", "_SetSpawnPoint", "_dead", "_showDamage", "_switchOnLoot",
+            "_SetActive"};
 }
 
 std::string ServerUsage() {

@@ -1,5 +1,7 @@
 #include "platform/navigation/navigation.h"
 
+#include "platform/core/parallel.h"
+
 #include <algorithm>
 
 namespace hd {
@@ -56,9 +58,26 @@ void NavGeometry::AddMeshes(const std::vector<std::pair<const Mesh*, Mat4>>& mes
         moreVertices += mesh->vertices.size();
         for (const auto& sub : mesh->subMeshes) moreIndices += sub.size();
     }
-    Grow(vertices, moreVertices);
     Grow(indices, moreIndices);
-    for (const auto& [mesh, toWorld] : meshes) AddMesh(*mesh, toWorld);
+    // Each mesh's vertices have a range of their own, so the meshes are placed side by side.
+    std::vector<size_t> start(meshes.size());
+    size_t end = vertices.size();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        start[i] = end;
+        end += meshes[i].first->vertices.size();
+    }
+    Grow(vertices, moreVertices);
+    vertices.resize(end);
+    ParallelFor(meshes.size(), 1, [&](size_t begin, size_t stop) {
+        for (size_t i = begin; i < stop; ++i) {
+            const auto& [mesh, toWorld] = meshes[i];
+            Vec3* out = vertices.data() + start[i];
+            for (Vec3 v : mesh->vertices) *out++ = Vec3(toWorld * Vec4(v, 1));
+        }
+    });
+    for (size_t i = 0; i < meshes.size(); ++i)
+        for (const auto& sub : meshes[i].first->subMeshes)
+            AppendIndices(indices, sub, uint32_t(start[i]), meshes[i].first->vertices.size());
 }
 
 void NavGeometry::AddBox(const Mat4& toWorld, Vec3 size) {

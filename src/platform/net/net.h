@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace hd::net {
@@ -148,6 +149,10 @@ struct SpawnInfo {
     uint32_t viewId = 0;
     int ownerActor = 0;  ///< 0 for an object of the room
 };
+
+/// Key of a level-placed object's view: a group the game names (1 … 15) and the object's
+/// index within it (below 65536), the same on every peer that builds the level.
+constexpr uint32_t SceneViewKey(uint32_t group, uint32_t index) { return group << 16 | index; }
 
 /// Builds the object for a resource name ("Enemy/Zombie"); the game sets it at start-up.
 using ObjectFactory = std::function<GameObject&(std::string_view resourceName, const SpawnInfo& spawn)>;
@@ -320,6 +325,15 @@ public:
     bool Destroy(NetworkView& view);
     NetworkView* FindView(uint32_t viewId) const;
 
+    /// Gives an object the level places itself (a spawn point, a barrel, a monument) its view.
+    /// Every peer builds such objects with the level, so they are never created through the
+    /// room: `key` (SceneViewKey) must name the object alike on every peer. The view belongs
+    /// to the room (the master decides for it); the master tells the server, which then relays
+    /// its calls and streams and keeps its removal for later joiners. Calls and removals that
+    /// arrive before this peer's level has the object wait for it. Null for a key outside
+    /// 1 … 2^20 − 1.
+    NetworkView* AddSceneView(GameObject& object, uint32_t key);
+
     /// Calls `method` on the view's receivers on the chosen peers. Buffered calls to All or
     /// Others also reach later joiners. Delivered locally in the next Network stage.
     bool Rpc(NetworkView& view, std::string_view method, RpcTarget target, NetArgs args = {}, bool buffered = false);
@@ -345,6 +359,17 @@ private:
     bool Decides(const NetworkView& view) const;
     bool Call(NetworkView& view, std::string_view method, RpcTarget target, int actor, NetArgs args, bool buffered);
     bool CanSendInRoom(const char* what) const;
+    /// Master: sends the scene views added since the last call to the server.
+    void PublishSceneViews();
+    /// Master: every scene view this peer has is to be named to the server (again).
+    void QueueSceneViews();
+    /// The room moves to another level: the old level's scene views stop receiving, and
+    /// messages held for scene views are dropped.
+    void DetachSceneViews();
+    /// A call or removal for a scene view this peer's level has not built yet: kept for it.
+    bool HoldForScene(uint32_t viewId, detail::Incoming& incoming);
+    /// Delivers what was held for scene views that exist now, in arrival order.
+    void DeliverHeld();
     bool SetRoomFlags(bool open, bool visible);
     NetPlayer* MutablePlayer(int actor);
     /// Logs a call that cannot be delivered; peers decide how often that happens, so repeats
@@ -375,6 +400,10 @@ private:
     int masterActor_ = 0;
     std::unordered_map<uint32_t, Ref<NetworkView>> views_;
     uint32_t nextViewSerial_ = 1;
+    std::vector<uint32_t> scenePublish_;  // scene views the server has not been told of
+    std::vector<std::unique_ptr<detail::Incoming>> heldForScene_;
+    std::unordered_set<uint32_t> sceneSeen_;  // scene views this level has built (some may be gone)
+    uint64_t sceneLevel_ = 0;                  // counts level changes, which drop what is held
     int sendRate_ = 20;
     double lastStreamSend_ = -1;
     LogLimiter callFaults_{5};

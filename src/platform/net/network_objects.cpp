@@ -107,7 +107,10 @@ bool NetworkService::Destroy(NetworkView& view) {
         log::Error("Network: object {} '{}' is not this peer's to destroy", view.viewId(), view.resourceName());
         return false;
     }
-    if (!offline_ && room_ && transport_) transport_->Send(proto::Destroy{0, view.viewId()});
+    if (!offline_ && room_ && transport_) {
+        PublishSceneViews();  // the server must know a level object before its removal
+        transport_->Send(proto::Destroy{0, view.viewId()});
+    }
     DestroyLocal(view.viewId());
     return true;
 }
@@ -143,6 +146,7 @@ bool NetworkService::Call(NetworkView& view, std::string_view method, RpcTarget 
                              (target == RpcTarget::MasterClient && !isMasterClient()) ||
                              (target == RpcTarget::Player && actor != local_.actorNumber));
     if (remote) {
+        PublishSceneViews();  // a call may name a level object the server is yet to hear of
         proto::Call message;
         message.viewId = view.viewId();
         message.method = std::string(method);
@@ -182,6 +186,7 @@ void NetworkService::SendStreams() {
     double now = engine_.time().unscaledTime;
     if (lastStreamSend_ >= 0 && now - lastStreamSend_ < 1.0 / sendRate_ - 1e-6) return;
     lastStreamSend_ = now;
+    PublishSceneViews();
     proto::Streams message;
     for (auto& [id, ref] : views_) {
         NetworkView* view = ref.get();

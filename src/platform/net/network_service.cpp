@@ -261,6 +261,7 @@ bool NetworkService::LoadLevel(const std::string& level) {
         transport_->Send(proto::LoadLevel{level});
         roomLevel_ = level;
     }
+    DetachSceneViews();
     levelLoader_(level);
     return true;
 }
@@ -278,10 +279,13 @@ void NetworkService::SetSendRate(int perSecond) {
 }
 
 void NetworkService::ResetRoom() {
-    // Objects of a room exist only while in it.
+    // Objects of a room exist only while in it; those of the level stay with the level.
     std::vector<uint32_t> ids;
-    for (auto& [id, view] : views_) ids.push_back(id);
+    for (auto& [id, view] : views_)
+        if (id >= proto::kViewIdsPerActor) ids.push_back(id);
     for (uint32_t id : ids) DestroyLocal(id);
+    scenePublish_.clear();
+    heldForScene_.clear();
     room_.reset();
     roomProperties_.clear();
     roomLevel_.clear();
@@ -313,6 +317,7 @@ void NetworkService::RemovePlayer(int actor) {
 
 void NetworkService::Network() {
     DeliverLocal();
+    DeliverHeld();
     if (transport_) {
         std::deque<std::unique_ptr<detail::Incoming>> arrived;
         transport_->Poll(arrived);
@@ -330,6 +335,7 @@ void NetworkService::Network() {
         Deliver(*in);
     }
     SendStreams();
+    PublishSceneViews();
     if (transport_) transport_->Flush();
     callFaults_.Flush(MonotonicSeconds(), [](const std::string& kind, uint64_t held, double window) {
         log::Error("Network: {} more calls with '{}' in the last {:g} s, not logged one by one", held, kind, window);
@@ -384,8 +390,13 @@ void NetworkService::Deliver(detail::Incoming& in) {
                     players_.push_back(NetPlayer{p.actor, p.nickname, p.actor == m.localActor, p.actor == m.masterActor});
                 state_ = ClientState::Joined;
                 log::Info("Network: joined room {} as actor {}", m.room.id, m.localActor);
-                // A joiner follows the room onto its current level before its objects arrive.
-                if (autoSyncScene_ && !m.created && !roomLevel_.empty()) levelLoader_(roomLevel_);
+                // A joiner follows the room onto its current level before its objects arrive; a
+                // creator's level objects are the room's from now on.
+                if (autoSyncScene_ && !m.created && !roomLevel_.empty()) {
+                    DetachSceneViews();
+                    levelLoader_(roomLevel_);
+                }
+                if (local_.isMaster) QueueSceneViews();
                 if (m.created) Notify([](NetworkListener& l) { l.OnCreatedRoom(); });
                 Notify([](NetworkListener& l) { l.OnJoinedRoom(); });
             } else if constexpr (std::is_same_v<T, proto::JoinFailed>) {
@@ -417,6 +428,8 @@ void NetworkService::Deliver(detail::Incoming& in) {
                 masterActor_ = m.actor;
                 for (NetPlayer& p : players_) p.isMaster = p.actorNumber == m.actor;
                 local_.isMaster = local_.actorNumber == m.actor;
+                // An old master may have left before naming its level's objects to the server.
+                if (local_.isMaster) QueueSceneViews();
                 NetPlayer master = *FindPlayer(m.actor);
                 log::Info("Network: master is now {}", master.ToString());
                 Notify([&](NetworkListener& l) { l.OnMasterChanged(master); });
@@ -432,14 +445,18 @@ void NetworkService::Deliver(detail::Incoming& in) {
             } else if constexpr (std::is_same_v<T, proto::LevelLoaded>) {
                 if (!room_) return;
                 roomLevel_ = m.level;
+                DetachSceneViews();
                 if (autoSyncScene_) levelLoader_(m.level);
             } else if constexpr (std::is_same_v<T, proto::Instantiate>) {
                 if (!room_ || views_.count(m.viewId)) return;
                 Spawn(m.resource, SpawnInfo{m.position, m.rotation, m.viewId, m.owner});
             } else if constexpr (std::is_same_v<T, proto::Destroy>) {
+                // A level object this peer has not built yet is removed once it is.
+                if (!FindView(m.viewId) && HoldForScene(m.viewId, in)) return;
                 DestroyLocal(m.viewId);
             } else if constexpr (std::is_same_v<T, proto::Call>) {
                 NetworkView* view = FindView(m.viewId);
+                if (!view && HoldForScene(m.viewId, in)) return;  // its level is still being built
                 if (!view)
                     return ReportCallFault("unknown object",
                                            fmt::format("Network: call {} for unknown object {}", m.method, m.viewId));

@@ -33,7 +33,7 @@ constexpr const char* kNames[] = {
     "SetRoomProperties", "LoadLevel", "Kick", "Instantiate", "Destroy", "Call", "Streams", "Welcome",
     "RoomList", "LobbyJoined", "JoinedRoom", "JoinFailed", "LeftRoom", "PlayerEntered", "PlayerLeft",
     "MasterChanged", "RoomFlagsChanged", "RoomPropertiesChanged", "LevelLoaded", "Refused",
-    "PasswordGuessing", "LiftKicks", "JoinRoomByName"};
+    "PasswordGuessing", "LiftKicks", "JoinRoomByName", "SceneObjects"};
 static_assert(std::size(kNames) == std::variant_size_v<Message>);
 
 }  // namespace

@@ -38,22 +38,26 @@ bool MeshShape(const MeshCollider& collider, Vec3 scale, bool convexOnly, bool d
         log::Error("MeshCollider on \"{}\": no mesh to collide with", name);
         return false;
     }
-    out.mesh.vertices.reserve(mesh->vertices.size());
-    for (Vec3 v : mesh->vertices) out.mesh.vertices.push_back(ToBt(v * scale));
+    size_t triangles = 0;
     for (const auto& sub : mesh->subMeshes)
-        for (size_t i = 0; i + 2 < sub.size(); i += 3) {
-            if (sub[i] >= out.mesh.vertices.size() || sub[i + 1] >= out.mesh.vertices.size() ||
-                sub[i + 2] >= out.mesh.vertices.size()) {
+        for (size_t i = 0; i + 2 < sub.size(); i += 3, ++triangles)
+            if (sub[i] >= mesh->vertices.size() || sub[i + 1] >= mesh->vertices.size() ||
+                sub[i + 2] >= mesh->vertices.size()) {
                 log::Error("MeshCollider on \"{}\": mesh \"{}\" has a triangle index past its {} vertices",
-                           name, mesh->name, out.mesh.vertices.size());
+                           name, mesh->name, mesh->vertices.size());
                 return false;
             }
-            for (int k = 0; k < 3; ++k) out.mesh.indices.push_back(int(sub[i + k]));
-        }
-    if (out.mesh.indices.empty()) {
+    if (triangles == 0) {
         log::Error("MeshCollider on \"{}\": mesh \"{}\" has no triangles", name, mesh->name);
         return false;
     }
+    if (deferTree && !convexOnly) {
+        // Copied with its tree on the worker.
+        out.mesh.source = mesh;
+        out.mesh.sourceScale = scale;
+        return true;
+    }
+    out.mesh.Fill(*mesh, scale);
     if (convexOnly) {
         auto hull = std::make_unique<btConvexHullShape>();
         for (const btVector3& v : out.mesh.vertices) hull->addPoint(v, false);
@@ -63,7 +67,6 @@ bool MeshShape(const MeshCollider& collider, Vec3 scale, bool convexOnly, bool d
         out.mesh.indices.clear();
         return true;
     }
-    if (deferTree) return true;
     out.mesh.Build();
     out.shape = std::move(out.mesh.shape);
     return true;

@@ -145,7 +145,7 @@ void World::RebuildCollider(ColliderEntry& c) {
     c.body = body;
     c.seenVersion = component.transform().version();
     c.seenLayer = component.gameObject().layer();
-    if (!c.shape.shape && onWorker && !c.shape.mesh.indices.empty()) {
+    if (!c.shape.shape && onWorker && c.shape.mesh.source) {
         c.building = trees.Start(std::move(c.shape.mesh));
         c.shape.mesh = TriangleTree{};
         buildingTrees.push_back(&c);

@@ -21,7 +21,8 @@ void Rigidbody::Register(Registry& r) {
 void Collider::Register(Registry& r) {
     r.Struct<Collider>("Collider")
         .Field("isTrigger", &Collider::trigger_)
-        .Field("center", &Collider::center_);
+        .Field("center", &Collider::center_)
+        .Field("navigationInput", &Collider::navigationInput);
     r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("size", &BoxCollider::size_);
     r.Component<SphereCollider>("SphereCollider").Base<Collider>().Field("radius", &SphereCollider::radius_);
     r.Component<CapsuleCollider>("CapsuleCollider")

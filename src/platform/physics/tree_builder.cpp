@@ -3,7 +3,24 @@
 
 namespace hd::physics_detail {
 
+void TriangleTree::Fill(const Mesh& mesh, Vec3 scale) {
+    vertices.clear();
+    vertices.reserve(mesh.vertices.size());
+    for (Vec3 v : mesh.vertices) vertices.push_back(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z));
+    size_t indexCount = 0;
+    for (const auto& sub : mesh.subMeshes) indexCount += sub.size() / 3 * 3;
+    indices.clear();
+    indices.reserve(indexCount);
+    for (const auto& sub : mesh.subMeshes)
+        for (size_t i = 0; i + 2 < sub.size(); i += 3)
+            for (int k = 0; k < 3; ++k) indices.push_back(int(sub[i + k]));
+}
+
 void TriangleTree::Build() {
+    if (source) {
+        Fill(*source, sourceScale);
+        source.reset();
+    }
     triangles = std::make_unique<btTriangleIndexVertexArray>(
         int(indices.size() / 3), indices.data(), int(3 * sizeof(int)), int(vertices.size()),
         vertices[0].m_floats, int(sizeof(btVector3)));

@@ -39,33 +39,42 @@ void ResetSceneState() {
     glDisable(GL_STENCIL_TEST);
 }
 
-/// The scene's target (linear light in half floats, with depth and stencil; mipmapped for
-/// the bloom) and the finished picture (8-bit sRGB values, the UI drawn on it); the last
-/// picture stays readable.
+/// The scene's target (linear light in half floats, mipmapped for the bloom, and a depth and
+/// stencil texture for the screen-space occlusion), drawn at a fraction of the picture's size
+/// where the quality asks, and the finished picture (8-bit sRGB values, the UI drawn on it);
+/// the last picture stays readable.
 struct GlFrame {
     GLuint sceneFbo = 0, sceneColor = 0, depth = 0;
     GLuint fbo = 0, color = 0;
-    IVec2 size{0};
+    IVec2 size{0};       // the picture
+    IVec2 sceneSize{0};  // the scene's target
 
-    void Resize(IVec2 wanted) {
-        if (wanted == size && fbo) return;
+    void Resize(IVec2 wanted, float scale) {
+        const IVec2 scene = glm::max(IVec2(glm::round(Vec2(wanted) * std::clamp(scale, 0.25f, 1.f))), IVec2(1));
+        if (wanted == size && scene == sceneSize && fbo) return;
         Release();
         size = wanted;
+        sceneSize = scene;
         glGenTextures(1, &sceneColor);
         glBindTexture(GL_TEXTURE_2D, sceneColor);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, size.x, size.y, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, scene.x, scene.y, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenerateMipmap(GL_TEXTURE_2D);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        glGenTextures(1, &depth);
+        glBindTexture(GL_TEXTURE_2D, depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, scene.x, scene.y, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenFramebuffers(1, &sceneFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
 
         glGenRenderbuffers(1, &color);
         glBindRenderbuffer(GL_RENDERBUFFER, color);
@@ -86,7 +95,7 @@ struct GlFrame {
         glDeleteFramebuffers(1, &sceneFbo);
         glDeleteFramebuffers(1, &fbo);
         glDeleteTextures(1, &sceneColor);
-        glDeleteRenderbuffers(1, &depth);
+        glDeleteTextures(1, &depth);
         glDeleteRenderbuffers(1, &color);
         sceneFbo = fbo = sceneColor = depth = color = 0;
     }
@@ -144,7 +153,7 @@ private:
     int DrawCamera(const CameraPass& pass, const LightPass& light, const FrameData& frame, bool first);
     int DrawImage(const FrameData& frame);
     int DrawOutlines(const CameraPass& pass);
-    int DrawEffects(const CameraPass& pass);
+    int DrawEffects(const CameraPass& pass, const std::vector<EffectVertex>& vertices, bool multiply);
     int DrawOverlay(const std::function<void()>& overlay);
 
     SDL_Window* window_;
@@ -185,7 +194,7 @@ Result<void> GlBackend::Init(const BackendOptions& options) {
     programs_ = std::make_unique<GlPrograms>();
     if (auto built = programs_->Build(); !built) return built;
     cache_ = std::make_unique<GlCache>();
-    frame_.Resize(size());
+    frame_.Resize(size(), 1);
     if (!frame_.Complete()) return Error{"the graphics driver refused the frame buffers (16-bit float colour)"};
     glGenVertexArrays(1, &emptyVao_);
 
@@ -253,7 +262,7 @@ int GlBackend::DrawDepth(const GlShadowMap& map, const Mat4& viewProjection, con
 int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const FrameData& frame, bool first) {
     ResetSceneState();
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.sceneFbo);
-    glViewport(0, 0, frame_.size.x, frame_.size.y);
+    glViewport(0, 0, frame_.sceneSize.x, frame_.sceneSize.y);
     glStencilMask(0xFF);
     if (first) {
         const Color clear = LinearColor(pass.clearColor);
@@ -355,6 +364,7 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
                 glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(*current));
             }
             glUniform1i(p["uShadowed"], shadowed && item.receiveShadows);
+            SetLinear(p["uEmission"], item.emission);
             setLights(item);
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(item.model));
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
@@ -372,12 +382,18 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     drawItems(pass.opaque);
     calls += DrawOutlines(pass);
-    p.Use();
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    // Marks darken the surfaces they lie on, pulled forward a little so they win the depth test.
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    calls += DrawEffects(pass, pass.decals, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    p.Use();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawItems(pass.transparent);
-    calls += DrawEffects(pass);
+    calls += DrawEffects(pass, pass.effects, false);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
@@ -415,17 +431,17 @@ int GlBackend::DrawOutlines(const CameraPass& pass) {
     return calls;
 }
 
-int GlBackend::DrawEffects(const CameraPass& pass) {
-    if (pass.effects.empty()) return 0;
+int GlBackend::DrawEffects(const CameraPass& pass, const std::vector<EffectVertex>& vertices, bool multiply) {
+    if (vertices.empty()) return 0;
     GlProgram& p = programs_->effects;
     p.Use();
     const Mat4 viewProjection = pass.projection * pass.view;
     glUniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(p["uMultiply"], multiply);
     glBindVertexArray(effectsVao_);
     glBindBuffer(GL_ARRAY_BUFFER, effectsVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.effects.size() * sizeof(EffectVertex)), pass.effects.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(pass.effects.size()));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(EffectVertex)), vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
     return 1;
 }
 
@@ -465,6 +481,18 @@ int GlBackend::DrawImage(const FrameData& frame) {
     SetVec3(p["uGain"], g.gain);
     glUniform1f(p["uVignette"], std::clamp(g.vignette, 0.f, 1.f));
     glUniform1f(p["uBloom"], bloom ? g.bloom : 0.f);
+    // Occlusion needs a perspective camera: its depth is turned back into distances.
+    const Mat4* projection = frame.cameras.empty() ? nullptr : &frame.cameras.back().projection;
+    const bool occlusion = frame.ambientOcclusion && projection && (*projection)[2][3] != 0;
+    glUniform1i(p["uOcclusion"], occlusion);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, frame_.depth);
+    glUniform1i(p["uDepth"], 1);
+    if (occlusion) {
+        const Mat4& m = *projection;
+        glUniform4f(p["uProjection"], m[0][0], m[1][1], m[2][2], m[3][2]);
+    }
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glEnable(GL_DEPTH_TEST);
@@ -473,7 +501,7 @@ int GlBackend::DrawImage(const FrameData& frame) {
 
 int GlBackend::Draw(const FrameData& frame, const std::function<void()>& overlay) {
     SDL_GL_MakeCurrent(window_, context_);
-    frame_.Resize(size());
+    frame_.Resize(size(), frame.resolutionScale);
     if (++framesDrawn_ % 300 == 0) cache_->Sweep();
     if (frame.spotShadowMapSize > 0 && (!spotShadow_ || spotShadow_->size != frame.spotShadowMapSize)) {
         spotShadow_ = std::make_unique<GlShadowMap>();

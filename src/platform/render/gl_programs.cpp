@@ -67,6 +67,7 @@ uniform float uLocalRange[kMaxLocal];
 uniform vec2 uLocalCone[kMaxLocal];  // cos of the outer and inner half-angle; -1 for point lights
 uniform float uUnitsPerRepeat;
 uniform vec4 uColor;
+uniform vec3 uEmission;  // the draw's own light (linear)
 uniform bool uUnlit;
 uniform bool uShadowed;
 uniform bool uLit;
@@ -211,7 +212,7 @@ void main() {
                         pow(max(dot(n, normalize(view + l)), 0.0), shininess);
         }
     }
-    vec3 lit = base.rgb * light + specular;
+    vec3 lit = base.rgb * light + specular + uEmission;
     if (uFogDensity > 0.0) lit = mix(uFogColor, lit, exp(-uFogDensity * length(uEye - vWorld)));
     fragColor = vec4(lit, base.a);
 }
@@ -270,6 +271,7 @@ const char* kEffectsFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 in float vRound;
+uniform bool uMultiply;  // marks on surfaces: the colour scales what is beneath
 out vec4 fragColor;
 void main() {
     float alpha = vColor.a;
@@ -277,7 +279,8 @@ void main() {
     if (alpha < 0.01) discard;
     vec3 c = vColor.rgb;
     // Authored as display (sRGB) colours; the frame holds linear light.
-    fragColor = vec4(mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)), alpha);
+    vec3 linear = mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+    fragColor = uMultiply ? vec4(mix(vec3(1.0), linear, alpha), 1.0) : vec4(linear, alpha);
 }
 )";
 
@@ -302,7 +305,43 @@ uniform vec3 uLift;
 uniform vec3 uGain;
 uniform float uVignette;
 uniform float uBloom;  // 0: no bloom
+uniform bool uOcclusion;
+uniform sampler2D uDepth;  // the scene's depth (0..1), for the occlusion
+uniform vec4 uProjection;  // the camera's projection: [0][0], [1][1], [2][2], [3][2]
 out vec4 fragColor;
+
+// Where the surface seen at uv lies in the camera's space (the camera looks down -z).
+vec3 ViewAt(vec2 uv) {
+    float ndc = textureLod(uDepth, uv, 0.0).r * 2.0 - 1.0;
+    float d = uProjection.w / (ndc + uProjection.z);
+    return vec3((uv * 2.0 - 1.0) * d / uProjection.xy, -d);
+}
+
+// How open the surface at uv is (1: nothing near rises over it): taps on a spiral within
+// about half a unit around it count the surfaces in front of its plane, nearer ones more.
+// A flat floor or wall occludes nothing of itself.
+float Openness(vec2 uv) {
+    if (textureLod(uDepth, uv, 0.0).r >= 1.0) return 1.0;
+    vec3 p = ViewAt(uv);
+    vec3 n = normalize(cross(dFdx(p), dFdy(p)));
+    if (dot(n, p) > 0.0) n = -n;
+    const float radius = 0.5;
+    const int kTaps = 12;
+    vec2 reach = uProjection.xy * 0.5 * radius / -p.z;
+    // Each pixel turns the spiral by its own angle (interleaved noise), so the taps of
+    // neighbours cover what one pixel's miss.
+    float turn = 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    float closed = 0.0;
+    for (int i = 0; i < kTaps; ++i) {
+        float t = (float(i) + 0.5) / float(kTaps);
+        float a = turn + float(i) * 2.3999632;
+        vec3 v = ViewAt(uv + vec2(cos(a), sin(a)) * t * reach) - p;
+        float vv = dot(v, v);
+        float near = max(0.0, 1.0 - vv / (4.0 * radius * radius));
+        closed += near * max(0.0, dot(n, v) * inversesqrt(vv + 1e-4) - 0.1);
+    }
+    return clamp(1.0 - 2.6 * closed / float(kTaps), 0.35, 1.0);
+}
 
 // Straight through the darks and mid tones (dim shelters keep their detail), a soft film
 // shoulder above: highlights roll off towards white instead of clipping.
@@ -316,6 +355,7 @@ vec3 Encode(vec3 c) { return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.
 void main() {
     vec2 uv = gl_FragCoord.xy * uInvSize;
     vec3 c = textureLod(uScene, uv, 0.0).rgb;
+    if (uOcclusion) c *= Openness(uv);
     if (uBloom > 0.0) {
         vec3 glow = textureLod(uScene, uv, 3.0).rgb * 0.5 + textureLod(uScene, uv, 5.0).rgb * 0.3 +
                     textureLod(uScene, uv, 6.0).rgb * 0.2;

@@ -33,6 +33,27 @@ struct MeshPart {
 std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>& partsPerMaterial,
                                         std::vector<uint32_t>* vertexPiece = nullptr);
 
+/// While a batch is open on this thread, merges do everything at once (the group's mesh holder
+/// and renderer, the removed pieces, the collider hook) except combining the vertices and baking
+/// their occlusion: that runs for all of the batch's merges side by side when it closes. Until
+/// then a merged mesh has its index lists sized but holds no vertices, so nothing may read it;
+/// the pieces it merges must stay alive (pieces removed as objects are kept by the batch).
+class MergeBatch {
+public:
+    MergeBatch();
+    ~MergeBatch();
+    MergeBatch(const MergeBatch&) = delete;
+    MergeBatch& operator=(const MergeBatch&) = delete;
+    /// Fills every merged mesh of the batch and closes it.
+    void Run();
+
+private:
+    friend class AdvancedMergeMesh;
+    static thread_local MergeBatch* open_;
+    MergeBatch* outer_;
+    std::vector<std::function<void()>> jobs_;
+};
+
 class AdvancedMergeMesh : public Component {
 public:
     MeshFilter* myMeshHolder = nullptr;
@@ -69,6 +90,7 @@ private:
         Mat4 local;  // relative to the group
     };
     std::vector<PendingPiece> pending_;
+    Mat4 pendingFrom_{1}, pendingToGroup_{1};  // the group's place when pieces were last added
 };
 
 }  // namespace hd

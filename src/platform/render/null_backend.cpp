@@ -47,7 +47,7 @@ public:
         for (size_t i = 0; i < frame.cameras.size(); ++i) {
             const CameraPass& pass = frame.cameras[i];
             for (const DrawItem& item : pass.opaque) calls += item.outline ? 2 : 1;
-            calls += int(pass.transparent.size()) + (pass.effects.empty() ? 0 : 1);
+            calls += int(pass.transparent.size()) + (pass.effects.empty() ? 0 : 1) + (pass.decals.empty() ? 0 : 1);
             if (frame.lights[i].shadows) calls += int(frame.lights[i].casters.size());
         }
         ImGuiIO& io = ImGui::GetIO();

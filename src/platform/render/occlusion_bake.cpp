@@ -1,5 +1,7 @@
 #include "platform/render/occlusion_bake.h"
 
+#include "platform/core/parallel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,11 +86,15 @@ void BakeOcclusion(Mesh& mesh, const BoxOccluders& occluders, std::span<const ui
     if (mesh.colors.size() != mesh.vertices.size()) mesh.colors.assign(mesh.vertices.size(), Color{});
     const bool hasNormals = mesh.normals.size() == mesh.vertices.size();
     if (!hasNormals) mesh.RecalculateNormals();
-    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
-        const float open = occluders.At(mesh.vertices[v], mesh.normals[v], v < own.size() ? own[v] : BoxOccluders::kNone);
-        Color& c = mesh.colors[v];
-        c = {c.r * open, c.g * open, c.b * open, c.a};
-    }
+    // Each vertex is worked out alone, so a floor's merge shares its vertices among threads.
+    ParallelFor(mesh.vertices.size(), 4096, [&](size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v) {
+            const float open =
+                occluders.At(mesh.vertices[v], mesh.normals[v], v < own.size() ? own[v] : BoxOccluders::kNone);
+            Color& c = mesh.colors[v];
+            c = {c.r * open, c.g * open, c.b * open, c.a};
+        }
+    });
     ++mesh.version;
 }
 

@@ -1,7 +1,9 @@
 #include "platform/render/primitive_part.h"
 
+#include "platform/render/hit_flash.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh.h"
+#include "platform/render/particles.h"
 #include "platform/template/template.h"
 
 #include <map>
@@ -48,13 +50,16 @@ void PrimitivePart::Register(Registry& registry) {
         .Field("shape", &PrimitivePart::shape)
         .Field("size", &PrimitivePart::size)
         .Field("color", &PrimitivePart::color)
-        .Field("unlit", &PrimitivePart::unlit);
+        .Field("unlit", &PrimitivePart::unlit)
+        .Field("glow", &PrimitivePart::glow);
+    registry.Component<WornOn>("WornOn").Field("part", &WornOn::part);
 }
 
 void PrimitivePart::Awake() {
     if (gameObject().GetComponent<MeshFilter>()) return;
     gameObject().AddComponent<MeshFilter>().mesh = SizedMesh(shape, size);
     gameObject().AddComponent<MeshRenderer>().materials = {ColourMaterial(color, unlit)};
+    if (glow.r > 0 || glow.g > 0 || glow.b > 0) gameObject().AddComponent<Glow>().color = glow;
 }
 
 void RegisterRenderTypes(Registry& registry) {
@@ -66,6 +71,22 @@ void RegisterRenderTypes(Registry& registry) {
         .Field("endColor", &LineRenderer::endColor)
         .Field("loop", &LineRenderer::loop)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace);
+    registry.Component<ParticleSystem>("ParticleSystem")
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("loop", &ParticleSystem::loop)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("emissionRate", &ParticleSystem::emissionRate)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("endSize", &ParticleSystem::endSize)
+        .Field("coneAngle", &ParticleSystem::coneAngle)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("collision", &ParticleSystem::collision)
+        .Field("collidesWith", &ParticleSystem::collidesWith);
 }
 
 }  // namespace hd

@@ -4,6 +4,8 @@
 #include "platform/core/engine.h"
 #include "platform/render/primitives.h"
 
+#include <string>
+
 namespace hd {
 
 class Registry;
@@ -15,12 +17,22 @@ public:
     Color color{0.5f, 0.5f, 0.5f, 1};
     /// Drawn at full colour whatever the light (glowing heads of bullets).
     bool unlit = false;
+    /// Light of its own over the lit colour (a boss's marked head); black for none.
+    Color glow{0, 0, 0, 1};
 
     static void Register(Registry& registry);
     void Awake() override;
 };
 
-/// Registers the render components templates may name (PrimitivePart, LineRenderer).
+/// A piece of a model worn on a named part of a figure ("Body/ArmL", "LegL"): whoever dresses
+/// the figure moves it onto that part, so a sleeve or a boot follows the limb.
+class WornOn : public Component {
+public:
+    std::string part;
+};
+
+/// Registers the render components templates may name (PrimitivePart, WornOn, LineRenderer,
+/// ParticleSystem).
 void RegisterRenderTypes(Registry& registry);
 
 }  // namespace hd

@@ -2,6 +2,8 @@
 // The render module: what the rest of the game includes.
 #include "platform/render/camera.h"
 #include "platform/render/color_grade.h"
+#include "platform/render/decals.h"
+#include "platform/render/hit_flash.h"
 #include "platform/render/lighting.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh.h"

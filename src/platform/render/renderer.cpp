@@ -5,6 +5,8 @@
 #include "platform/input/input.h"
 #include "platform/render/detail/backend.h"
 #include "platform/render/detail/local_lights.h"
+#include "platform/render/decals.h"
+#include "platform/render/hit_flash.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particles.h"
 #include "platform/resources/resources.h"
@@ -50,6 +52,9 @@ struct SceneParts {
     std::vector<const ParticleSystem*> particles;
     std::vector<const LineRenderer*> lines;
     std::vector<const Outline*> outlines;
+    std::vector<const DecalPool*> decals;
+    std::vector<const GroundShadow*> groundShadows;
+    std::unordered_map<const GameObject*, Color> glows;  // few: bosses' marks, hit flashes
 };
 
 SceneParts FindParts(const Engine& engine) {
@@ -65,6 +70,9 @@ SceneParts FindParts(const Engine& engine) {
     engine.ForEachEnabled<ParticleSystem>([&](ParticleSystem& p) { parts.particles.push_back(&p); });
     engine.ForEachEnabled<LineRenderer>([&](LineRenderer& l) { parts.lines.push_back(&l); });
     engine.ForEachEnabled<Outline>([&](Outline& o) { parts.outlines.push_back(&o); });
+    engine.ForEachEnabled<DecalPool>([&](DecalPool& d) { parts.decals.push_back(&d); });
+    engine.ForEachEnabled<GroundShadow>([&](GroundShadow& g) { parts.groundShadows.push_back(&g); });
+    engine.ForEachEnabled<Glow>([&](Glow& g) { parts.glows[&g.gameObject()] = g.color; });
     std::stable_sort(parts.cameras.begin(), parts.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return parts;
@@ -233,6 +241,41 @@ void AddRibbon(std::vector<EffectVertex>& out, const LineRenderer& line, Vec3 ey
     }
 }
 
+void AddQuad(std::vector<EffectVertex>& out, const std::array<Vec3, 4>& corners, Color color) {
+    const Vec2 uv[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i : {0, 1, 2, 0, 2, 3}) out.push_back({corners[size_t(i)], uv[i], color, 1});
+}
+
+/// The marks facing the eye inside the view; blood splashes a few drops around its pool.
+/// Without shadow maps, characters get a soft patch of shade under their feet.
+void BuildDecals(const SceneParts& parts, const Frustum& frustum, bool shadowless, CameraPass& pass) {
+    if (shadowless) {
+        for (const GroundShadow* g : parts.groundShadows) {
+            Decal d;
+            d.position = g->transform().position();
+            d.size = g->radius * 2;
+            const Vec3 reach(d.size);
+            if (d.position.y > pass.position.y || !frustum.Intersects(Bounds{d.position - reach, d.position + reach}))
+                continue;
+            AddQuad(pass.decals, DecalPool::Corners(d, d.size), {0, 0, 0, 0.6f});
+        }
+    }
+    for (const DecalPool* pool : parts.decals) {
+        for (const Decal& d : pool->decals()) {
+            if (glm::dot(d.normal, pass.position - d.position) <= 0) continue;
+            const Vec3 reach(d.size);
+            if (!frustum.Intersects(Bounds{d.position - reach, d.position + reach})) continue;
+            Color c = d.color;
+            c.a *= pool->Opacity(d);
+            AddQuad(pass.decals, DecalPool::Corners(d, d.size), c);
+            if (d.kind != DecalKind::blood) continue;
+            const Vec2 drops[3] = {{0.55f, 0.1f}, {-0.3f, 0.5f}, {0.1f, -0.6f}};
+            for (int i = 0; i < 3; ++i)
+                AddQuad(pass.decals, DecalPool::Corners(d, d.size * (0.22f + 0.08f * float(i)), drops[i] * d.size), c);
+        }
+    }
+}
+
 void BuildEffects(const SceneParts& parts, const Camera& camera, CameraPass& pass, RenderStats& stats) {
     const Transform& eye = camera.transform();
     const Vec3 right = eye.right(), up = eye.up(), forward = eye.forward();
@@ -313,6 +356,8 @@ FrameData Renderer::BuildFrame() {
     frame.ambient = settings;
     frame.bloom = frame.fog = qualityLevel_ >= 2;
     frame.onePlane = qualityLevel_ == 0;
+    frame.ambientOcclusion = qualityLevel_ >= 2;
+    frame.resolutionScale = qualityLevel_ == 0 ? std::clamp(lowResolutionScale, 0.25f, 1.f) : 1.f;
     frame.spotShadowMapSize = qualityLevel_ == 0 ? 0 : qualityLevel_ == 1 ? 512 : 1024;
     stats_ = RenderStats{};
     if (const Input* input = engine_.FindSystem<Input>()) frame.ui = UiInputOf(*input, frame.size);
@@ -343,8 +388,11 @@ FrameData Renderer::BuildFrame() {
             for (size_t s = 0; s < c.mesh->subMeshes.size() && s < materials.size(); ++s) {
                 if (c.mesh->subMeshes[s].empty()) continue;
                 const Material* material = materials[s] ? materials[s].get() : &DefaultMaterial();
-                DrawItem item{c.mesh, s, material, c.model, c.renderer->receiveShadows, c.outline,
+                DrawItem item{c.mesh, s, material, c.model, c.renderer->receiveShadows, Color{0, 0, 0, 1}, c.outline,
                               glm::dot(c.worldBounds.center() - pass.position, forward)};
+                if (!parts.glows.empty())
+                    if (auto glow = parts.glows.find(&c.renderer->gameObject()); glow != parts.glows.end())
+                        item.emission = glow->second;
                 if (!material->unlit) detail::AssignLights(item, c.worldBounds, pass.lights, budget);
                 (material->transparent ? pass.transparent : pass.opaque).push_back(std::move(item));
             }
@@ -356,6 +404,7 @@ FrameData Renderer::BuildFrame() {
                          [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
         stats_.visibleItems += int(pass.opaque.size() + pass.transparent.size());
         BuildEffects(parts, *camera, pass, stats_);
+        BuildDecals(parts, frustum, qualityLevel_ == 0, pass);
         frame.lights.push_back(BuildLight(parts.sun, *camera, candidates, ShadowMapSize()));
         if (qualityLevel_ == 0) {
             frame.lights.back().shadows = false;

@@ -61,6 +61,9 @@ public:
     void Render() override;
 
     RenderSettings settings;
+    /// Low draws the scene at this fraction of the picture's size per side (the software
+    /// renderer's cost is per pixel) and scales it up; the UI stays sharp.
+    float lowResolutionScale = 0.7f;
 
     /// Picture size in pixels (the window's drawable size).
     IVec2 screenSize() const;

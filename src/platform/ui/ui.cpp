@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <iterator>
 
 namespace hd::ui {
 namespace {
@@ -15,11 +15,6 @@ void Walk(const Widget& w, int depth, const std::function<void(const Widget&, in
     if (!w.visible) return;
     visit(w, depth);
     for (const auto& c : w.children()) Walk(*c, depth + 1, visit);
-}
-
-void CollectAll(const Widget& w, std::unordered_set<const Widget*>& out) {
-    out.insert(&w);
-    for (const auto& c : w.children()) CollectAll(*c, out);
 }
 
 /// The last shown widget in draw order matching `pick`.
@@ -61,10 +56,25 @@ std::string Ui::Translate(const std::string& key, const std::vector<std::string>
 }
 
 void Ui::DropStale() {
-    std::unordered_set<const Widget*> alive;
-    CollectAll(root_, alive);
-    for (Widget** p : {&focus_, &pressed_, &popup_, &hovered_})
-        if (*p && !alive.count(*p)) *p = nullptr;
+    Widget** const held[] = {&focus_, &pressed_, &popup_, &hovered_};
+    bool found[std::size(held)] = {};
+    size_t missing = 0;
+    for (Widget** p : held) missing += *p != nullptr;
+    // Most frames hold none of them; otherwise the walk stops once each one is seen.
+    std::function<bool(const Widget&)> seek = [&](const Widget& w) {
+        for (size_t k = 0; k < std::size(held); ++k)
+            if (*held[k] == &w && !found[k]) {
+                found[k] = true;
+                --missing;
+            }
+        if (missing == 0) return true;
+        for (const auto& c : w.children())
+            if (seek(*c)) return true;
+        return false;
+    };
+    if (missing == 0 || seek(root_)) return;
+    for (size_t k = 0; k < std::size(held); ++k)
+        if (!found[k]) *held[k] = nullptr;
 }
 
 void Ui::Layout() {

@@ -173,6 +173,28 @@ void GameUI::GoTutorial() {
     if (GameManager* gm = Core::gameManager.get()) gm->LoadScene("Tutorial");
 }
 
+void GameUI::ShowExitOnline() {
+    if (view_) view_->ShowExitOnline();
+}
+
+void GameUI::CloseExitOnline() {
+    if (view_) view_->CloseExitOnline();
+}
+
+void GameUI::ExitOnlineClick() {
+    CloseExitOnline();
+    if (OnlineService* online = Core::online.get()) online->GoOffline();
+    if (OnlineGame* controller = Core::onlineGame.get()) engine().Destroy(controller->gameObject());
+    Core::onlineGame = nullptr;
+    if (statusHUD != StatusHUD::hud) CloseSetting();
+    const LocalPlayer* player = Core::player.get();
+    if (player && player->IsDead()) {
+        ShowDeadMenu();
+        return;
+    }
+    if (GameManager* gm = Core::gameManager.get(); gm && !gm->Scene.empty()) gm->LoadScene(gm->Scene);
+}
+
 bool GameUI::TutorialDeadShown() const { return tutorialPanels_ && tutorialPanels_->deadShown(); }
 
 void GameUI::ShowLevelUp(int level) {

@@ -92,6 +92,12 @@ public:
     void RestartGame();
     /// A fresh record in the tutorial level.
     void GoTutorial();
+    /// The leave-room question (the settings' button while in a room) shown or hidden.
+    void ShowExitOnline();
+    void CloseExitOnline();
+    /// Leaves the room for offline play: the connection closes, this peer's copy of the room's
+    /// controller goes, and the level starts again alone, or the death menu shows while dead.
+    void ExitOnlineClick();
     /// The tutorial's death panel is up.
     bool TutorialDeadShown() const;
     void ShowMessage(const std::string& text, const std::string& sprite) override { messageBox.Show(text, sprite); }

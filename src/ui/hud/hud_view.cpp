@@ -295,6 +295,10 @@ void HudView::BuildSettings() {
         });
     });
     half(*tutorialButton_, 6, false);
+    // In a room the tutorial's place holds the way back to playing alone.
+    leaveRoom_ = &AddButton(rows, "leaveRoom", "Setting.LeaveRoom", [this] { owner_.ShowExitOnline(); });
+    half(*leaveRoom_, 6, false);
+    exitOnline_ = &layer_->Add<ui::ModalPrompt>("ExitOnlineMenu");
     // The game services' screens, while signed in; leaving the game on desktops.
     achievements_ = &AddButton(rows, "achievements", "Services.Achievements", [] { BrimSocialPlatforms::ShowAchievmentsUI(); });
     cell(*achievements_, 7, 0, 3);
@@ -419,7 +423,9 @@ void HudView::OpenSettings() {
     settingPages_->Show("main");
     settingMenu_.Show();
     const OnlineService* online = Core::online.get();
-    tutorialButton_->visible = !(online && online->inRoom()) && !Core::tutorial;
+    const bool inRoom = online && online->inRoom();
+    tutorialButton_->visible = !inRoom && !Core::tutorial;
+    leaveRoom_->visible = inRoom;
     const BrimSocialPlatforms* social = Core::social.get();
     achievements_->visible = leaderboard_->visible = social && social->Authenticated();
     language_->selected = settingMenu_.language;
@@ -427,6 +433,16 @@ void HudView::OpenSettings() {
     music_->value = settingMenu_.music;
     sound_->value = settingMenu_.sound;
     uiScale_->value = settingMenu_.uiScale;
+}
+
+void HudView::ShowExitOnline() {
+    exitOnline_->Open("Setting.LeaveRoomPrompt", {}, [this](bool yes) {
+        if (yes) owner_.ExitOnlineClick();
+    });
+}
+
+void HudView::CloseExitOnline() {
+    if (exitOnline_->isOpen()) exitOnline_->Answer(false);
 }
 
 void HudView::ShowLevelUp(int level) {

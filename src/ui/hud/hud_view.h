@@ -55,6 +55,8 @@ public:
     void OpenSettings();
     void ShowLevelUp(int level);
     void CloseMenu();
+    void ShowExitOnline();
+    void CloseExitOnline();
     /// A page of the open game menu by its tab (0 inventory .. 5 mail).
     void ShowMenuPage(int tab);
     /// The name in the menu's header becomes editable.
@@ -64,6 +66,7 @@ public:
     /// The name prompt, daily gift or rating prompt of the HUD's start.
     void BeginStartPanels(bool tutorial);
     bool StartPanelShown() const;
+    StartPanels& startPanels() { return *startPanels_; }
 
     // What containers, traders and the workbench open.
     void ShowContainer(std::shared_ptr<OtherCombineInventory> group) override;
@@ -127,6 +130,8 @@ private:
     ui::Slider* sound_ = nullptr;
     ui::Slider* uiScale_ = nullptr;
     ui::Button* tutorialButton_ = nullptr;
+    ui::Button* leaveRoom_ = nullptr;
+    ui::ModalPrompt* exitOnline_ = nullptr;
     ui::Button* achievements_ = nullptr;
     ui::Button* leaderboard_ = nullptr;
     ui::ModalPrompt* prompt_ = nullptr;

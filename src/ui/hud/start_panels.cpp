@@ -103,10 +103,12 @@ void StartPanels::Begin(bool tutorial) {
     }
     if (tutorial) return;
     if (ShowGift()) return;
-    if (RateUs::CheckRateUs()) {
-        rate_->visible = true;
-        GameUI::pause = true;
-    }
+    if (RateUs::CheckRateUs()) ShowRating();
+}
+
+void StartPanels::ShowRating() {
+    rate_->visible = true;
+    GameUI::pause = true;
 }
 
 void StartPanels::ShowName() {

@@ -28,11 +28,14 @@ public:
     /// Runs the start checks; `tutorial` skips the gift and the rating prompt.
     void Begin(bool tutorial);
     bool anyShown() const;
+    // Each panel on its own (the start checks, and the screen fixture's pictures).
+    void ShowName();
+    /// The gift due by network time, added to the mail box; false when none is due.
+    bool ShowGift();
+    void ShowRating();
 
 private:
     void Close(ui::Panel& panel);
-    void ShowName();
-    bool ShowGift();
 
     Engine& engine_;
     GameUI& owner_;

@@ -4,10 +4,12 @@
 
 namespace hd {
 
-UseChoice ChooseUse(const std::vector<IUsable*>& near, Vec3 playerPosition, float maxDistance) {
+UseChoice ChooseUse(const std::vector<WeakInterface<IUsable>>& near, Vec3 playerPosition, float maxDistance) {
     UseChoice choice;
     float best = maxDistance;
-    for (IUsable* usable : near) {
+    for (const WeakInterface<IUsable>& handle : near) {
+        IUsable* usable = handle.get();
+        if (!usable) continue;
         usable->Show(false);
         if (usable->CombineWithOther()) {
             if (auto* container = dynamic_cast<ObjectInventory*>(usable)) {

@@ -4,6 +4,7 @@
 #include "app/server/text_rules.h"
 #include "platform/net/detail/protocol.h"
 #include "platform/net/detail/wire.h"
+#include "platform/net/net.h"
 
 namespace hd::net::fuzz {
 namespace {
@@ -98,6 +99,25 @@ std::vector<Bytes> RoomScriptSeeds() {
         AddMessage(churn, 2, SetRoomFlags{1});
     }
     seeds.push_back(churn);
+
+    // Level objects: named by the master (and refused from others), removed, kept for joiners,
+    // forgotten with the level.
+    Bytes level;
+    AddMessage(level, 0, CreateRoom{R"({"name":"L"})", 4, 3, {}, {}});
+    AddMessage(level, 0, LoadLevel{"OpenWorld"});
+    AddMessage(level, 0, SceneObjects{"OpenWorld", {SceneViewKey(2, 0), SceneViewKey(2, 1), SceneViewKey(1, 0)}});
+    AddMessage(level, 1, JoinRoom{1, ""});
+    AddMessage(level, 1, SceneObjects{"OpenWorld", {SceneViewKey(2, 5)}});
+    AddMessage(level, 1, Call{0, SceneViewKey(2, 1), "_Explode", CallTarget::All, 0, false, {}});
+    AddMessage(level, 0, Destroy{0, SceneViewKey(2, 1)});
+    AddMessage(level, 0, SceneObjects{"OpenWorld", {SceneViewKey(2, 1), SceneViewKey(2, 2)}});
+    AddMessage(level, 0, Call{0, SceneViewKey(1, 0), "_Spawn", CallTarget::Others, 0, true, {0}});
+    AddMessage(level, 2, JoinRoom{1, ""});
+    AddStep(level, 2, kDrain);
+    AddMessage(level, 0, LoadLevel{"Shelter1"});
+    AddMessage(level, 0, SceneObjects{"Shelter1", {SceneViewKey(1, 0)}});
+    AddMessage(level, 0, LeaveRoom{});
+    seeds.push_back(level);
     return seeds;
 }
 

@@ -179,6 +179,85 @@ TEST_F(Multiplayer, LateJoinerGetsBufferedCallsInOrderButNotThoseOfGoneObjects) 
     EXPECT_EQ(late.net.FindView(lootId), nullptr);
 }
 
+/// The objects a level places itself, built alike on every peer: three barrels whose
+/// "_Explode" is written down as "index from actor".
+std::vector<NetworkView*> BuildLevel(TestPeer& peer, std::vector<std::string>& heard) {
+    std::vector<NetworkView*> views;
+    for (uint32_t i = 0; i < 3; ++i) {
+        NetworkView* view = peer.net.AddSceneView(peer.engine.CreateObject("Barrel"), SceneViewKey(2, i));
+        EXPECT_NE(view, nullptr);
+        if (!view) continue;
+        view->RegisterRpc("_Explode", [&heard, i](const NetArgs&, const MessageInfo& info) {
+            heard.push_back(std::to_string(i) + " from " + std::to_string(info.senderActor));
+        });
+        views.push_back(view);
+    }
+    return views;
+}
+
+TEST_F(Multiplayer, LevelObjectsShareCallsAndALateJoinerBuildingItsLevelLaterGetsTheirState) {
+    TestPeer host("Host"), guest("Guest"), late("Late");
+    ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Barrels", "")));
+    ASSERT_TRUE(host.net.LoadLevel("World"));
+    PumpFor({&host}, 0.1);  // the room is on its level before the guest comes
+    ASSERT_TRUE(guest.JoinRoom(port(), host.net.room()->id));
+    std::vector<std::string> hostHeard, guestHeard, lateHeard;
+    std::vector<NetworkView*> hostViews = BuildLevel(host, hostHeard), guestViews = BuildLevel(guest, guestHeard);
+    ASSERT_EQ(guestViews.size(), 3u);
+    EXPECT_TRUE(hostViews[0]->isMine() && !guestViews[0]->isMine()) << "the master decides for the level's objects";
+    EXPECT_EQ(host.net.AddSceneView(host.engine.CreateObject("Stray"), SceneViewKey(16, 0)), nullptr)
+        << "a key past the level's range";
+    PumpFor({&host, &guest}, 0.2);
+
+    // The guest shoots barrel 1: every peer hears it, and the master removes it for all.
+    ASSERT_TRUE(guest.net.Rpc(*guestViews[1], "_Explode", RpcTarget::All));
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return hostHeard.size() == 1 && guestHeard.size() == 1; }));
+    const std::string fromGuest = "1 from " + std::to_string(guest.net.localPlayer().actorNumber);
+    EXPECT_EQ(hostHeard, std::vector<std::string>{fromGuest});
+    EXPECT_EQ(guestHeard, std::vector<std::string>{fromGuest});
+    EXPECT_FALSE(guest.net.Destroy(*guestViews[1])) << "only the master removes a level object";
+    ASSERT_TRUE(host.net.Destroy(*hostViews[1]));
+    const uint32_t gone = SceneViewKey(2, 1);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.net.FindView(gone) == nullptr; }));
+    // A buffered call on barrel 2 reaches later joiners too.
+    ASSERT_TRUE(host.net.Rpc(*hostViews[2], "_Explode", RpcTarget::Others, {}, true));
+
+    // The late joiner's level is not built yet when the room's messages arrive: they wait.
+    ASSERT_TRUE(late.JoinRoom(port(), host.net.room()->id));
+    PumpFor({&host, &guest, &late}, 0.3);
+    EXPECT_TRUE(lateHeard.empty());
+    BuildLevel(late, lateHeard);
+    ASSERT_TRUE(PumpUntil({&host, &guest, &late}, [&] { return late.net.FindView(gone) == nullptr; }))
+        << "the removed barrel stays standing for a late joiner";
+    PumpUntil({&host, &guest, &late}, [&] { return !lateHeard.empty(); }, 1);
+    EXPECT_EQ(lateHeard, std::vector<std::string>{"2 from " + std::to_string(host.net.localPlayer().actorNumber)});
+    EXPECT_NE(late.net.FindView(SceneViewKey(2, 0)), nullptr);
+
+    // On the next level the old level's objects hear nothing more.
+    ASSERT_TRUE(host.net.LoadLevel("Shelter"));
+    ASSERT_TRUE(PumpUntil({&host, &guest, &late}, [&] { return guest.loadedLevels.size() == 2; }));
+    EXPECT_EQ(guest.net.FindView(SceneViewKey(2, 0)), nullptr);
+    EXPECT_FALSE(guest.net.Rpc(*guestViews[0], "_Explode", RpcTarget::All));
+}
+
+TEST_F(Multiplayer, AMasterLeavingBeforeNamingItsLevelObjectsLeavesThemToTheNextMaster) {
+    TestPeer host("Host"), guest("Guest"), late("Late");
+    ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Handover", "")));
+    ASSERT_TRUE(host.net.LoadLevel("World"));
+    PumpFor({&host}, 0.1);
+    ASSERT_TRUE(guest.JoinRoom(port(), host.net.room()->id));
+    std::vector<std::string> guestHeard, lateHeard;
+    BuildLevel(guest, guestHeard);  // the master leaves before its level is built
+    host.net.Disconnect();
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.net.isMasterClient(); }));
+    ASSERT_TRUE(late.JoinRoom(port(), guest.net.room()->id));
+    std::vector<NetworkView*> lateViews = BuildLevel(late, lateHeard);
+    PumpFor({&guest, &late}, 0.2);
+    ASSERT_TRUE(late.net.Rpc(*lateViews[0], "_Explode", RpcTarget::All));
+    EXPECT_TRUE(PumpUntil({&guest, &late}, [&] { return guestHeard.size() == 1; }))
+        << "the new master's level objects are known to the server";
+}
+
 TEST_F(Multiplayer, MovingToAnotherLevelDropsTheOldLevelsObjectsForJoiners) {
     TestPeer host("Host"), guest("Guest"), late("Late");
     ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Levels", "")));

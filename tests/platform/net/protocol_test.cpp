@@ -41,6 +41,7 @@ TEST(Protocol, EveryMessageSurvivesEncodingAndDecoding) {
         Refused{Call::kType, 5, RefusedWhy::RoomBufferFull},
         PasswordGuessing{31, 20},
         LiftKicks{},
+        SceneObjects{"OpenWorld", {1, (2u << 16) | 5u}},
     };
     for (const Message& message : messages) {
         SCOPED_TRACE(MessageName(message));

@@ -138,7 +138,7 @@ TEST(RoomRules, MasterOnlyCallsAreDroppedFromOthersAndSharedOnesPass) {
     ASSERT_TRUE(PumpUntil({&master, &peer}, [&] { return peer.net.FindView(view.viewId()) != nullptr; }));
 
     const std::vector<std::string> masterOnly = {"_DisconnectPlayer", "MoveToScene", "_Spawn", "_SetSpawnPoint",
-                                                 "_dead", "_showDamage", "_switchOnLoot"};
+                                                 "_dead", "_showDamage", "_switchOnLoot", "_SetActive"};
     const std::vector<std::string> shared = {
         "_DamageMessage", "_SetActiveMonument", "AddDictionaryWaitScene", "_RemoveWaitingPlayer", "_Explode",
         "_WakeUp", "_DropItem", "_DestroyMaster", "_ChangeWeapon", "_ChangeClothes", "_WaitPlayers",
@@ -259,6 +259,88 @@ TEST(RoomRules, RefusedCreationIsUndoneOnTheSenderSoPeersAgree) {
     ASSERT_TRUE(PumpUntil({&master, &late}, [&] { return late.net.FindView(ids[alive - 1]) != nullptr; }));
     PumpFor({&master, &late}, 0.2);
     for (uint32_t id : ids) EXPECT_EQ(late.net.FindView(id) != nullptr, master.net.FindView(id) != nullptr) << id;
+}
+
+TEST(RoomRules, OnlyTheMasterNamesLevelObjectsAndOnlyInTheLevelsRange) {
+    ServerProcess server(kNoRateLimit);
+    ASSERT_NE(server.port(), 0) << server.Log();
+    RawClient master, guest;
+    ASSERT_TRUE(master.Connect(server.port()));
+    master.Send(CreateRoom{RoomNameJson("Level", ""), 4, 3, {}, {}});
+    const JoinedRoom* created = master.WaitFor<JoinedRoom>();
+    ASSERT_NE(created, nullptr);
+    const uint32_t room = created->room.id;
+    master.Send(LoadLevel{"Shelter1"});
+    ASSERT_TRUE(guest.Connect(server.port()));
+    guest.Send(JoinRoom{room, ""});
+    ASSERT_NE(guest.WaitFor<JoinedRoom>(), nullptr);
+    master.Pump(0.2);
+
+    // The guest's call on a level object reaches the master only once the master named it.
+    const auto reaches = [&](uint32_t id) {
+        master.received.clear();
+        guest.Send(Call{0, id, "_Explode", CallTarget::All, 0, false, {}});
+        guest.Send(Call{0, id + 1, "_Explode", CallTarget::All, 0, false, {}});  // named: the marker
+        if (!master.WaitFor<Call>()) return false;
+        master.Pump(0.1);
+        return master.Count<Call>() == 2;
+    };
+    const uint32_t barrel = SceneViewKey(2, 7), marker = barrel + 1;
+    master.Send(SceneObjects{"Shelter1", {marker}});
+    master.Pump(0.1);
+    struct Case {
+        const char* what;
+        bool fromMaster;
+        SceneObjects naming;
+    };
+    const Case refused[] = {
+        {"from a player who is not the master", false, {"Shelter1", {barrel}}},
+        {"for a level the room is not on", true, {"Shelter2", {barrel}}},
+        {"with an id of actor 1's range", true, {"Shelter1", {barrel, kViewIdsPerActor + 5}}},
+        {"with id 0", true, {"Shelter1", {0, barrel}}},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        (c.fromMaster ? master : guest).Send(c.naming);
+        (c.fromMaster ? master : guest).Pump(0.1);
+        EXPECT_FALSE(reaches(barrel));
+    }
+    master.Send(SceneObjects{"Shelter1", {barrel}});
+    master.Pump(0.1);
+    EXPECT_TRUE(reaches(barrel));
+
+    // The master removes it: a joiner, who builds the level with it, is told; named again it
+    // stays gone.
+    guest.received.clear();
+    master.Send(Destroy{0, barrel});
+    const Destroy* removed = guest.WaitFor<Destroy>();
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(removed->viewId, barrel);
+    master.Send(SceneObjects{"Shelter1", {barrel}});
+    master.Pump(0.1);
+    EXPECT_FALSE(reaches(barrel));
+    RawClient late;
+    ASSERT_TRUE(late.Connect(server.port()));
+    late.Send(JoinRoom{room, ""});
+    removed = late.WaitFor<Destroy>();
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(removed->viewId, barrel);
+
+    // The next level has objects of its own: the old one's are forgotten, removals too.
+    master.Send(LoadLevel{"Shelter2"});
+    master.Pump(0.1);
+    master.received.clear();
+    guest.Send(Call{0, marker, "_Explode", CallTarget::All, 0, false, {}});
+    guest.Pump(0.2);
+    master.Pump(0.2);
+    EXPECT_EQ(master.Count<Call>(), 0u) << "a level object does not outlive its level";
+    late.Disconnect();
+    RawClient later;
+    ASSERT_TRUE(later.Connect(server.port()));
+    later.Send(JoinRoom{room, ""});
+    ASSERT_NE(later.WaitFor<JoinedRoom>(), nullptr);
+    later.Pump(0.3);
+    EXPECT_EQ(later.Count<Destroy>(), 0u);
 }
 
 }  // namespace

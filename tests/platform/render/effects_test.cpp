@@ -132,5 +132,75 @@ TEST_F(Effects, RendererTurnsParticlesAndLinesIntoTriangles) {
     EXPECT_EQ(count(0), 3 * 6) << "two triangles per segment, the loop closing one more";
 }
 
+TEST_F(Effects, EachKindOfMarkKeepsItsOwnBoundedPoolAndTheOldestGivesWay) {
+    DecalPool& pool = DecalPool::In(engine_);
+    EXPECT_EQ(&DecalPool::In(engine_), &pool) << "one pool per scene";
+    pool.capacity = {4, 2, 1};
+    pool.Add(DecalKind::blood, {0, 0, 0}, {0, 1, 0});
+    for (int i = 0; i < 7; ++i) pool.Add(DecalKind::bulletHole, {float(i), 0, 0}, {0, 0, -1});
+    EXPECT_EQ(pool.CountOf(DecalKind::bulletHole), 4);
+    EXPECT_EQ(pool.CountOf(DecalKind::blood), 1) << "holes never push out blood";
+    std::vector<float> holes;
+    for (const Decal& d : pool.decals())
+        if (d.kind == DecalKind::bulletHole) holes.push_back(d.position.x);
+    EXPECT_EQ(holes, (std::vector<float>{3, 4, 5, 6})) << "the newest four stay";
+    const Decal& floor = pool.Add(DecalKind::scorch, {0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(floor.normal, Vec3(0, 1, 0)) << "no normal given marks a floor";
+}
+
+TEST_F(Effects, MarksFadeAtTheEndOfTheirLifeAndThenGo) {
+    DecalPool& pool = DecalPool::In(engine_);
+    pool.lifetime = {10, 10, 10};
+    pool.fadeFraction = 0.4f;
+    pool.Add(DecalKind::bulletHole, {0, 0, 0}, {0, 1, 0});
+    const struct {
+        float advance, opacity;
+    } steps[] = {{3, 1}, {3, 1}, {1, 0.75f}, {2, 0.25f}};
+    for (const auto& step : steps) {
+        pool.Advance(step.advance);
+        ASSERT_EQ(pool.decals().size(), 1u);
+        EXPECT_NEAR(pool.Opacity(pool.decals()[0]), step.opacity, 1e-4f) << "at age " << pool.decals()[0].age;
+    }
+    pool.Advance(1);
+    EXPECT_TRUE(pool.decals().empty());
+}
+
+TEST_F(Effects, AMarkLiesFlatOnItsSurfaceJustInFrontOfIt) {
+    const Vec3 normals[] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}, glm::normalize(Vec3(1, 1, 0))};
+    for (const Vec3 n : normals) {
+        Decal d;
+        d.position = {2, 3, 4};
+        d.normal = n;
+        d.spin = 0.7f;
+        const auto corners = DecalPool::Corners(d, 0.5f);
+        for (const Vec3 c : corners) {
+            const float height = glm::dot(c - d.position, n);
+            EXPECT_GT(height, 0.f) << "in front of the surface " << n.x << "," << n.y << "," << n.z;
+            EXPECT_LT(height, 0.05f);
+        }
+        EXPECT_NEAR(glm::distance(corners[0], corners[1]), 0.5f, 1e-4f);
+        EXPECT_NEAR(glm::distance(corners[1], corners[2]), 0.5f, 1e-4f);
+        EXPECT_NEAR(glm::dot(corners[1] - corners[0], corners[2] - corners[1]), 0.f, 1e-4f) << "square";
+    }
+}
+
+TEST_F(Effects, RendererDrawsTheMarksFacingTheEyeAtTheirFadedStrength) {
+    auto created = Renderer::Create(engine_, {.headless = true});
+    ASSERT_TRUE(created) << created.error();
+    engine_.CreateObject("camera").AddComponent<Camera>();  // at the origin, looking along +Z
+    DecalPool& pool = DecalPool::In(engine_);
+    pool.lifetime = {10, 10, 10};
+    pool.fadeFraction = 0.5f;
+    pool.Add(DecalKind::bulletHole, {0, 0, 10}, {0, 0, -1});  // a wall facing the camera
+    pool.Add(DecalKind::bulletHole, {1, 0, 10}, {0, 0, 1});   // its far side: unseen
+    pool.Add(DecalKind::bulletHole, {0, 0, -10}, {0, 0, 1});  // behind the camera
+    pool.Advance(7.5f);
+    const auto decals = (*created)->BuildFrame().cameras.at(0).decals;
+    ASSERT_EQ(decals.size(), 6u) << "one quad";
+    EXPECT_NEAR(decals[0].color.a, pool.decals()[0].color.a * 0.5f, 1e-4f);
+    pool.Add(DecalKind::blood, {0, -1, 10}, {0, 1, -0.2f});  // a floor sloping toward the eye
+    EXPECT_EQ((*created)->BuildFrame().cameras.at(0).decals.size(), 6u + 4 * 6) << "a pool and three drops";
+}
+
 }  // namespace
 }  // namespace hd

@@ -370,5 +370,28 @@ TEST_F(GlRender, ATorchThrowsTheShadowOfWhatStandsInItsBeamFromMediumUp) {
     }
 }
 
+TEST_F(GlRender, AtHighTheFootOfAWallDarkensWhileOpenFloorStaysAsLit) {
+    LookFrom({0, 4, -5}, {0, 0, 1});
+    const Color even{0.6f, 0.6f, 0.6f, 1};
+    renderer_->settings = {even, even, even, {}};  // no sun: ambient light alone
+    CreatePrimitive(engine_, PrimitiveType::Plane, Lit({0.8f, 0.8f, 0.8f, 1}), "ground").transform().SetLocalScale({40, 1, 40});
+    GameObject& wall = CreatePrimitive(engine_, PrimitiveType::Cube, Lit({0.8f, 0.8f, 0.8f, 1}), "wall");
+    wall.transform().SetPosition({0, 1, 1.5f});
+    wall.transform().SetLocalScale({8, 2, 1});  // its face at z = 1
+    struct Seen {
+        float foot, open;
+    };
+    Seen seen[3] = {};
+    for (int level : {0, 2}) {
+        renderer_->SetQualityLevel(level);
+        const auto picture = Shoot();
+        ASSERT_EQ(picture->width(), 320) << "the picture keeps its size at every level";
+        seen[level] = {Luminance(PixelAt(*picture, {0, 0, 0.92f})), Luminance(PixelAt(*picture, {0, 0, -1.5f}))};
+    }
+    EXPECT_NEAR(seen[0].foot, seen[0].open, 0.03f) << "Low has only the baked occlusion";
+    EXPECT_LT(seen[2].foot, seen[2].open * 0.85f) << "foot " << seen[2].foot << " open " << seen[2].open;
+    EXPECT_NEAR(seen[2].open, seen[0].open, 0.03f) << "open floor occludes nothing of itself";
+}
+
 }  // namespace
 }  // namespace hd

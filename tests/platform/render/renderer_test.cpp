@@ -414,5 +414,34 @@ TEST(ColorGrades, TheGameGradesEachLevelKind) {
     EXPECT_LT(ColorGradeFor("worldNight").saturation, ColorGradeFor("worldDay").saturation);
 }
 
+TEST_F(HeadlessRenderer, AGlowReachesTheDrawsOfItsObjectOnlyWhileItIsOn) {
+    GameObject& marked = Box({0, 0, 10}, Named("marked"));
+    Box({2, 0, 10}, Named("plain"));
+    Glow& glow = marked.AddComponent<Glow>();
+    glow.color = {0.5f, 0.1f, 0, 1};
+    auto emissionOf = [&](const std::string& name) {
+        const detail::FrameData frame = renderer_->BuildFrame();
+        for (const auto& item : frame.cameras.at(0).opaque)
+            if (item.material->name == name) return item.emission;
+        return Color{-1, -1, -1, -1};
+    };
+    EXPECT_EQ(emissionOf("marked").r, 0.5f);
+    EXPECT_EQ(emissionOf("plain").r, 0.f);
+    glow.SetEnabled(false);
+    EXPECT_EQ(emissionOf("marked").r, 0.f);
+}
+
+TEST_F(HeadlessRenderer, CharactersGetAPatchOfShadeOnlyWhereThereAreNoShadowMaps) {
+    GameObject& character = engine_.CreateObject("character");
+    character.transform().SetPosition({0, -1, 10});
+    character.AddComponent<GroundShadow>();
+    engine_.CreateObject("behind").AddComponent<GroundShadow>().transform().SetPosition({0, -1, -10});
+    for (int level : {0, 1, 2}) {
+        renderer_->SetQualityLevel(level);
+        const detail::FrameData frame = renderer_->BuildFrame();
+        EXPECT_EQ(frame.cameras.at(0).decals.size(), level == 0 ? 6u : 0u) << "level " << level;
+    }
+}
+
 }  // namespace
 }  // namespace hd

@@ -239,6 +239,84 @@ TEST_F(Hud, TheDeathMenuAndTheSettingsOpenTheServicesScreensOnlyWhileSignedIn) {
     }
 }
 
+/// In a room until it goes offline.
+class RoomService final : public OnlineService {
+public:
+    bool room = true;
+    bool offlineMode() const override { return !room; }
+    bool inRoom() const override { return room; }
+    bool isMasterClient() const override { return false; }
+    void LoadLevelForRoom(const std::string&) override {}
+    void SetRoomVisible(bool) override {}
+    void InstantiateRoomObject(const std::string&, Vec3, Quat) override {}
+    void GoOffline() override { room = false; }
+};
+class RoomController final : public OnlineGame {
+public:
+    void WaitOtherPlayer(const std::string&) override {}
+    void RemoveWaitingPlayer(const std::string&) override {}
+};
+class Character final : public LocalPlayer {
+public:
+    bool dead = false;
+    bool IsDead() const override { return dead; }
+    void MinusHealth(float) override {}
+    void SetHealth(float) override {}
+};
+
+TEST_F(Hud, LeavingARoomGoesOfflineDropsTheControllerAndStartsTheLevelAgainAlone) {
+    for (bool dead : {true, false}) {
+        SCOPED_TRACE(dead ? "dead" : "alive");
+        GameObject& idle = engine.CreateObject("GameManager");
+        idle.SetActive(false);
+        Core::gameManager = &idle.AddComponent<GameManager>(GameOptions{});
+        Core::gameManager->Scenes = {"OpenWorld"};
+        Core::gameManager->Scene = "Shelter2";
+        bool restarted = false;
+        engine.scenes().Register("LoadingScene", [&](Engine&) { restarted = true; });
+        auto& online = engine.CreateObject("Online").AddComponent<RoomService>();
+        Core::online = &online;
+        Core::onlineGame = &engine.CreateObject("OnlineGameController").AddComponent<RoomController>();
+        auto& character = engine.CreateObject("Player").AddComponent<Character>();
+        character.dead = dead;
+        Core::player = &character;
+
+        hud->ShowSetting();
+        engine.Frame();
+        ui::Widget& root = ui::UiSystem::Of(engine).ui().root();
+        EXPECT_FALSE(root.Find("GameUI/setting/pages/main/tutorial")->Shown()) << "the tutorial is single-player";
+        auto* leave = dynamic_cast<ui::Button*>(root.Find("GameUI/setting/pages/main/leaveRoom"));
+        ASSERT_TRUE(leave && leave->Shown());
+        leave->onClick();
+        auto* prompt = dynamic_cast<ui::ModalPrompt*>(root.Find("GameUI/ExitOnlineMenu"));
+        ASSERT_TRUE(prompt && prompt->isOpen());
+        prompt->Answer(false);
+        EXPECT_TRUE(online.inRoom()) << "answering no stays in the room";
+        leave->onClick();
+        prompt->Answer(true);
+        EXPECT_FALSE(online.inRoom());
+        EXPECT_EQ(Core::onlineGame.get(), nullptr) << "this peer's copy of the room's controller is gone";
+        EXPECT_EQ(GameUI::statusHUD, S::hud);
+        EXPECT_FALSE(GameUI::pause);
+        EXPECT_EQ(hud->deadMenu.shown, dead);
+        for (int frame = 0; frame < 3 && !restarted; ++frame) engine.Frame();
+        EXPECT_EQ(restarted, !dead) << "alive, the level starts again offline; dead, the death menu decides";
+        if (!dead) return;  // the level change takes the HUD with it
+
+        // Offline the button is gone and the tutorial is back.
+        hud->deadMenu.shown = false;
+        hud->CloseDead();
+        hud->ShowSetting();
+        engine.Frame();
+        EXPECT_FALSE(root.Find("GameUI/setting/pages/main/leaveRoom")->Shown());
+        EXPECT_TRUE(root.Find("GameUI/setting/pages/main/tutorial")->Shown());
+        hud->CloseSetting();
+        Core::online = nullptr;
+        Core::player = nullptr;
+        Core::gameManager = nullptr;
+    }
+}
+
 TEST_F(Hud, EveryScreenTextFitsItsPanel) {
     for (S status : {S::hud, S::inventoru, S::setting, S::map, S::oops}) {
         GameUI::statusHUD = status;

@@ -16,7 +16,8 @@ inline constexpr uint8_t kReliableChannel = 0;
 inline constexpr uint8_t kStreamChannel = 1;
 inline constexpr size_t kChannelCount = 2;
 
-/// View ids carry the creating actor in their high bits, so peers never collide.
+/// View ids carry the creating actor in their high bits, so peers never collide. Actor 0's
+/// range (below kViewIdsPerActor) holds the views of objects the level places itself.
 inline constexpr uint32_t kViewIdsPerActor = 1u << 20;
 inline constexpr int kMaxActor = 4095;
 
@@ -178,6 +179,16 @@ struct LiftKicks {
     template <typename F> void Fields(F&) {}
 };
 
+/// The master names the objects the room's current level places itself (spawn points,
+/// barrels, monuments): every peer builds them with the level, so they are never created
+/// through the room, but calls, streams and removals need the server to know them.
+struct SceneObjects {
+    static constexpr uint8_t kType = 17;
+    std::string level;              ///< the room's level they belong to
+    std::vector<uint32_t> viewIds;  ///< each in 1 .. kViewIdsPerActor − 1
+    template <typename F> void Fields(F& f) { f(level); f(viewIds); }
+};
+
 // --- both ways: the server stamps `sender` when it relays ---------------------------
 
 struct Instantiate {
@@ -312,7 +323,7 @@ using Message = std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom,
                              SetRoomProperties, LoadLevel, Kick, Instantiate, Destroy, Call, Streams, Welcome,
                              RoomList, LobbyJoined, JoinedRoom, JoinFailed, LeftRoom, PlayerEntered, PlayerLeft,
                              MasterChanged, RoomFlagsChanged, RoomPropertiesChanged, LevelLoaded, Refused,
-                             PasswordGuessing, LiftKicks, JoinRoomByName>;
+                             PasswordGuessing, LiftKicks, JoinRoomByName, SceneObjects>;
 
 /// The message as bytes, ready for one ENet packet.
 Bytes Encode(const Message& message);

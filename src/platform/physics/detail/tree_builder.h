@@ -1,6 +1,8 @@
 #pragma once
 // Collision trees of large static triangle meshes, built on a worker thread so a level's
 // geometry does not stall the frame that adds it. Only the physics module includes this.
+#include "platform/render/mesh.h"
+
 #include <btBulletCollisionCommon.h>
 
 #include <atomic>
@@ -20,7 +22,13 @@ struct TriangleTree {
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> triangles;
     std::unique_ptr<btCollisionShape> shape;
+    /// When set, Build first fills the arrays from this mesh, scaled: a floor's large meshes are
+    /// copied on the worker too, checked on the main thread before.
+    std::shared_ptr<const Mesh> source;
+    Vec3 sourceScale{1};
 
+    /// The mesh's vertices, scaled, and the triangles of every sub-mesh (indices checked).
+    void Fill(const Mesh& mesh, Vec3 scale);
     /// Builds the shape over the arrays (the costly part: the tree over every triangle).
     void Build();
 };

@@ -29,6 +29,7 @@ struct DrawItem {
     const Material* material = nullptr;
     Mat4 model{1};
     bool receiveShadows = true;
+    Color emission{0, 0, 0, 1};
     const Outline* outline = nullptr;  // non-null: draw a rim in outline->color
     float viewDepth = 0;               // for sorting transparent items far to near
     std::array<uint8_t, kMaxLightsPerItem> lights{};  // indices into the pass's lights
@@ -73,6 +74,7 @@ struct CameraPass {
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;  // far to near
     std::vector<EffectVertex> effects;  // triangles, far to near by primitive
+    std::vector<EffectVertex> decals;   // triangles multiplied into the lit surfaces beneath
     std::vector<LocalLightData> lights;  // the visible lights at places, strongest first
     SpotShadow spotShadow;
 };
@@ -106,6 +108,8 @@ struct FrameData {
     bool bloom = false;      // quality extras of the image
     bool fog = false;
     bool onePlane = false;      // triplanar surfaces sample only the plane they face most
+    bool ambientOcclusion = false;  // screen-space occlusion from the depth of the last camera
+    float resolutionScale = 1;      // the scene is drawn at this fraction of the picture's size
     int spotShadowMapSize = 0;  // 0: spot lights cast no shadow
     std::vector<CameraPass> cameras;  // ascending depth
     std::vector<LightPass> lights;    // one per camera pass (shadows follow the camera)
