@@ -6,8 +6,17 @@
 #include "platform/core/object.h"
 
 #include <string>
+#include <vector>
 
 namespace hd {
+
+/// One player of the room as the waiting panel lists it.
+struct WaitingPlayer {
+    std::string nickname;
+    bool waiting = false;  ///< asked for the same level as this peer
+    bool local = false;    ///< this peer's own player
+    bool operator==(const WaitingPlayer&) const = default;
+};
 
 class OnlineService : public Component {
 public:
@@ -32,6 +41,11 @@ public:
     virtual void WaitOtherPlayer(const std::string& nameLevel) = 0;
     /// Withdraws that request.
     virtual void RemoveWaitingPlayer(const std::string& nameLevel) = 0;
+    /// The level this peer asked for and has not withdrawn; empty when none.
+    virtual std::string requestedLevel() const { return {}; }
+    /// Every player of the room in join order, marked when the master counts it as waiting for
+    /// `nameLevel`.
+    virtual std::vector<WaitingPlayer> WaitingFor(const std::string& /*nameLevel*/) const { return {}; }
 };
 
 }  // namespace hd

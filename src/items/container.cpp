@@ -7,10 +7,16 @@
 namespace hd {
 namespace {
 InventoryScreens* screens = nullptr;
+std::function<void(ObjectInventory&)> openedListener;
+
+void TellOpened(ObjectInventory& container) {
+    if (openedListener) openedListener(container);
+}
 }  // namespace
 
 InventoryScreens* CurrentInventoryScreens() { return screens; }
 void SetInventoryScreens(InventoryScreens* s) { screens = s; }
+void SetContainerOpenedListener(std::function<void(ObjectInventory&)> listener) { openedListener = std::move(listener); }
 
 // --- ObjectInventory -------------------------------------------------------------------
 
@@ -72,6 +78,7 @@ void ObjectInventory::ShowObjectInventory() {
 }
 
 void ObjectInventory::ShowInventory() {
+    TellOpened(*this);
     auto group = std::make_shared<OtherCombineInventory>();
     group->AddInventory(*this);
     if (InventoryScreens* s = CurrentInventoryScreens()) s->ShowContainer(group);
@@ -179,6 +186,8 @@ void OtherCombineInventory::ShowObjectInventory() {
 }
 
 void OtherCombineInventory::ShowInventory() {
+    for (const auto& inv : inventories)
+        if (inv) TellOpened(*inv);
     if (InventoryScreens* s = CurrentInventoryScreens()) s->ShowContainer(shared_from_this());
     else log::Info("Containers opened");
 }

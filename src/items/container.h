@@ -6,6 +6,7 @@
 #include "items/loot.h"
 #include "items/usable.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,11 @@ public:
 };
 InventoryScreens* CurrentInventoryScreens();
 void SetInventoryScreens(InventoryScreens* screens);
+
+class ObjectInventory;
+/// Told of each container the local player opens, before its contents are shown (a room shares
+/// who looted which crate). Null: nobody is told.
+void SetContainerOpenedListener(std::function<void(ObjectInventory&)> listener);
 
 /// Something that switches a highlight outline on and off (the render module's outline).
 class Highlight {

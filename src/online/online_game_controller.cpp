@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "core/localization.h"
 #include "core/object_names.h"
+#include "items/container.h"
 #include "platform/core/log.h"
 #include "openworld/day_manager.h"
 #include "openworld/procedural_open_world.h"
@@ -52,12 +53,19 @@ void OnlineGameController::Awake() {
             return log::Error("\"_DisconnectPlayer\" from player {}, who is not the master, ignored", info.senderActor);
         _DisconnectPlayer();
     });
+    view->RegisterRpc("_LootContainer", [this](const net::NetArgs& args, const net::MessageInfo& info) {
+        if (const std::string* key = Text(args)) loot_.Claim(*key, info.senderActor);
+    });
+    SetContainerOpenedListener([this](ObjectInventory& crate) {
+        if (net::NetworkView* own = ViewOf(*this)) loot_.Opened(crate, *own);
+    });
 }
 
 void OnlineGameController::Start() { StartRoutine(RefreshEvery2Seconds()); }
 
 void OnlineGameController::OnDestroy() {
     isUpdated = false;
+    SetContainerOpenedListener(nullptr);
     service_.RemoveListener(*this);
     if (Core::onlineGame.get() == this) Core::onlineGame = nullptr;
 }
@@ -97,6 +105,7 @@ void OnlineGameController::AddDictionaryWaitScene(const std::string& level, int 
 void OnlineGameController::_RemoveWaitingPlayer(const std::string& level, int sender) {
     if (!service_.isMasterClient()) return;
     waitPlayerScene.Remove(sender, level);
+    PublishWaiting();
 }
 
 void OnlineGameController::CheckWaiting() {
@@ -105,9 +114,26 @@ void OnlineGameController::CheckWaiting() {
     for (const net::NetPlayer& p : service_.players()) present.push_back(p.actorNumber);
     if (service_.offlineMode()) present = {service_.localPlayer().actorNumber};
     const auto level = waitPlayerScene.Complete(present);
+    if (level) waitPlayerScene.Clear();
+    PublishWaiting();
     if (!level) return;
-    waitPlayerScene.Clear();
     if (net::NetworkView* view = ViewOf(*this)) service_.Rpc(*view, "MoveToScene", net::RpcTarget::All, {*level});
+}
+
+void OnlineGameController::PublishWaiting() {
+    if (!service_.isMasterClient() || !service_.inRoom()) return;
+    const std::string text = waitPlayerScene.Text();
+    const auto* published = std::get_if<std::string>(service_.FindRoomProperty("Waiting"));
+    if ((published ? *published : std::string()) != text) service_.SetRoomProperties({{"Waiting", text}});
+}
+
+std::vector<WaitingPlayer> OnlineGameController::WaitingFor(const std::string& nameLevel) const {
+    const auto* published = std::get_if<std::string>(service_.FindRoomProperty("Waiting"));
+    const WaitingTable table = published ? WaitingTable::FromText(*published) : WaitingTable();
+    std::vector<WaitingPlayer> out;
+    for (const net::NetPlayer& p : service_.players())
+        out.push_back({p.nickname, !nameLevel.empty() && table.LevelOf(p.actorNumber) == nameLevel, p.isLocal});
+    return out;
 }
 
 void OnlineGameController::MoveToScene(const std::string& level, int sender) {
@@ -115,8 +141,10 @@ void OnlineGameController::MoveToScene(const std::string& level, int sender) {
         return log::Error("MoveToScene '{}' from actor {}, who is not the master, ignored", level, sender);
     if (!KnownLevel(level)) return log::Error("MoveToScene to unknown level '{}' ignored", level);
     requested_.clear();
-    // The room keeps its properties across levels: the next floor is not there yet.
-    if (service_.isMasterClient() && service_.inRoom()) service_.SetRoomProperties({{"isCreated", false}});
+    // The room keeps its properties across levels: the next floor is not there yet, and none
+    // of its crates is looted.
+    if (service_.isMasterClient() && service_.inRoom())
+        service_.SetRoomProperties({{"isCreated", false}, {"Looted", std::string()}});
     if (GameManager* gm = Core::gameManager.get()) gm->MoveToScene(level);
 }
 
@@ -140,9 +168,14 @@ void OnlineGameController::PublishDay(int indexMap) {
 }
 
 void OnlineGameController::Update() {
+    const float now = float(engine().time().unscaledTime);
+    // Rooms of the floor wake as players come near: their crates are looked at twice a second.
+    if (now - lastLootCheck_ >= 0.5f) {
+        lastLootCheck_ = now;
+        loot_.Apply(engine());
+    }
     const ProceduralOpenWorld* world = Core::openWorldMap.get();
     if (!world || Core::loading || !service_.inRoom() || !service_.isMasterClient()) return;
-    const float now = float(engine().time().unscaledTime);
     if (now - lastDaySent_ < 1.0f / float(service_.sendRate())) return;
     const DayManager* day = world->dayManager.get();
     const auto* time = std::get_if<float>(service_.FindRoomProperty("TimeOfDay"));
@@ -214,6 +247,7 @@ void OnlineGameController::OnMasterChanged(const net::NetPlayer& newMaster) {
     log::Info("New master: {}", newMaster.ToString());
     // The old master's counts are gone: whoever waits asks the new one again.
     waitPlayerScene.Clear();
+    PublishWaiting();
     if (!requested_.empty()) WaitOtherPlayer(requested_);
 }
 

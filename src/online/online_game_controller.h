@@ -4,6 +4,7 @@
 // every player still present asks for the same level, writes the shelter's room properties,
 // announces joins and leaves, and removes a player on the master's request.
 #include "core/online_manager.h"
+#include "online/shared_loot.h"
 #include "online/wait_players.h"
 #include "platform/core/engine.h"
 #include "platform/net/net.h"
@@ -26,7 +27,7 @@ struct PlayerInfo {
 
 class OnlineGameController final : public OnlineGame, public net::NetworkListener {
 public:
-    explicit OnlineGameController(net::NetworkService& service) : service_(service) {}
+    explicit OnlineGameController(net::NetworkService& service) : service_(service), loot_(service) {}
 
     /// The character of each peer by actor number, filled as characters are found.
     std::map<int, Ref<Player>> playerPawns;
@@ -35,11 +36,14 @@ public:
     /// The master's count of level-change requests.
     WaitingTable waitPlayerScene;
     bool isUpdated = true;
+    /// Who looted which crate of the floor.
+    SharedLoot& loot() { return loot_; }
 
     void WaitOtherPlayer(const std::string& nameLevel) override;
     void RemoveWaitingPlayer(const std::string& nameLevel) override;
-    /// The level this peer asked for and has not withdrawn; empty when none.
-    const std::string& requestedLevel() const { return requested_; }
+    /// Read from the master's room property "Waiting", so every peer can show it.
+    std::vector<WaitingPlayer> WaitingFor(const std::string& nameLevel) const override;
+    std::string requestedLevel() const override { return requested_; }
 
     /// Master: "Map", "TimeOfDay" and "TypeDay" for the open world just built; the room is
     /// listed again.
@@ -59,7 +63,8 @@ public:
 
     void Awake() override;
     void Start() override;
-    /// Master, in the open world: the day clock goes to the room when it changed.
+    /// Master, in the open world: the day clock goes to the room when it changed. On a shelter
+    /// floor: crates that other peers looted are emptied here.
     void Update() override;
     void OnDestroy() override;
 
@@ -72,8 +77,11 @@ private:
     void AddDictionaryWaitScene(const std::string& level, int sender);
     void _RemoveWaitingPlayer(const std::string& level, int sender);
     void MoveToScene(const std::string& level, int sender);
-    /// Master: moves the room when every player present waits for the same level.
+    /// Master: moves the room when every player present waits for the same level, and
+    /// publishes who waits.
     void CheckWaiting();
+    /// Master: the room property "Waiting" when the requests changed.
+    void PublishWaiting();
     bool KnownLevel(const std::string& level) const;
     Routine RefreshEvery2Seconds();
 
@@ -81,8 +89,10 @@ private:
     void PublishDay(int indexMap);
 
     net::NetworkService& service_;
+    SharedLoot loot_;
     std::string requested_;
     float lastDaySent_ = -1;
+    float lastLootCheck_ = -1;
 };
 
 }  // namespace hd

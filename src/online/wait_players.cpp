@@ -1,5 +1,7 @@
 #include "online/wait_players.h"
 
+#include "online/actor_lines.h"
+
 #include <algorithm>
 
 namespace hd {
@@ -31,6 +33,21 @@ std::vector<WaitPlayer> WaitingTable::Counts(const std::vector<int>& present) co
     std::vector<WaitPlayer> out;
     for (const auto& [scene, n] : counts) out.push_back({scene, n});
     return out;
+}
+
+std::string WaitingTable::LevelOf(int actor) const {
+    auto it = requests_.find(actor);
+    return it == requests_.end() ? std::string() : it->second;
+}
+
+std::string WaitingTable::Text() const {
+    return ActorLinesText(std::vector<ActorLine>(requests_.begin(), requests_.end()));
+}
+
+WaitingTable WaitingTable::FromText(std::string_view text) {
+    WaitingTable table;
+    for (auto& [actor, level] : ReadActorLines(text)) table.requests_[actor] = std::move(level);
+    return table;
 }
 
 }  // namespace hd

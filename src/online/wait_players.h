@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hd {
@@ -30,6 +31,15 @@ public:
     std::optional<std::string> Complete(const std::vector<int>& present) const;
     /// The counts per level among `present`, in order of level name.
     std::vector<WaitPlayer> Counts(const std::vector<int>& present) const;
+    /// The level `actor` asks for; empty when none.
+    std::string LevelOf(int actor) const;
+
+    /// The requests as the master publishes them in the room property "Waiting": one
+    /// "<actor> <level>" line per request.
+    std::string Text() const;
+    /// Reads that text; malformed lines are skipped.
+    static WaitingTable FromText(std::string_view text);
+    bool operator==(const WaitingTable&) const = default;
 
 private:
     std::map<int, std::string> requests_;

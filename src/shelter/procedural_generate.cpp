@@ -238,10 +238,16 @@ void ProceduralGenerate::AddRoom(Leaf& leaf, uint8_t indexConfig, const RoomConf
 void ProceduralGenerate::SettingRooms() {
     rooms.clear();
     if (leafs.empty()) return;
-    // A received layout has no builder of its own; its rooms name their configurations.
+    // A received layout has no builder of its own; its rooms name their configurations. They
+    // are listed in the builder's order (start, boss, exit, then the rest), so the first room is
+    // the start on every peer.
     if (leafs.front()->roomContainer.completly || !dungeon) {
+        for (uint8_t special : {kStartConfig, kBossConfig, kExitConfig})
+            for (const auto& leaf : leafs)
+                if (leaf->roomContainer.indexConfig == special) AddRoom(*leaf, special, ConfigByIndex(special));
         for (const auto& leaf : leafs)
-            AddRoom(*leaf, leaf->roomContainer.indexConfig, ConfigByIndex(leaf->roomContainer.indexConfig));
+            if (leaf->roomContainer.indexConfig >= kFirstOrdinaryConfig)
+                AddRoom(*leaf, leaf->roomContainer.indexConfig, ConfigByIndex(leaf->roomContainer.indexConfig));
         return;
     }
     std::vector<Leaf*> done;

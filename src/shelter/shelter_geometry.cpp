@@ -15,6 +15,19 @@ Quat Yaw(float degrees) {
     return math::EulerDegrees({0, degrees, 0});
 }
 
+/// A seed from what the room's published record says of its shape (place, size, corridors),
+/// which every peer of a room has, the same on each.
+uint64_t WallSeed(const Leaf& leaf) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a over the values
+    const auto mix = [&h](int64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ uint8_t(uint64_t(v) >> (8 * i))) * 1099511628211ull;
+    };
+    for (int v : {leaf.position().x, leaf.position().y, leaf.width(), leaf.height()}) mix(v);
+    for (const Rectangle& r : leaf.halls())
+        for (int v : {r.left, r.top, r.right, r.bottom, int(r.direction)}) mix(v);
+    return h;
+}
+
 }  // namespace
 
 GameObject& ProceduralGenerate::CreateEmptyObject(const std::string& name, Vec3 position) {
@@ -139,8 +152,13 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf) {
     GameObject& walls = CreateEmptyObject("Walls", room);
     const float tile = settings->offsetTile, offset = settings->offsetWall;
     const auto& wallPrefs = settings->pieces.wallPrefs;
+    // Every peer must build the same walls, so a wall's look comes from the room's own record,
+    // not from this peer's generator (only the master's has drawn the whole layout before).
+    // The generator still draws once per wall: what it draws after the walls stays the same.
+    Random looks(WallSeed(leaf));
     const auto randomWall = [&]() -> const Piece& {
-        return *wallPrefs[size_t(random.Range(0, int(wallPrefs.size())))];
+        random.Range(0, int(wallPrefs.size()));
+        return *wallPrefs[size_t(looks.Range(0, int(wallPrefs.size())))];
     };
     const auto place = [&](int i, int j, Vec3 position, float yaw) {
         if (leaf.IsStartHall(i, j)) {

@@ -34,7 +34,8 @@ protected:
 
 TEST_F(CoopProgram, ThreePlayersFinishAFloorTogetherOneRevivingAnother) {
     ASSERT_NE(server.port(), 0);
-    GameProcess master(Profile("a"), With(Client("Anna", "11"), {"--create-room", "Bunker", "--password", "pw", "--players", "3"}));
+    GameProcess master(Profile("a"), With(Client("Anna", "11"), {"--create-room", "Bunker", "--password", "pw", "--players", "3",
+                                                                 "--coop-role", "looter"}));
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
     GameProcess b(Profile("b"), With(Client("Boris", "12"), {"--join-room", "Bunker", "--password", "pw", "--coop-role", "down"}));
     // The medic comes late: the floor is built and its enemies are out by then.
@@ -55,17 +56,39 @@ TEST_F(CoopProgram, ThreePlayersFinishAFloorTogetherOneRevivingAnother) {
     EXPECT_NE(b.Log().find("Loading: OpenWorld.WaitServer"), std::string::npos) << b.Log();
     const std::string floor = LineAfter(master.Log(), "Bot: floor ");
     EXPECT_NE(floor.find(" doors ("), std::string::npos) << floor;
+    EXPECT_EQ(floor.find("; 0 enemies"), std::string::npos) << "the floor is played with its enemies: " << floor;
     EXPECT_EQ(LineAfter(b.Log(), "Bot: floor "), floor);
     EXPECT_EQ(LineAfter(c.Log(), "Bot: floor "), floor);
+    // Whoever waited at the way down saw the room's count on its waiting panel.
+    int panels = 0;
+    for (GameProcess* p : {&master, &b, &c}) {
+        const std::string shown = LineAfter(p->Log(), "Bot: the waiting panel shows ");
+        if (shown.empty()) continue;
+        ++panels;
+        EXPECT_NE(shown.find(" / 3 of the room ready"), std::string::npos) << shown;
+    }
+    EXPECT_GE(panels, 1);
+    // The crate the master opened is empty for the others, the late medic too.
+    const std::string crate = LineAfter(master.Log(), "Bot: opened crate ");
+    const std::string key = crate.substr(0, crate.find(' '));
+    ASSERT_FALSE(key.empty()) << master.Log();
+    for (GameProcess* p : {&b, &c})
+        EXPECT_NE(p->Log().find("Crate " + key + " was looted by player "), std::string::npos) << p->Log();
 }
 
 TEST_F(CoopProgram, WhenTheMasterIsKilledMidFloorTheOthersFinishIt) {
     ASSERT_NE(server.port(), 0);
     GameProcess master(Profile("a"), With(Client("Anna", "21"), {"--create-room", "Vault", "--players", "3"}));
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
-    GameProcess b(Profile("b"), With(Client("Boris", "22"), {"--join-room", "Vault"}));
+    GameProcess b(Profile("b"), With(Client("Boris", "22"), {"--join-room", "Vault", "--coop-role", "looter"}));
     GameProcess c(Profile("c"), With(Client("Clara", "23"), {"--join-room", "Vault"}));
     for (GameProcess* p : {&master, &b, &c}) ASSERT_TRUE(p->WaitForLog("walking to the exit", 90)) << p->Log();
+    // A joiner's crate: the master decided it was the joiner's, and the third peer finds it empty.
+    const std::string crate = LineAfter(b.Log(), "Bot: opened crate ");
+    const std::string key = crate.substr(0, crate.find(' '));
+    ASSERT_FALSE(key.empty()) << b.Log();
+    EXPECT_TRUE(master.WaitForLog("Crate " + key + " looted by player ", 10)) << master.Log();
+    EXPECT_TRUE(c.WaitForLog("Crate " + key + " was looted by player ", 10)) << c.Log();
     master.Kill();
     for (GameProcess* p : {&b, &c}) {
         EXPECT_EQ(p->Wait(180), 0) << p->Log();

@@ -54,6 +54,11 @@ TEST_F(ControllerRoom, WhenTheMasterLeavesThePlayersWaitingForALevelAskTheNewOne
     c.controller->WaitOtherPlayer("Shelter2");
     PumpUntil({&master, &b, &c}, [&] { return master.controller->waitPlayerScene.Counts({2, 3}).size() == 1; });
     EXPECT_EQ(b.controller->requestedLevel(), "Shelter2") << "two of three wait";
+    // Every peer's waiting panel can list who waits, from what the master published.
+    const std::vector<WaitingPlayer> seenByBoris{{"Anna", false, false}, {"Boris", true, true}, {"Clara", true, false}};
+    EXPECT_TRUE(PumpUntil({&master, &b, &c}, [&] { return b.controller->WaitingFor("Shelter2") == seenByBoris; }));
+    EXPECT_EQ(master.controller->WaitingFor("Shelter2")[0], (WaitingPlayer{"Anna", false, true}));
+    EXPECT_EQ(c.controller->WaitingFor("Shelter3")[2], (WaitingPlayer{"Clara", false, true})) << "another level";
     master.net.Disconnect();
     // The new master never had the old one's counts: the room moves only because both ask again.
     ASSERT_TRUE(PumpUntil({&master, &b, &c}, [&] {
@@ -81,6 +86,32 @@ TEST_F(ControllerRoom, RemovingAPlayerAsksTheServerAndOnlyThatPeerLeaves) {
     EXPECT_EQ(master.net.players().size(), 2u);
     EXPECT_TRUE(c.net.inRoom()) << "only the named player leaves";
     EXPECT_FALSE(c.record.disconnected.has_value());
+}
+
+TEST_F(ControllerRoom, TheFirstToOpenACrateLootsItForTheWholeRoomUntilTheRoomMoves) {
+    const std::string crate = "Shelter1:250,0,-500", other = "Shelter1:750,0,-500";
+    const auto open = [](ControllerPeer& peer, const std::string& key) {
+        peer.net.Rpc(*peer.controller->gameObject().GetComponent<net::NetworkView>(), "_LootContainer",
+                     net::RpcTarget::MasterClient, {key});
+    };
+    const int boris = b.net.localPlayer().actorNumber;
+    open(b, crate);
+    ASSERT_TRUE(PumpUntil({&master, &b, &c}, [&] { return c.controller->loot().LooterOf(crate).has_value(); }));
+    open(c, crate);  // too late: the master keeps the first opener
+    open(c, other);
+    ASSERT_TRUE(PumpUntil({&master, &b, &c}, [&] { return b.controller->loot().LooterOf(other).has_value(); }));
+    for (ControllerPeer* peer : {&master, &b, &c}) {
+        EXPECT_EQ(peer->controller->loot().LooterOf(crate), boris) << peer->net.localPlayer().nickname;
+        EXPECT_EQ(peer->controller->loot().LooterOf(other), c.net.localPlayer().actorNumber);
+    }
+    EXPECT_FALSE(master.controller->loot().Claim(crate, master.net.localPlayer().actorNumber));
+    EXPECT_FALSE(b.controller->loot().Claim("Shelter1:0,0,0", boris)) << "only the master records";
+
+    // The next floor starts with nothing looted.
+    for (ControllerPeer* peer : {&master, &b, &c}) peer->controller->WaitOtherPlayer("Shelter2");
+    EXPECT_TRUE(PumpUntil({&master, &b, &c}, [&] {
+        return !c.controller->loot().LooterOf(crate) && !b.controller->loot().LooterOf(other);
+    }));
 }
 
 }  // namespace

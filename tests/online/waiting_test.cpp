@@ -1,4 +1,5 @@
 // Level-change requests on the master: only the players still present count, once each.
+#include "online/actor_lines.h"
 #include "online/wait_players.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,32 @@ TEST(WaitingTable, CountsPerLevelAmongPresentPlayers) {
     // Records are equal by level alone.
     EXPECT_EQ((WaitPlayer{"Shelter2", 1}), (WaitPlayer{"Shelter2", 5}));
     EXPECT_NE((WaitPlayer{"Shelter2", 1}), (WaitPlayer{"Shelter3", 1}));
+}
+
+TEST(WaitingTable, ThePublishedTextGivesTheSameRequestsBack) {
+    WaitingTable table;
+    table.Add(3, "Shelter2");
+    table.Add(1, "Open World");  // a level name with a space
+    EXPECT_EQ(WaitingTable::FromText(table.Text()), table);
+    EXPECT_EQ(WaitingTable::FromText(table.Text()).LevelOf(1), "Open World");
+    EXPECT_EQ(WaitingTable::FromText("").Text(), "");
+}
+
+TEST(ActorLines, LinesAnotherPeerGotWrongAreSkipped) {
+    const struct {
+        const char* text;
+        std::vector<ActorLine> read;
+    } cases[] = {
+        {"2 Shelter2\n", {{2, "Shelter2"}}},
+        {"2 Shelter2", {{2, "Shelter2"}}},
+        {"2 Shelter2\n\n4 Shelter3\n", {{2, "Shelter2"}, {4, "Shelter3"}}},
+        {"0 Shelter2\n-3 Shelter2\n", {}},
+        {"two Shelter2\n2x Shelter2\n", {}},
+        {"2\n2 \n Shelter2\n", {}},
+        {"99999999999999999999 Shelter2\n", {}},
+        {"5 Shelter1:120,0,-340\n", {{5, "Shelter1:120,0,-340"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadActorLines(c.text), c.read) << c.text;
 }
 
 }  // namespace

@@ -93,6 +93,15 @@ std::map<std::string, size_t> CollisionTriangles(const test::RecordingHost& host
     return out;
 }
 
+/// The corners of every wall, in world space, as the floor's collision meshes hold them.
+std::vector<Vec3> WallCorners(const test::RecordingHost& host) {
+    std::vector<Vec3> out;
+    for (const auto& c : host.colliders)
+        if (c.mesh && c.owner == "Walls")
+            for (const Vec3& v : c.mesh->vertices) out.push_back(Vec3(c.toWorld * Vec4(v, 1)));
+    return out;
+}
+
 class ShelterPeers : public ::testing::Test {
 protected:
     void RunMaster(uint64_t seed) {
@@ -125,10 +134,20 @@ TEST_F(ShelterPeers, AFollowerWaitsForThePublishedLayoutAndRebuildsTheSameFloor)
     // The follower shows the same objects and keeps every room awake.
     ASSERT_EQ(early.rooms.size(), master->rooms.size());
     for (ProceduralRoom* room : early.rooms) EXPECT_TRUE(room->Content->activeSelf());
+    // In the same order: what takes the first room for the start finds it on both.
+    for (size_t k = 0; k < early.rooms.size(); ++k) {
+        EXPECT_EQ(early.rooms[k]->leaf->position(), master->rooms[k]->leaf->position()) << "room " << k;
+        EXPECT_EQ(early.rooms[k]->leaf->roomContainer.indexConfig, master->rooms[k]->leaf->roomContainer.indexConfig);
+    }
+    EXPECT_EQ(early.rooms.front()->leaf->roomContainer.indexConfig, kStartConfig);
     EXPECT_EQ(followerHost.spawns.size(), 1u);
     // The rooms' contents are as solid on one peer as on the other (litter has no collider on
     // either).
     EXPECT_EQ(CollisionTriangles(followerHost)["Models"], CollisionTriangles(masterHost)["Models"]);
+    // The walls look the same too, though the follower's own generator has another seed.
+    const std::vector<Vec3> walls = WallCorners(masterHost);
+    ASSERT_FALSE(walls.empty());
+    EXPECT_EQ(WallCorners(followerHost), walls);
 }
 
 TEST_F(ShelterPeers, ARoomPublishedWithoutObjectsIsGeneratedAgainOnTheFollower) {

@@ -5,6 +5,9 @@
 #include "app/game/shelter_levels.h"
 #include "core/core.h"
 #include "core/game_manager.h"
+#include "enemies/enemy.h"
+#include "items/container.h"
+#include "online/shared_loot.h"
 #include "platform/core/log.h"
 #include "platform/net/net.h"
 #include "player/level_exits.h"
@@ -12,13 +15,17 @@
 #include "player/revival_point.h"
 #include "shelter/procedural_door.h"
 #include "shelter/shelter.h"
+#include "shelter/shelter_objects.h"
 #include "ui/controls/controls.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/shelter_panels.h"
+#include "ui/hud/waiting_panel.h"
+#include "platform/render/renderer.h"
 
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace hd::app {
 namespace {
@@ -85,17 +92,58 @@ void CoopBot::Fail(const std::string& message) {
     engine().RequestQuit();
 }
 
+bool CoopBot::Fight() {
+    Player* player = LocalCharacter();
+    if (!player || player->IsDead()) return false;
+    const float now = Now(engine());
+    std::vector<Enemy*> living;
+    for (Enemy* e : engine().FindComponents<Enemy>()) {
+        auto [it, fresh] = lastHealth_.try_emplace(e, e->health);
+        if (!fresh && e->health < it->second) fighter_.lastHit = now;
+        it->second = e->health;
+        if (!e->die) living.push_back(e);
+    }
+    fighter_.Rearm();
+    float distance = 0;
+    // The enemies of the room the player stands in (it locks them in together) and roomless
+    // ones (reinforcements); another room's are behind its doors and not on the way.
+    const auto* room = player->curentRoom;
+    Enemy* enemy = BotFighter::Choose(
+        *player, living, [room](const Enemy& e) { return !e.curentRoom || (room && e.curentRoom == room); }, distance);
+    if (!enemy) {
+        BotFighter::Release();
+        return false;
+    }
+    fighter_.Fight(*player, *enemy, distance, fightSteering_, now);
+    return true;
+}
+
 Routine CoopBot::WalkTo(Vec3 goal, float reach, bool& arrived) {
     arrived = false;
     PathSteering steering;
     Vec3 anchor = LocalCharacter() ? LocalCharacter()->transform().position() : goal;
     // Around the room's furniture along the navigation mesh. A partial path ends as near as the
     // mesh allows: only within reach of the goal counts as there.
-    NavPath path = NavigationSystem::Of(engine()).CalculatePath(anchor, goal);
-    if (path.status == NavPathStatus::Invalid || path.corners.empty()) path.corners = {goal};
-    steering.Follow(std::move(path));
+    const auto plan = [&](Vec3 from) {
+        NavPath path = NavigationSystem::Of(engine()).CalculatePath(from, goal);
+        if (path.status == NavPathStatus::Invalid || path.corners.empty()) path.corners = {goal};
+        steering.Follow(std::move(path));
+    };
+    plan(anchor);
     float lastProgress = Now(engine());
+    bool fought = false;
     while (Player* player = LocalCharacter()) {
+        // Enemies in the way first; then on from wherever the fight left the player.
+        if (Fight()) {
+            fought = true;
+            lastProgress = std::max(lastProgress, fighter_.lastHit);
+            if (glm::distance(player->transform().position(), anchor) > 0.5f)
+                anchor = player->transform().position(), lastProgress = Now(engine());
+            if (Now(engine()) - lastProgress > kStuckSeconds) break;
+            co_await Wait::FixedStep();
+            continue;
+        }
+        if (std::exchange(fought, false)) plan(player->transform().position());
         const float left = Flat(player->transform().position(), goal);
         if (left <= reach || !steering.Step(*player)) {
             arrived = left <= std::max(reach, PathSteering::kCornerReached);
@@ -159,6 +207,28 @@ Routine CoopBot::Revive() {
     log::Info("Bot: revived a team-mate");
 }
 
+Routine CoopBot::Loot() {
+    Player* player = LocalCharacter();
+    ObjectInventory* nearest = nullptr;
+    for (ObjectInventory* crate : engine().FindComponents<ObjectInventory>())
+        if (crate->visible && crate->gameObject().GetComponent<shelter::ShelterContainer>() &&
+            (!nearest || glm::distance(crate->transform().position(), player->transform().position()) <
+                             glm::distance(nearest->transform().position(), player->transform().position())))
+            nearest = crate;
+    if (!nearest) co_return Fail("no crate to open");
+    Ref<ObjectInventory> crate(nearest);
+    bool arrived = false;
+    co_await WalkTo(crate->transform().position(), 2.5f, arrived);
+    if (!crate || !LocalCharacter()) co_return Fail("the crate went away");
+    const std::string key = SharedLoot::KeyOf(*crate);
+    crate->Use();
+    co_await Wait::Until([&] { return !crate || crate->initGenerate; });
+    co_await Wait::Seconds(1);  // the master's answer
+    if (!crate) co_return Fail("the crate went away");
+    log::Info("Bot: opened crate {} ({} items{})", key, crate->items.size(), arrived ? "" : ", from afar");
+    if (auto* hud = dynamic_cast<GameUI*>(Core::hud.get())) hud->CloseInventory();
+}
+
 Routine CoopBot::Play() {
     net::NetworkService* network = engine().FindSystem<net::NetworkService>();
     const auto players = [network] { return network ? int(network->players().size()) : 0; };
@@ -167,6 +237,7 @@ Routine CoopBot::Play() {
     Ref<ProceduralGenerate> first(floor);  // empty once the room has left this floor
     const std::string floorName = floor->settings->name;
     log::Info("Bot: on floor {} in a room of {}", floorName, players());
+    if (Player* self = LocalCharacter()) fighter_.Arm(*self);
     const float since = Now(engine());
     co_await Wait::Until([&] {
         return !network->inRoom() || players() >= network->room()->maxPlayers || Now(engine()) - since > kFullRoomWait;
@@ -178,6 +249,7 @@ Routine CoopBot::Play() {
     log::Info("Bot: floor {}", FloorDump(engine(), *floor));
     if (role == "down") co_await GoDown();
     if (role == "medic") co_await Revive();
+    if (role == "looter") co_await Loot();
     if (failed_) co_return;
     log::Info("Bot: walking to the exit");
 
@@ -185,10 +257,8 @@ Routine CoopBot::Play() {
     if (!exit) co_return Fail("the floor has no exit room");
     const float tile = floor->settings->offsetTile;
     Player* player = LocalCharacter();
-    auto path = PathIntoRoom(NavigationSystem::Of(engine()), *exit, tile, player->transform().position());
-    if (!path) co_return Fail("no path to the exit room");
     PathSteering steering;
-    steering.Follow(std::move(*path));
+    bool planned = false;
     Vec3 anchor = player->transform().position();
     float lastProgress = Now(engine());
     while (true) {
@@ -196,10 +266,25 @@ Routine CoopBot::Play() {
         if (!player || !first.get()) co_return Fail("the floor went away on the way to its exit");
         const Vec3 p = player->transform().position();
         // Inside the exit room is there: the others may already stand where the path ends.
-        if (InsideRoom(*exit, tile, p) || !steering.Step(*player)) break;
+        if (InsideRoom(*exit, tile, p)) break;
         const float now = Now(engine());
         if (glm::distance(p, anchor) > 1.0f) anchor = p, lastProgress = now;
+        lastProgress = std::max(lastProgress, fighter_.lastHit);
         if (now - lastProgress > kStuckSeconds) co_return Fail("stuck on the way to the exit");
+        // A room entered locks its doors until its enemies are dead: fight them, then go on
+        // from wherever the fight left the player.
+        if (Fight()) {
+            planned = false;
+            co_await Wait::FixedStep();
+            continue;
+        }
+        if (!planned) {
+            auto path = PathIntoRoom(NavigationSystem::Of(engine()), *exit, tile, p);
+            if (!path) co_return Fail("no path to the exit room");
+            steering.Follow(std::move(*path));
+            planned = true;
+        }
+        if (!steering.Step(*player)) break;
         co_await Wait::FixedStep();
     }
     PathSteering::Release();
@@ -225,6 +310,25 @@ Routine CoopBot::Play() {
     }
 
     const float asked = Now(engine());
+    // The waiting panel counts this peer once the master has; the room may move before that.
+    const auto counted = [] {
+        const auto* hud = dynamic_cast<GameUI*>(Core::hud.get());
+        const WaitingPanel* panel = hud ? hud->waitingPanel() : nullptr;
+        return panel && panel->shown() && panel->selfReady() ? panel : nullptr;
+    };
+    co_await Wait::Until([&] { return !first.get() || counted() || Now(engine()) - asked > kMoveWait; });
+    if (const WaitingPanel* panel = counted()) {
+        log::Info("Bot: the waiting panel shows {} of the room ready", panel->countText());
+        if (!screenshot.empty() && renderer && !screenshotTaken) {
+            co_await Wait::Frame();  // drawn once
+            if (auto saved = renderer->SaveScreenshot(screenshot); saved) {
+                screenshotTaken = true;
+                log::Info("Bot: screenshot of the waiting panel written to {}", screenshot.string());
+            } else {
+                log::Error("{}", saved.error());
+            }
+        }
+    }
     co_await Wait::Until([&] {
         return (!first.get() && FloorReady(CurrentShelterFloor())) || Now(engine()) - asked > kMoveWait;
     });

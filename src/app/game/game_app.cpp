@@ -155,7 +155,7 @@ int RunGame(const GameOptions& options) {
             status = 1;
         }
     }
-    if (!options.screenshot.empty() && !ClearBot::screenshotTaken && !eachScreen) {
+    if (!options.screenshot.empty() && !ClearBot::screenshotTaken && !CoopBot::screenshotTaken && !eachScreen) {
         if (auto saved = (*renderer)->SaveScreenshot(options.screenshot); saved) {
             log::Info("Screenshot written to {}", options.screenshot.string());
         } else {

@@ -237,8 +237,9 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
         game.startLevel = floor;
         game.Scenes = {floor};
     }
-    // The clear bot aims as on a phone: at the nearest target, not at the mouse pointer.
-    game.gameSetting.plarform = options.touch || options.bot == "clear" ? Plarform::Mobile : Plarform::PC;
+    // The fighting bots aim as on a phone: at the nearest target, not at the mouse pointer.
+    game.gameSetting.plarform =
+        options.touch || options.bot == "clear" || options.bot == "coop" ? Plarform::Mobile : Plarform::PC;
     game.createCatalogues = CreateCatalogues;
     game.completePlayerRecord = CompletePlayerRecord;
     catalogueErrors.clear();
@@ -259,9 +260,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     SetWorldItemSpawner([&engine](const FastItem& item, Vec3 position, Quat rotation) {
         SpawnWorldItem(engine, item, position, rotation);
     });
-    // The walk bot measures reach, not fights. The co-op bot plays without enemies until the
-    // enemies are shared objects of the room: today other peers could not see them.
-    SetShelterEnemies(options.bot != "walk" && options.bot != "coop");
+    // The walk bot measures reach, not fights.
+    SetShelterEnemies(options.bot != "walk");
     if (!options.openScreen.empty()) {
         const auto& names = ScreenNames();
         if (options.openScreen != "all" && std::find(names.begin(), names.end(), options.openScreen) == names.end())
@@ -309,7 +309,10 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     } else if (options.bot == "coop") {
         GameObject& bot = engine.CreateObject("CoopBot");
         engine.DontDestroyOnLoad(bot);
-        bot.AddComponent<CoopBot>().role = options.coopRole;
+        auto& coop = bot.AddComponent<CoopBot>();
+        coop.role = options.coopRole;
+        coop.screenshot = options.screenshot;
+        coop.renderer = *renderer;
     } else if (options.bot == "roam") {
         GameObject& bot = engine.CreateObject("RoamBot");
         engine.DontDestroyOnLoad(bot);

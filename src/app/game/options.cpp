@@ -146,8 +146,8 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--coop-role") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "down" && *text != "medic")
-                return Error{"--coop-role knows \"down\" and \"medic\", not \"" + *text + "\""};
+            if (*text != "down" && *text != "medic" && *text != "looter")
+                return Error{"--coop-role knows \"down\", \"medic\" and \"looter\", not \"" + *text + "\""};
             options.coopRole = *text;
         } else if (flag == "--check-content") {
             options.checkContent = true;
@@ -229,7 +229,8 @@ const char* UsageText() {
            "  --bot coop        with --create-room or --join-room: play the floor with the room,\n"
            "                    walk to its exit and move to the next floor together, then quit\n"
            "  --coop-role ROLE  with --bot coop: \"down\" falls once the room is full and waits to be\n"
-           "                    revived, \"medic\" revives whoever is down first\n"
+           "                    revived, \"medic\" revives whoever is down first, \"looter\"\n"
+           "                    opens the nearest crate (looted for the whole room)\n"
            "  --bot menus       on a fresh profile, at the keyboard only: skip the intro, name the\n"
            "                    character, open every screen and page, watch an advert for coins,\n"
            "                    store the settings, enter the tutorial, empty its crate, learn\n"

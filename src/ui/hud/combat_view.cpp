@@ -142,10 +142,11 @@ void CombatView::Refresh() {
     RefreshFloatingBars();
 
     auto* player = dynamic_cast<Player*>(Core::player.get());
-    // The weapon texts belong to the play-time HUD: hidden under screens, modal panels and death
-    // panels, and on a touch screen left of the fighting buttons.
+    // The weapon texts belong to the play-time HUD: hidden under screens, modal panels, the
+    // waiting panel and death panels, and on a touch screen left of the fighting buttons.
     const ui::Ui& toolkit = ui::UiSystem::Of(engine_).ui();
-    const bool playing = GameUI::statusHUD == GameUI::StatusHUD::hud && !owner_.dead && !toolkit.ModalOpen();
+    const bool playing = GameUI::statusHUD == GameUI::StatusHUD::hud && !owner_.dead && !toolkit.ModalOpen() &&
+                         !owner_.WaitingPlayerShown();
     const auto clear = TouchClearanceOf(toolkit);
     const float inset = clear ? clear->clusterInset : 12;
     weapon_->Place(Vec2(1, 1), Vec2(300, 26), Vec2(1, 1), Vec2(-inset, -40));

@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/game_manager.h"
+#include "core/online_manager.h"
 #include "items/inventory.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
@@ -17,6 +18,7 @@
 #include "ui/hud/shelter_panels.h"
 #include "ui/hud/touch_clearance.h"
 #include "ui/hud/tutorial_panels.h"
+#include "ui/hud/waiting_panel.h"
 #include "tutorial/tutorial_controller.h"
 
 namespace hd {
@@ -46,6 +48,7 @@ void GameUI::Awake() {
     combatView_ = std::make_unique<CombatView>(engine(), *this);
     tutorialPanels_ = std::make_unique<TutorialPanels>(*this, view_->layer());
     shelter_ = std::make_unique<ShelterPanels>(engine(), view_->layer(), *view_->layer().Find("HUD"));
+    waiting_ = std::make_unique<WaitingPanel>(view_->layer(), [this] { CloseWaitingPlayers(); });
     view_->BeginStartPanels(Core::tutorial.get() != nullptr);
 }
 
@@ -57,6 +60,7 @@ void GameUI::OnDestroy() {
     combatView_.reset();
     tutorialPanels_.reset();
     shelter_.reset();
+    waiting_.reset();
     view_.reset();
     if (ui::UiSystem* ui = ui::UiSystem::Find(engine())) ui->readsUseAndCancel = true;
 }
@@ -254,6 +258,7 @@ void GameUI::Update() {
     UpdateCombat(dt);
     if (tutorialPanels_) tutorialPanels_->Refresh();
     if (shelter_) shelter_->Update(statusHUD == StatusHUD::map);
+    UpdateWaiting();
     if (view_) view_->Refresh(player, Core::pis.get(), useItem != nullptr, damage, float(engine().time().unscaledTime) < levelUpUntil_);
 }
 
@@ -286,6 +291,44 @@ void GameUI::UpdateCombat(float dt) {
         return Vec2(p.x, p.y);
     });
     if (combatView_) combatView_->Refresh();
+}
+
+bool GameUI::WaitingPlayerShown() const { return waiting_ && waiting_->shown(); }
+
+void GameUI::StartWaiting() {
+    if (!waiting_) return;
+    waiting_->Show(true);
+    pause = true;
+    UpdateWaiting();
+}
+
+void GameUI::CloseWaitingPlayers() {
+    if (!WaitingPlayerShown()) return;
+    if (SoundManager* sound = Core::sound.get()) sound->AudioTap();
+    if (OnlineGame* controller = Core::onlineGame.get())
+        if (const std::string level = controller->requestedLevel(); !level.empty()) controller->RemoveWaitingPlayer(level);
+    HideWaiting();
+}
+
+void GameUI::HideWaiting() {
+    waiting_->Show(false);
+    pause = false;
+    SetStatusHUD();  // the play-time HUD comes back
+}
+
+void GameUI::UpdateWaiting() {
+    if (!WaitingPlayerShown()) return;
+    const OnlineService* online = Core::online.get();
+    OnlineGame* controller = Core::onlineGame.get();
+    if (!controller || !online || !online->inRoom()) {
+        // The room is gone (left, or the connection lost): nobody is left to wait for.
+        HideWaiting();
+        return;
+    }
+    waiting_->Refresh(controller->WaitingFor(controller->requestedLevel()));
+    // Screens switching under the panel do not resume play or bring the play-time HUD back.
+    pause = true;
+    if (ui::Widget* hudPanel = view_ ? view_->layer().Find("HUD") : nullptr) hudPanel->visible = false;
 }
 
 bool GameUI::ShowNextFloorMenu(const std::string& level) {

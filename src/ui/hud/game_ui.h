@@ -19,6 +19,7 @@ class HudView;
 class CombatView;
 class TutorialPanels;
 class ShelterPanels;
+class WaitingPanel;
 
 class GameUI : public GameHud, public DeathScreensHost {
 public:
@@ -56,8 +57,12 @@ public:
     void OnDestroy() override;
 
     bool RevivalShown() const override { return revival.shown; }
-    bool WaitingPlayerShown() const override { return false; }
-    void StartWaiting() override {}
+    bool WaitingPlayerShown() const override;
+    /// A level change in a room: play pauses and the waiting panel shows who the room waits for.
+    void StartWaiting() override;
+    /// The player gives up waiting: this peer's request is withdrawn.
+    void CloseWaitingPlayers();
+    WaitingPanel* waitingPanel() const { return waiting_.get(); }
     void ShowLevelUp(int level) override;
     bool IsScreenOpen() const override { return statusHUD != StatusHUD::hud || pause; }
     void PlaceMinimap(ui::Widget& frame) const override;
@@ -117,10 +122,13 @@ public:
 
 private:
     void UpdateCombat(float dt);
+    void UpdateWaiting();
+    void HideWaiting();
     std::unique_ptr<HudView> view_;
     std::unique_ptr<CombatView> combatView_;
     std::unique_ptr<TutorialPanels> tutorialPanels_;
     std::unique_ptr<ShelterPanels> shelter_;
+    std::unique_ptr<WaitingPanel> waiting_;
     float levelUpUntil_ = 0;
     int dropSubscription_ = 0;
     std::map<const Player*, std::shared_ptr<HealthBar>> remoteBars_;

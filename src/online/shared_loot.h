@@ -1,0 +1,44 @@
+#pragma once
+// Shelter crates in a room are looted once for the whole room: the first peer to open a crate
+// takes what is in it. An opening goes to the master ("_LootContainer" with the crate's key),
+// which records the first opener of each crate in the room property "Looted"; every other peer
+// empties that crate and stops offering it, late joiners too. The master clears the record when
+// the room leaves the floor.
+#include "platform/core/math.h"
+#include "platform/net/net.h"
+
+#include <optional>
+#include <string>
+
+namespace hd {
+
+class Engine;
+class ObjectInventory;
+
+class SharedLoot {
+public:
+    explicit SharedLoot(net::NetworkService& service) : service_(service) {}
+
+    /// A crate's key: its floor and its place in centimetres, the same on every peer.
+    static std::string KeyOf(const std::string& floor, Vec3 position);
+    /// The key of `crate` when it is a shelter crate of the current floor; empty otherwise.
+    static std::string KeyOf(const ObjectInventory& crate);
+    /// The peer the master recorded as the looter of `key`.
+    std::optional<int> LooterOf(const std::string& key) const;
+
+    /// The local player opens `crate`: emptied first when another peer looted it, else claimed
+    /// (sent to the master on the controller's view `view`).
+    void Opened(ObjectInventory& crate, net::NetworkView& view);
+    /// Master: `actor` opened the crate `key`; the first opener stays. False when already taken.
+    bool Claim(const std::string& key, int actor);
+    /// Empties and stops offering the crates of this floor that other peers looted.
+    void Apply(Engine& engine);
+
+private:
+    /// Empties `crate` when another peer looted it; true when it did.
+    bool TakenElsewhere(ObjectInventory& crate, const std::string& key);
+
+    net::NetworkService& service_;
+};
+
+}  // namespace hd
