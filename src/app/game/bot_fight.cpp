@@ -26,11 +26,12 @@ constexpr const char* kFirearm = "Item.AssaultRifle";
 constexpr const char* kArmour = "Item.TacticalVest";
 constexpr const char* kBandage = "Item.Bandage";
 constexpr const char* kBackpack = "Item.LargeBackpack";
+constexpr const char* kLauncher = "Item.GrenadeLauncher";
 /// A boss, or a floor of many rooms, outlasts one firearm's wear.
 constexpr int kSpareFirearms = 6;
 
 /// Puts the loadout into the player's inventory and equipment; false (logged) when it cannot.
-bool Equip(Player& player) {
+bool Equip(Player& player, bool withLauncher) {
     PlayerInventory* inventory = Core::pis ? Core::pis->gameObject().GetComponent<PlayerInventory>() : nullptr;
     const InventoryScript* catalogue = &Catalogue();
     if (!inventory) {
@@ -55,6 +56,7 @@ bool Equip(Player& player) {
     };
     give(kBackpack, equipment::kBackpack, 1);  // room for the spares
     give(kFirearm, equipment::kFirstWeapon, 1);
+    if (withLauncher) give(kLauncher, equipment::kSecondWeapon, 1);
     if (const Item* armour = catalogue->FindByName(kArmour)) {
         if (auto* clothes = dynamic_cast<const Clothes*>(armour)) give(kArmour, int(clothes->TypeClothes) + 2, 1);
     }
@@ -118,6 +120,13 @@ bool InLineOfFire(const Player& player, const Enemy& enemy) {
     return true;
 }
 
+/// Living enemies within `radius` of `e` (itself included): a group one grenade would reach.
+int GroupAround(const std::vector<Enemy*>& living, const Enemy& e, float radius) {
+    return int(std::count_if(living.begin(), living.end(), [&](const Enemy* other) {
+        return Flat(other->transform().position(), e.transform().position()) < radius;
+    }));
+}
+
 bool IsBoss(const Enemy& e) {
     return dynamic_cast<const BossZombie*>(&e) || dynamic_cast<const BossMutant*>(&e) ||
            dynamic_cast<const BossRaider*>(&e);
@@ -131,11 +140,17 @@ Vec3 DodgeDirection(Vec3 p, Vec3 enemy, bool left) {
     return glm::angleAxis(glm::radians(left ? 60.0f : -60.0f), math::Up) * away;
 }
 
-
 }  // namespace
 
-bool BotFighter::Arm(Player& player) {
-    if (!Equip(player)) return false;
+std::string TemplateName(const GameObject& o) {
+    std::string name = o.name();
+    constexpr std::string_view kClone = "(Clone)";
+    if (name.ends_with(kClone)) name.resize(name.size() - kClone.size());
+    return name;
+}
+
+bool BotFighter::Arm(Player& player, bool withLauncher) {
+    if (!Equip(player, withLauncher)) return false;
     inventory_ = Core::pis ? Core::pis->gameObject().GetComponent<PlayerInventory>() : nullptr;
     held_ = inventory_ ? inventory_->Get(equipment::kFirstWeapon) : FastItem::none;
     return true;
@@ -166,7 +181,36 @@ void BotFighter::Release() {
     JoystickManager::SetAxis("Rolling", false);
 }
 
-void BotFighter::Fight(Player& player, Enemy& nearest, float best, PathSteering& steering, float now) {
+void BotFighter::Launch(Enemy& nearest, float best, bool boss, bool inSight, const std::vector<Enemy*>& living,
+                        float now) {
+    PlayerInventory* inventory = inventory_;
+    if (!grenades || !inventory) return;
+    if (!launching_ && now >= nextGrenade_ && inSight && best > kGrenadeFrom &&
+        (boss || GroupAround(living, nearest, kGrenadeGroupRadius) >= kGrenadeGroup) &&
+        !inventory->Get(equipment::kSecondWeapon).IsNone()) {
+        launcherStatus_ = inventory->Get(equipment::kSecondWeapon).status;
+        inventory->SwitchWeapon(equipment::kSecondWeapon);
+        launching_ = true;
+        grenadeSince_ = now;
+    }
+    if (!launching_) return;
+    // A shell fired wears the launcher (or breaks it); a shot that never comes (out of sight,
+    // a reload) is given up.
+    const FastItem launcher = inventory->Get(equipment::kSecondWeapon);
+    const bool fired = launcher.IsNone() || launcher.status < launcherStatus_;
+    if (fired) {
+        ++grenadesFired;
+        log::Info("Bot: fired a grenade at {}", TemplateName(nearest.gameObject()));
+    }
+    if (fired || now - grenadeSince_ > kGrenadeGiveUp) {
+        inventory->SwitchWeapon(equipment::kFirstWeapon);
+        launching_ = false;
+        nextGrenade_ = now + kGrenadeEvery;
+    }
+}
+
+void BotFighter::Fight(Player& player, Enemy& nearest, float best, const std::vector<Enemy*>& living,
+                       PathSteering& steering, float now) {
     const NavigationSystem& navigation = NavigationSystem::Of(player.engine());
     PlayerInventory* inventory = inventory_;
     const Vec3 p = player.transform().position();
@@ -174,6 +218,7 @@ void BotFighter::Fight(Player& player, Enemy& nearest, float best, PathSteering&
     const bool boss = IsBoss(nearest);
     const bool inSight = InLineOfFire(player, nearest);
     JoystickManager::SetAxis("Attack", inSight);
+    Launch(nearest, best, boss, inSight, living, now);
     if (player.health < (boss ? kBossBandageBelow : kBandageBelow) && inventory &&
         inventory->Get(equipment::kQuickSlot).count > 0)
         JoystickManager::SetAxis("QuickSlot", !JoystickManager::GetPress("QuickSlot"));

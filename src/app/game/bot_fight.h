@@ -1,15 +1,18 @@
 #pragma once
 // How the bots fight on a shelter floor: the loadout they carry (a firearm with spares, armour,
-// bandages), and one fixed step of a fight with the nearest enemy: shoot when the line of fire
-// is clear, close in, back off, roll out of a boss's attack, bandage when hurt.
+// bandages, a grenade launcher), and one fixed step of a fight with the nearest enemy: shoot
+// when the line of fire is clear, close in, back off, roll out of a boss's attack, bandage when
+// hurt, and where grenades are allowed fire one at a boss or a group now and then.
 #include "core/fast_item.h"
 #include "platform/core/math.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace hd {
 class Enemy;
+class GameObject;
 class Player;
 class PlayerInventory;
 }  // namespace hd
@@ -17,6 +20,9 @@ class PlayerInventory;
 namespace hd::app {
 
 class PathSteering;
+
+/// An object's template name: its name without the "(Clone)" of an instance.
+std::string TemplateName(const GameObject& o);
 
 class BotFighter {
 public:
@@ -37,27 +43,45 @@ public:
     static constexpr float kBossBackOffBelow = 7;
     static constexpr float kDodgeWithin = 6.5f;
     static constexpr float kBossBandageBelow = 65;
+    /// A grenade goes at the boss, or at this many enemies standing this close together, from
+    /// no nearer than kGrenadeFrom (outside the blast), once every kGrenadeEvery.
+    static constexpr int kGrenadeGroup = 3;
+    static constexpr float kGrenadeGroupRadius = 3;
+    static constexpr float kGrenadeFrom = 4;
+    static constexpr float kGrenadeEvery = 6;
+    static constexpr float kGrenadeGiveUp = 3;
 
     /// Game time (seconds) an enemy last lost health; the caller keeps it current.
     float lastHit = 0;
+    /// Fires the launcher carried in the second hand (see kGrenadeGroup); off by default.
+    bool grenades = false;
+    int grenadesFired = 0;
 
-    /// Puts the loadout into the player's inventory and equipment; false (logged) when it cannot.
-    bool Arm(Player& player);
+    /// Puts the loadout into the player's inventory and equipment, the launcher too when
+    /// `withLauncher`; false (logged) when it cannot.
+    bool Arm(Player& player, bool withLauncher = false);
     /// Takes a spare firearm in hand once the held one has broken.
     void Rearm();
     /// The enemy to fight: the nearest of `living` that `fightable` allows, in the player's room
     /// or within kFightRange; null when none. `distance` is its distance on the ground.
     static Enemy* Choose(const Player& player, const std::vector<Enemy*>& living,
                          const std::function<bool(const Enemy&)>& fightable, float& distance);
-    /// Sets the controls for one fixed step of fighting `enemy`, `distance` away on the ground.
-    void Fight(Player& player, Enemy& enemy, float distance, PathSteering& steering, float now);
+    /// Sets the controls for one fixed step of fighting `enemy`, `distance` away on the ground,
+    /// among the `living` enemies (a grenade's group).
+    void Fight(Player& player, Enemy& enemy, float distance, const std::vector<Enemy*>& living, PathSteering& steering,
+               float now);
     /// Lets go of the fighting controls.
     static void Release();
 
 private:
+    /// Takes the launcher in hand when a grenade is due, and the firearm back once it is out.
+    void Launch(Enemy& enemy, float distance, bool boss, bool inSight, const std::vector<Enemy*>& living, float now);
+
     PlayerInventory* inventory_ = nullptr;
     FastItem held_;
     bool dodgeLeft_ = true;
+    bool launching_ = false;
+    float nextGrenade_ = 0, grenadeSince_ = 0, launcherStatus_ = 0;
 };
 
 }  // namespace hd::app

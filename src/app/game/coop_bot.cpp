@@ -114,7 +114,7 @@ bool CoopBot::Fight() {
         BotFighter::Release();
         return false;
     }
-    fighter_.Fight(*player, *enemy, distance, fightSteering_, now);
+    fighter_.Fight(*player, *enemy, distance, living, fightSteering_, now);
     return true;
 }
 
