@@ -2,11 +2,12 @@
 
 namespace hd {
 
-void RemoveCloneSuffix(GameObject& object) {
+std::string WithoutCloneSuffix(std::string name) {
     static constexpr std::string_view suffix = "(Clone)";
-    std::string name = object.name();
     for (size_t at; (at = name.find(suffix)) != std::string::npos;) name.erase(at, suffix.size());
-    object.SetName(std::move(name));
+    return name;
 }
+
+void RemoveCloneSuffix(GameObject& object) { object.SetName(WithoutCloneSuffix(object.name())); }
 
 }  // namespace hd

@@ -3,6 +3,7 @@
 #include "app/game/bot_paths.h"
 #include "app/game/bot_steering.h"
 #include "core/core.h"
+#include "core/object_names.h"
 #include "core/player_information_static.h"
 #include "enemies/bosses.h"
 #include "enemies/enemy.h"
@@ -142,12 +143,7 @@ Vec3 DodgeDirection(Vec3 p, Vec3 enemy, bool left) {
 
 }  // namespace
 
-std::string TemplateName(const GameObject& o) {
-    std::string name = o.name();
-    constexpr std::string_view kClone = "(Clone)";
-    if (name.ends_with(kClone)) name.resize(name.size() - kClone.size());
-    return name;
-}
+std::string TemplateName(const GameObject& o) { return WithoutCloneSuffix(o.name()); }
 
 bool BotFighter::Arm(Player& player, bool withLauncher) {
     if (!Equip(player, withLauncher)) return false;
