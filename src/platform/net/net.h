@@ -52,7 +52,7 @@ enum class DisconnectCause {
     None,             ///< this peer asked for it
     ConnectFailed,    ///< the server did not answer
     ConnectionLost,   ///< timed out after being connected
-    VersionMismatch,  ///< the server runs another game version
+    VersionMismatch,  ///< the server runs another game or protocol version
     Kicked,           ///< the room's master removed this peer
     ServerShutdown,
     Refused,          ///< the server closed the connection for a bad message or a timeout
