@@ -216,6 +216,8 @@ public:
 
     /// Registers the receiver of remote calls named `method` ("_AnimSetBool").
     void RegisterRpc(std::string method, RpcHandler handler);
+    /// True when a receiver of `method` is registered here.
+    bool Receives(const std::string& method) const { return rpcs_.contains(method); }
     /// The stream: `write` runs on the deciding peer at the send rate, `read` on the others.
     void Observe(std::function<void(StreamWriter&)> write, std::function<void(StreamReader&, const MessageInfo&)> read);
 
