@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "core/game_services.h"
 #include "core/player_information_static.h"
+#include "support/game_program.h"
 
 namespace hd::test {
 namespace {
@@ -19,9 +20,10 @@ struct CloudRecord {
     };
     std::vector<Commit> commits;
     bool failCommits = false;
+    cloud::RemoteCopy cloudCopy;  ///< what the services hold (revision 0: nothing)
 };
 
-// A cloud that holds an empty copy and answers in a later frame (or when the game waits).
+// A cloud that answers in a later frame (or when the game waits).
 class HeldCloud final : public GameServicesProvider {
 public:
     explicit HeldCloud(CloudRecord& record) : record_(record) {}
@@ -37,7 +39,7 @@ public:
     void CommitCloud(std::string text, int64_t, bool, std::function<void(Result<cloud::CommitAnswer>)> done) override {
         record_.commits.push_back({text, Device()});
         if (record_.failCommits) answers_.push_back([done] { done(Error{"the services went away"}); });
-        else answers_.push_back([done, revision = ++revision_] { done(cloud::CommitAnswer{true, revision, {}}); });
+        else answers_.push_back([done, revision = ++record_.cloudCopy.revision] { done(cloud::CommitAnswer{true, revision, {}}); });
     }
     void Poll() override {
         if (++polls_ < 3) return;  // the start-up copy takes a few frames to come
@@ -46,7 +48,7 @@ public:
     void Finish() override {
         if (load_) {
             record_.deviceWhenLoadAnswered = Device();
-            std::exchange(load_, nullptr)(cloud::RemoteCopy{});
+            std::exchange(load_, nullptr)(record_.cloudCopy);
         }
         for (auto& answer : std::exchange(answers_, {})) answer();
     }
@@ -58,7 +60,6 @@ private:
     std::function<void(Result<cloud::RemoteCopy>)> load_;
     std::vector<std::function<void()>> answers_;
     int polls_ = 0;
-    int64_t revision_ = 0;
 };
 
 TEST_F(GameFlowTest, WithCloudSavesTheDeviceCopyWaitsForTheCloudCopyThenAlwaysGoesFirst) {
@@ -90,6 +91,29 @@ TEST_F(GameFlowTest, WithCloudSavesTheDeviceCopyWaitsForTheCloudCopyThenAlwaysGo
     const std::string after = PrefStore(prefsFile()).GetString(PlayerInformationStatic::key);
     EXPECT_TRUE(after != before) << "the saves never reached the device";
     EXPECT_TRUE(after == record.commits.back().text) << "the last save is not the last commit";
+}
+
+TEST_F(GameFlowTest, AnUnreadableDeviceCopyLosesToTheCloudCopyAndIsKeptInTheProfile) {
+    StartRun();
+    RunFrames(5);
+    EndRun();
+    CloudRecord record;
+    record.cloudCopy = {7, PrefStore(prefsFile()).GetString(PlayerInformationStatic::key)};
+    {
+        PrefStore damaged(prefsFile());
+        damaged.SetString(PlayerInformationStatic::key, "not a saved game");
+        ASSERT_TRUE(damaged.Flush());
+    }
+    GameOptions options;
+    options.makeServices = [&record] { return std::make_unique<HeldCloud>(record); };
+    log::Capture capture;
+    StartRun(options);
+    RunFrames(10);
+    EXPECT_TRUE(capture.Contains("Load cloud file.")) << capture.Text();
+    EXPECT_EQ(ReadFile(profile / "GameState.unreadable"), "not a saved game");
+    EXPECT_FALSE(std::filesystem::exists(profile / "GameState.replaced")) << "only a readable copy is kept as replaced";
+    EXPECT_GE(Prefs().GetInt("CloudRevision", 0), 7);
+    EndRun();  // while `record` still lives: the quit's save commits too
 }
 
 }  // namespace
