@@ -319,5 +319,27 @@ TEST_F(ServicesServerTest, ASigkillInACommitStormLeavesOnlyOldOrNewSaves) {
     }
 }
 
+// An operator's store that does not open costs the services, not the rooms.
+TEST(ServicesStart, AStoreThatDoesNotOpenLeavesTheRoomsRunning) {
+    struct Case {
+        const char* store;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"sqlite:/proc/hd-nowhere/services.db", "Services not started"},
+        {"postgresql://hollowdeep:secret@127.0.0.1:1/hollowdeep", "PGPASSWORD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        ServerProcess server({"--services", c.store, "--services-port", "0"});
+        ASSERT_NE(server.port(), 0) << server.Log();
+        EXPECT_TRUE(server.WaitForLog("Services not started", 10)) << server.Log();
+        EXPECT_TRUE(server.WaitForLog(c.logged, 1)) << server.Log();
+        EXPECT_EQ(server.Log().find("secret"), std::string::npos) << "a password never reaches the log";
+        EXPECT_EQ(server.Log().find("Services on"), std::string::npos);
+        EXPECT_TRUE(server.running());
+    }
+}
+
 }  // namespace
 }  // namespace hd::cloud
