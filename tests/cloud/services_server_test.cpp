@@ -246,6 +246,28 @@ TEST_F(ServicesServerTest, AMegabyteSaveTravelsWholeAndAnAccountUploadsOneAtATim
     EXPECT_TRUE(copy->data == big) << "the download differs: " << copy->data.size() << " bytes of " << big.size();
 }
 
+TEST_F(ServicesServerTest, OneAddressHoldsAFewConnectionsAndAClosedOneFreesItsPlace) {
+    struct Held {
+        Socket socket;
+        MessageReader reader;
+    };
+    std::vector<std::unique_ptr<Held>> held;
+    auto open = [&] {
+        auto socket = Connect(address_, Soon());
+        if (!socket) return false;
+        held.push_back(std::make_unique<Held>(Held{std::move(*socket), {}}));
+        auto challenge = ReceiveMessage(held.back()->socket, held.back()->reader, Soon(3));
+        return challenge && (*challenge)["op"] == "challenge";
+    };
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(open()) << "connection " << i;
+    EXPECT_FALSE(open()) << "a ninth connection from one address";
+    EXPECT_TRUE(server_->WaitForLog("refused a connection from 127.0.0.1 (too many)", 2)) << server_->Log();
+    held.front()->socket.Close();
+    bool again = false;
+    for (int i = 0; i < 50 && !(again = open()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(again) << "the closed connection's place is free again";
+}
+
 TEST_F(ServicesServerTest, AchievementsAndTheLeaderboard) {
     std::vector<ServicesClient> players;
     const std::pair<const char*, int> scores[] = {{"Ann", 4}, {"Bob\u202e", 9}, {"Cid", 4}};
