@@ -246,6 +246,28 @@ TEST_F(ServicesServerTest, AMegabyteSaveTravelsWholeAndAnAccountUploadsOneAtATim
     EXPECT_TRUE(copy->data == big) << "the download differs: " << copy->data.size() << " bytes of " << big.size();
 }
 
+TEST_F(ServicesServerTest, OneAddressHoldsAFewConnectionsAndAClosedOneFreesItsPlace) {
+    struct Held {
+        Socket socket;
+        MessageReader reader;
+    };
+    std::vector<std::unique_ptr<Held>> held;
+    auto open = [&] {
+        auto socket = Connect(address_, Soon());
+        if (!socket) return false;
+        held.push_back(std::make_unique<Held>(Held{std::move(*socket), {}}));
+        auto challenge = ReceiveMessage(held.back()->socket, held.back()->reader, Soon(3));
+        return challenge && (*challenge)["op"] == "challenge";
+    };
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(open()) << "connection " << i;
+    EXPECT_FALSE(open()) << "a ninth connection from one address";
+    EXPECT_TRUE(server_->WaitForLog("refused a connection from 127.0.0.1 (too many)", 2)) << server_->Log();
+    held.front()->socket.Close();
+    bool again = false;
+    for (int i = 0; i < 50 && !(again = open()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(again) << "the closed connection's place is free again";
+}
+
 TEST_F(ServicesServerTest, AchievementsAndTheLeaderboard) {
     std::vector<ServicesClient> players;
     const std::pair<const char*, int> scores[] = {{"Ann", 4}, {"Bob\u202e", 9}, {"Cid", 4}};
@@ -316,6 +338,28 @@ TEST_F(ServicesServerTest, ASigkillInACommitStormLeavesOnlyOldOrNewSaves) {
             EXPECT_EQ(copy->revision, state[w].acknowledged + 1) << w;
             EXPECT_EQ(copy->data, state[w].inFlight) << w;
         }
+    }
+}
+
+// An operator's store that does not open costs the services, not the rooms.
+TEST(ServicesStart, AStoreThatDoesNotOpenLeavesTheRoomsRunning) {
+    struct Case {
+        const char* store;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"sqlite:/proc/hd-nowhere/services.db", "Services not started"},
+        {"postgresql://hollowdeep:secret@127.0.0.1:1/hollowdeep", "PGPASSWORD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        ServerProcess server({"--services", c.store, "--services-port", "0"});
+        ASSERT_NE(server.port(), 0) << server.Log();
+        EXPECT_TRUE(server.WaitForLog("Services not started", 10)) << server.Log();
+        EXPECT_TRUE(server.WaitForLog(c.logged, 1)) << server.Log();
+        EXPECT_EQ(server.Log().find("secret"), std::string::npos) << "a password never reaches the log";
+        EXPECT_EQ(server.Log().find("Services on"), std::string::npos);
+        EXPECT_TRUE(server.running());
     }
 }
 
