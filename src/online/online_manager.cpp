@@ -7,6 +7,8 @@
 #include "online/room_name.h"
 #include "platform/core/log.h"
 
+#include <utility>
+
 namespace hd {
 
 void OnlineManager::Awake() {
@@ -88,6 +90,7 @@ void OnlineManager::OnJoinedLobby() { log::Info("Joined lobby"); }
 
 void OnlineManager::OnJoinedRoom() {
     log::Info("Joined room");
+    roomJoined_ = true;
     waitingForRoom_ = false;
     // The room's controller is a persistent room object: a joiner receives it with the room.
     if (GameManager* gm = Core::gameManager.get(); gm && !Core::onlineGame) gm->SpawnOnlineGameConntroller();
@@ -104,15 +107,23 @@ void OnlineManager::OnJoinRoomFailed(net::JoinError error) {
 }
 
 void OnlineManager::OnDisconnected(net::DisconnectCause cause) {
-    // Only this peer's copy of the controller goes: the others keep playing in the room.
-    if (OnlineGame* controller = Core::onlineGame.get()) engine().Destroy(controller->gameObject());
-    Core::onlineGame = nullptr;
     service_.SetOfflineMode(true);
     log::Info("Disconnected: {}", net::DisconnectCauseName(cause));
     if (onDisconnected) onDisconnected(cause);
-    // A level shared with a room that is gone is played on alone from its start.
+    const bool wasInRoom = std::exchange(roomJoined_, false);
+    OnlineGame* controller = Core::onlineGame.get();
+    // A removed peer leaves as the player's own "leave room" does; its controller runs that.
+    if (cause == net::DisconnectCause::Kicked && controller) return;
+    // Only this peer's copy of the controller goes: the others keep playing in the room.
+    if (controller) engine().Destroy(controller->gameObject());
+    Core::onlineGame = nullptr;
+    if (cause == net::DisconnectCause::None || !wasInRoom) return;
+    // The room is gone under the player: the network-error panel, whose button leads out.
+    log::Info("The connection to the room was lost: the network-error panel is up");
+    if (GameHud* hud = Core::hud.get()) return hud->ShowOops();
+    // No HUD to show it: the level shared with the room is played on alone from its start.
     GameManager* gm = Core::gameManager.get();
-    if (cause != net::DisconnectCause::None && gm && !gm->Scene.empty()) gm->MoveToScene(gm->Scene);
+    if (gm && !gm->Scene.empty()) gm->MoveToScene(gm->Scene);
 }
 
 }  // namespace hd

@@ -47,7 +47,10 @@ public:
     void LoadLevelForRoom(const std::string& level) override { service_.LoadLevel(level); }
     void SetRoomVisible(bool visible) override { service_.SetRoomVisible(visible); }
     void InstantiateRoomObject(const std::string& resourceName, Vec3 position, Quat rotation) override;
-    void GoOffline() override { service_.SetOfflineMode(true); }
+    void GoOffline() override {
+        roomJoined_ = false;
+        service_.SetOfflineMode(true);
+    }
 
     void Awake() override;
     void OnDestroy() override;
@@ -66,6 +69,8 @@ private:
 
     net::NetworkService& service_;
     bool waitingForRoom_ = false;
+    /// In a room since the last disconnection or leave: losing the connection then is shown.
+    bool roomJoined_ = false;
     net::JoinError lastRoomError_ = net::JoinError::None;
 };
 
