@@ -107,7 +107,11 @@ void SharedLoot::MasterChanged(net::NetworkView& view) {
 }
 
 bool SharedLoot::Claim(const std::string& key, int actor) {
-    if (!service_.isMasterClient() || !service_.inRoom() || key.empty() || LooterOf(key)) return false;
+    if (!service_.isMasterClient() || !service_.inRoom() || key.empty()) return false;
+    if (const std::optional<int> looter = LooterOf(key)) {
+        if (*looter != actor) log::Info("Crate {} was looted by player {} first; player {} gets nothing", key, *looter, actor);
+        return false;
+    }
     const std::string* text = LootedText(service_);
     std::vector<ActorLine> lines = text ? ReadActorLines(*text) : std::vector<ActorLine>();
     lines.emplace_back(actor, key);

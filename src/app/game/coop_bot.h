@@ -3,7 +3,7 @@
 // 60 s) and logs what every peer must agree on (layout digest, doors, enemies); a "down" bot
 // then falls and waits for a team-mate, a "medic" bot walks to the first team-mate that is
 // down and revives it, a "looter" bot opens the start room's nearest crate, "racer" bots open
-// the start room's first crate at one moment, a "dropper" drops an item before anyone joins
+// the crate nearest to the start room at one moment, a "dropper" drops an item before anyone joins
 // and a "picker" finds it and picks it up. Everyone then
 // walks to the floor's way down, fighting the enemies met on the way, takes it, and the run
 // ends (exit 0) once the bot stands on the next floor; exit 1 when stuck, when nobody revives
@@ -68,7 +68,7 @@ private:
     Routine WalkTo(Vec3 goal, float reach, bool& arrived);
     /// Opens the crate nearest to the player.
     Routine Loot();
-    /// Opens the start room's first crate at the same moment as a team-mate standing at it.
+    /// Opens the crate nearest to the start room at the same moment as a team-mate at it.
     Routine Race(shelter::ProceduralGenerate& floor);
     /// Opens `crate` and logs what it holds once the master has decided who looted it.
     Routine OpenCrate(Ref<ObjectInventory> crate, bool arrived);

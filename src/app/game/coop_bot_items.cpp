@@ -1,6 +1,7 @@
 // The co-op bot's steps with things the room shares: crates looted once for everyone and items
 // dropped on the ground.
 #include "app/game/bot_paths.h"
+#include "app/game/bot_steering.h"
 #include "app/game/coop_bot.h"
 #include "core/core.h"
 #include "core/player_information_static.h"
@@ -15,6 +16,7 @@
 #include "platform/core/log.h"
 #include "player/player.h"
 #include "shelter/procedural_generate.h"
+#include "shelter/procedural_room.h"
 #include "shelter/shelter_objects.h"
 #include "ui/hud/game_ui.h"
 
@@ -82,18 +84,17 @@ Routine CoopBot::Loot() {
 }
 
 Routine CoopBot::Race(ProceduralGenerate& floor) {
-    // The same crate on every peer: the start room's crate with the least key.
+    // The same crate on every peer: the one nearest to the start room's centre.
     if (floor.rooms.empty() || !floor.rooms.front()) co_return Fail("the floor has no start room");
-    const shelter::ProceduralRoom& start = *floor.rooms.front();
+    const shelter::Point centreTile = floor.rooms.front()->leaf->CenterTile();
+    const Vec3 centre = Vec3(float(centreTile.x), 0, float(centreTile.y)) * floor.settings->offsetTile;
     ObjectInventory* first = nullptr;
-    std::string firstKey;
-    for (ObjectInventory* crate : engine().FindComponents<ObjectInventory>()) {
-        if (!IsShelterCrate(*crate) || !InsideRoom(start, floor.settings->offsetTile, crate->transform().position()))
-            continue;
-        const std::string key = SharedLoot::KeyOf(*crate);
-        if (!first || key < firstKey) first = crate, firstKey = key;
-    }
-    if (!first) co_return Fail("no crate in the start room");
+    for (ObjectInventory* crate : engine().FindComponents<ObjectInventory>())
+        if (IsShelterCrate(*crate) &&
+            (!first || Flat(crate->transform().position(), centre) < Flat(first->transform().position(), centre)))
+            first = crate;
+    if (!first) co_return Fail("no crate on the floor");
+    const std::string firstKey = SharedLoot::KeyOf(*first);
     Ref<ObjectInventory> crate(first);
     bool arrived = false;
     co_await WalkTo(crate->transform().position(), 2.5f, arrived);

@@ -235,7 +235,7 @@ const char* UsageText() {
            "  --coop-role ROLE  with --bot coop: \"down\" falls once the room is full and waits to be\n"
            "                    revived, \"medic\" revives whoever is down first, \"looter\"\n"
            "                    opens the nearest crate (looted for the whole room), \"racer\"\n"
-           "                    opens the start room's first crate together with another racer,\n"
+           "                    opens the crate nearest to the start room with another racer,\n"
            "                    \"dropper\" drops a spare item before anyone joins, \"picker\"\n"
            "                    picks up the nearest item on the ground, \"leaver\"\n"
            "                    leaves the room through the game menu and plays on alone,\n"
