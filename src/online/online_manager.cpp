@@ -64,6 +64,8 @@ Routine OnlineManager::CreateRoom(std::string nameRoom, uint8_t nnplayer, std::s
     co_await Wait::Seconds(1);
 }
 
+Routine OnlineManager::CreateRoomEmpty() { return CreateRoom("Empty", uint8_t(net::RoomOptions{}.maxPlayers), ""); }
+
 Routine OnlineManager::JoinRoom(uint32_t roomId, std::string password) {
     if (!service_.isConnectedAndReady()) co_await Connect();
     if (!service_.JoinRoom(roomId, password)) co_return;

@@ -31,6 +31,9 @@ public:
     bool ConnectUsingSettings();
     /// Creates a room for `nnplayer` players, open but not listed, named by its room-name JSON.
     Routine CreateRoom(std::string nameRoom, uint8_t nnplayer, std::string password);
+    /// A room shown as "Empty" with the default player limit and no password; no screen
+    /// offers it.
+    Routine CreateRoomEmpty();
     /// Joins a listed room with the typed password.
     Routine JoinRoom(uint32_t roomId, std::string password);
     /// Joins the newest open room shown as `nameRoom`, listed or not.
