@@ -34,12 +34,6 @@ namespace {
 
 using shelter::ProceduralGenerate;
 
-constexpr float kFullRoomWait = 60;
-constexpr float kStuckSeconds = 30;
-constexpr float kMoveWait = 120;
-// Reviving takes 10 s; the rest is the walk and the wake-up animation.
-constexpr float kReviveWait = 90;
-
 bool FloorReady(const ProceduralGenerate* floor) { return floor && floor->ready() && LocalCharacter(); }
 
 const shelter::ProceduralRoom* ExitRoom(const ProceduralGenerate& floor) {

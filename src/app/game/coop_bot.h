@@ -84,6 +84,16 @@ private:
     /// (controls let go) when none is near.
     bool Fight();
     void Fail(const std::string& message);
+    // How long the bot waits for each thing, in seconds of game time.
+    static constexpr float kFullRoomWait = 60;
+    static constexpr float kStuckSeconds = 30;
+    static constexpr float kMoveWait = 120;
+    // Reviving takes 10 s; the rest is the walk and the wake-up animation.
+    static constexpr float kReviveWait = 90;
+    // The master's answer to a claim or a pick-up, with room for a loaded machine.
+    static constexpr float kClaimWait = 10;
+    static constexpr float kMateWait = 60;
+    static constexpr float kPickUpWait = 90;
     bool failed_ = false;
     /// Playing with the room it joined (not yet out of it).
     bool withRoom_ = false;

@@ -30,10 +30,6 @@ namespace {
 
 using shelter::ProceduralGenerate;
 
-// The master's answer to a claim, with room for a loaded machine.
-constexpr float kClaimWait = 10;
-constexpr float kMateWait = 60;
-constexpr float kPickUpWait = 90;
 // Racers open when the machine's wall clock next reaches a whole multiple of this, after a
 // second of standing still: both peers run on one machine and read the same clock.
 constexpr double kRaceBeat = 2;
