@@ -2,7 +2,7 @@
 // room ends (a lost connection shows the network-error panel, leaving does not), and the room
 // made without a name.
 #include "core/core.h"
-#include "core/level_contracts.h"
+#include "counting_hud.h"
 #include "online/online_manager.h"
 #include "online/room_name.h"
 #include "server_process.h"
@@ -17,18 +17,7 @@ namespace {
 
 using net::testing::PumpUntil;
 using net::testing::TestPeer;
-
-/// Counts what the online side asks of the HUD.
-class CountingHud final : public GameHud {
-public:
-    bool RevivalShown() const override { return false; }
-    bool WaitingPlayerShown() const override { return false; }
-    void StartWaiting() override {}
-    void ShowLevelUp(int) override {}
-    void LeaveRoom() override { ++leaves; }
-    void ShowOops() override { ++oops; }
-    int leaves = 0, oops = 0;
-};
+using test::CountingHud;
 
 class OnlineRoomEnd : public ::testing::Test {
 protected:

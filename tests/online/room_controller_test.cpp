@@ -1,6 +1,8 @@
 // The room's controller on real peers of a local room server: level requests after a master
 // change, and removing a player (the master asks the server; the removed peer's controller
 // learns it from the cause of its disconnection), and crates looted once for the room.
+#include "core/core.h"
+#include "counting_hud.h"
 #include "items/container.h"
 #include "online/online_game_controller.h"
 #include "platform/core/log.h"
@@ -70,6 +72,8 @@ TEST_F(ControllerRoom, WhenTheMasterLeavesThePlayersWaitingForALevelAskTheNewOne
 
 TEST_F(ControllerRoom, RemovingAPlayerAsksTheServerAndOnlyThatPeerLeaves) {
     log::Capture logs;
+    test::CountingHud& hud = b.engine.CreateObject("HUD").AddComponent<test::CountingHud>();
+    Core::hud = &hud;
     const auto row = [](OnlineGameController& controller, const TestPeer& peer) {
         controller.RefreshPlayersTable();
         const int actor = peer.net.localPlayer().actorNumber;
@@ -83,10 +87,30 @@ TEST_F(ControllerRoom, RemovingAPlayerAsksTheServerAndOnlyThatPeerLeaves) {
     ASSERT_TRUE(PumpUntil({&master, &b, &c}, [&] { return b.record.disconnected.has_value(); }));
     EXPECT_EQ(*b.record.disconnected, net::DisconnectCause::Kicked);
     EXPECT_TRUE(logs.Contains("Removed from the room by its master")) << logs.Text();
+    // The removed peer leaves as the player's own "leave room" does, without the error panel.
+    EXPECT_EQ(hud.leaves, 1);
+    EXPECT_EQ(hud.oops, 0);
+    Core::hud = nullptr;
     PumpUntil({&master, &c}, [&] { return master.net.players().size() == 2 && c.net.players().size() == 2; });
     EXPECT_EQ(master.net.players().size(), 2u);
     EXPECT_TRUE(c.net.inRoom()) << "only the named player leaves";
     EXPECT_FALSE(c.record.disconnected.has_value());
+}
+
+TEST_F(ControllerRoom, TheRemovalCallIsTakenOnlyFromTheMaster) {
+    test::CountingHud& hud = b.engine.CreateObject("HUD").AddComponent<test::CountingHud>();
+    Core::hud = &hud;
+    const auto call = [&](ControllerPeer& from) {
+        from.net.RpcTo(*from.controller->gameObject().GetComponent<net::NetworkView>(), "_DisconnectPlayer",
+                       b.net.localPlayer().actorNumber);
+    };
+    call(c);
+    net::testing::PumpFor({&master, &b, &c}, 0.5);
+    EXPECT_EQ(hud.leaves, 0) << "a peer cannot send another away";
+    call(master);
+    EXPECT_TRUE(PumpUntil({&master, &b, &c}, [&] { return hud.leaves == 1; }));
+    EXPECT_EQ(hud.oops, 0);
+    Core::hud = nullptr;
 }
 
 TEST_F(ControllerRoom, TheFirstToOpenACrateLootsItForTheWholeRoomUntilTheRoomMoves) {
