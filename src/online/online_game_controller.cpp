@@ -1,4 +1,5 @@
 #include "online/online_game_controller.h"
+#include "online/online_manager.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -226,11 +227,9 @@ void OnlineGameController::_DisconnectPlayer() {
     log::Info("Removed from the room by its master");
     // The same way out as the player's own "leave room": offline at once, this peer's copy of
     // the controller gone, the level played again alone. Never the network-error panel.
-    if (GameHud* hud = Core::hud.get()) {
-        hud->ShowMessage(LocalizationManager::Localize("Online.Kicked"), "");
-        hud->LeaveRoom();
-        return;
-    }
+    if (auto* online = dynamic_cast<OnlineManager*>(Core::online.get()))
+        online->NoticeAcrossReload(LocalizationManager::Localize("Online.Kicked"));
+    if (GameHud* hud = Core::hud.get()) return hud->LeaveRoom();
     if (OnlineService* online = Core::online.get()) online->GoOffline();
     else service_.SetOfflineMode(true);
     engine().Destroy(gameObject());

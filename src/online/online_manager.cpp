@@ -20,6 +20,24 @@ void OnlineManager::Awake() {
 
 void OnlineManager::OnDestroy() { service_.RemoveListener(*this); }
 
+void OnlineManager::NoticeAcrossReload(const std::string& text) {
+    constexpr double kWaitForNextHud = 30;
+    GameHud* hud = Core::hud.get();
+    if (hud) hud->ShowMessage(text, "");
+    notice_ = text;
+    noticedBy_ = hud;
+    noticeUntil_ = engine().time().unscaledTime + kWaitForNextHud;
+}
+
+void OnlineManager::Update() {
+    if (notice_.empty()) return;
+    if (engine().time().unscaledTime > noticeUntil_) return notice_.clear();
+    GameHud* hud = Core::hud.get();
+    if (!hud || hud == noticedBy_.get()) return;
+    hud->ShowMessage(notice_, "");
+    notice_.clear();
+}
+
 Routine OnlineManager::Connect() {
     service_.SetOfflineMode(false);
     if (!service_.isConnected() && !ConnectUsingSettings()) {

@@ -55,7 +55,12 @@ public:
         service_.SetOfflineMode(true);
     }
 
+    /// A message for the player that also reaches the HUD of the next level when one comes
+    /// soon (leaving a room starts the level again, and its HUD is a new one).
+    void NoticeAcrossReload(const std::string& text);
+
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     // net::NetworkListener
@@ -74,6 +79,11 @@ private:
     bool waitingForRoom_ = false;
     /// In a room since the last disconnection or leave: losing the connection then is shown.
     bool roomJoined_ = false;
+    /// The message waiting for the next level's HUD, the HUD that has shown it, and until when
+    /// (unscaled seconds) it waits.
+    std::string notice_;
+    Ref<Component> noticedBy_;
+    double noticeUntil_ = 0;
     net::JoinError lastRoomError_ = net::JoinError::None;
 };
 

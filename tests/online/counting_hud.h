@@ -2,6 +2,9 @@
 // A HUD that counts what the online side asks of it when a room ends.
 #include "core/level_contracts.h"
 
+#include <string>
+#include <vector>
+
 namespace hd::test {
 
 class CountingHud final : public GameHud {
@@ -12,7 +15,9 @@ public:
     void ShowLevelUp(int) override {}
     void LeaveRoom() override { ++leaves; }
     void ShowOops() override { ++oops; }
+    void ShowMessage(const std::string& text, const std::string&) override { messages.push_back(text); }
     int leaves = 0, oops = 0;
+    std::vector<std::string> messages;
 };
 
 }  // namespace hd::test

@@ -1,6 +1,6 @@
 // The online service on a real peer of a local room server: how the HUD hears of the ways a
-// room ends (a lost connection shows the network-error panel, leaving does not), and the room
-// made without a name.
+// room ends (a lost connection shows the network-error panel, leaving does not), the room made
+// without a name, and a message that outlives the level's restart.
 #include "core/core.h"
 #include "counting_hud.h"
 #include "online/online_manager.h"
@@ -75,6 +75,19 @@ TEST_F(OnlineRoomEnd, LeavingTheRoomOrLosingTheServerOutsideOneShowsNoPanel) {
     ASSERT_TRUE(PumpUntil({&peer}, [&] { return peer.record.disconnected.has_value(); }, 15));
     EXPECT_EQ(hud->oops, 0);
     EXPECT_EQ(hud->leaves, 0);
+}
+
+TEST_F(OnlineRoomEnd, AMessageAtTheEndOfARoomReachesTheNextLevelsHudToo) {
+    using Texts = std::vector<std::string>;
+    manager->NoticeAcrossReload("Removed");
+    peer.Frame();
+    EXPECT_EQ(hud->messages, Texts{"Removed"}) << "shown once on the HUD of now";
+    // Leaving starts the level again: its new HUD shows it once more, and only once.
+    peer.engine.Destroy(hud->gameObject());
+    CountingHud& next = peer.engine.CreateObject("NextHUD").AddComponent<CountingHud>();
+    Core::hud = &next;
+    for (int i = 0; i < 3; ++i) peer.Frame();
+    EXPECT_EQ(next.messages, Texts{"Removed"});
 }
 
 }  // namespace
