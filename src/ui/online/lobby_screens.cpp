@@ -86,7 +86,9 @@ void OnlineLobby::OnDestroy() {
     if (service_) service_->RemoveListener(*this);
     if (layer_ && layer_->parent()) layer_->parent()->Remove(*layer_);
     layer_ = nullptr;
-    GameUI::pause = false;
+    // Play resumes unless a screen opened meanwhile (the leave-room question over the settings).
+    if (auto* hud = dynamic_cast<GameUI*>(Core::hud.get())) hud->SetStatusHUD();
+    else GameUI::pause = false;
 }
 
 void OnlineLobby::Close() {
@@ -94,6 +96,12 @@ void OnlineLobby::Close() {
     if (manager_) manager_->SetOfflineMode(!manager_->inRoom());
     if (SoundManager* s = Core::sound.get()) s->AudioClose();
     engine().Destroy(gameObject());
+}
+
+void OnlineLobby::LeaveRoom() {
+    // The settings' own question and leave flow, so both ways out of a room are one.
+    Close();
+    if (auto* hud = dynamic_cast<GameUI*>(Core::hud.get())) hud->ShowExitOnline();
 }
 
 Routine OnlineLobby::GoOnline() {
@@ -294,7 +302,9 @@ void OnlineLobby::BuildPlayers(ui::Widget& layer) {
     count_ = &AddText(*players_, "count", "");
     count_->Stretch(Vec2(0), Vec2(1, 0), Vec2(20, 56), Vec2(-20, 88));
     playerRows_ = &players_->Add<ui::ScrollList>("players");
-    playerRows_->Stretch(Vec2(0), Vec2(1), Vec2(20, 96), Vec2(-20, -20));
+    playerRows_->Stretch(Vec2(0), Vec2(1), Vec2(20, 96), Vec2(-20, -76));
+    AddButton(*players_, "leave", "Setting.LeaveRoom", [this] { LeaveRoom(); })
+        .Place(Vec2(0.5f, 1), Vec2(240, 44), Vec2(0.5f, 1), Vec2(0, -16));
     playerRows_->cellHeight = 48;
     playerRows_->makeCell = [] {
         auto cell = std::make_unique<ui::Panel>("player");
