@@ -106,7 +106,8 @@ void OnlineLobby::LeaveRoom() {
 
 Routine OnlineLobby::GoOnline() {
     co_await manager_->Connect();
-    if (!service_->isConnectedAndReady()) notice_->key = "Online.NoConnection";
+    // A refusal told while connecting (another game version) keeps its own text.
+    if (!service_->isConnectedAndReady() && notice_->key.empty()) notice_->key = "Online.NoConnection";
 }
 
 Routine OnlineLobby::Join(net::RoomInfo room, std::string password) {
@@ -169,9 +170,11 @@ void OnlineLobby::OnJoinedRoom() {
     engine().Destroy(gameObject());
 }
 
-void OnlineLobby::OnDisconnected(net::DisconnectCause) {
+void OnlineLobby::OnDisconnected(net::DisconnectCause cause) {
     connecting.shown = false;
-    if (!inRoomView_) notice_->key = "Online.NoConnection";
+    if (inRoomView_) return;
+    // A server of another game version is reached but refuses: say so rather than "unreachable".
+    notice_->key = cause == net::DisconnectCause::VersionMismatch ? "Online.VersionMismatch" : "Online.NoConnection";
 }
 
 // --- players ----------------------------------------------------------------------------------

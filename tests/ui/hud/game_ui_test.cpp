@@ -368,6 +368,26 @@ TEST_F(RoomHud, AnOrderToLeaveTakesTheSameWayWithoutAsking) {
     ExpectLeftAlive();
 }
 
+TEST_F(Hud, TheLobbySaysWhyTheConnectionEnded) {
+    struct Case {
+        net::DisconnectCause cause;
+        const char* key;
+    };
+    for (const Case& c : {Case{net::DisconnectCause::VersionMismatch, "Online.VersionMismatch"},
+                          Case{net::DisconnectCause::ConnectFailed, "Online.NoConnection"},
+                          Case{net::DisconnectCause::ConnectionLost, "Online.NoConnection"}}) {
+        OnlineLobby* lobby = OnlineLobby::Open(engine);
+        engine.Frame();
+        lobby->OnDisconnected(c.cause);
+        engine.Frame();
+        auto* notice = dynamic_cast<ui::Label*>(ui::UiSystem::Of(engine).ui().root().Find("OnlineLobby/OnlineMenu/notice"));
+        ASSERT_TRUE(notice && notice->Shown());
+        EXPECT_EQ(notice->key, c.key) << net::DisconnectCauseName(c.cause);
+        lobby->Close();
+        engine.Frame();
+    }
+}
+
 TEST_F(Hud, EveryScreenTextFitsItsPanel) {
     for (S status : {S::hud, S::inventoru, S::setting, S::map, S::oops}) {
         GameUI::statusHUD = status;
