@@ -92,8 +92,13 @@ void CloudServices::Authenticate(std::function<void(bool)> done) {
         }
         client_.emplace(address_, std::move(*key));
         auto account = client_->SignIn(linkCode_, In(signInTimeout));
-        if (!account) log::Error("Services at {}: sign-in refused: {}", address_, account.error());
-        else log::Info("Services: signed in to account {}{}", *account, linkCode_.empty() ? "" : " (this device is now linked)");
+        if (!account) {
+            log::Error("Services at {}: sign-in refused: {}", address_, account.error());
+            // Device only for the rest of the run: later requests do not try the services again.
+            client_.reset();
+        } else {
+            log::Info("Services: signed in to account {}{}", *account, linkCode_.empty() ? "" : " (this device is now linked)");
+        }
         linkCode_.clear();
         const bool ok = bool(account);
         Answer([this, done, ok] {
