@@ -68,8 +68,13 @@ ProceduralDoor* ProceduralGenerate::PlaceGroupPiece(const Piece& piece, Vec3 pos
         GameObject& o = InstantiatePiece(piece, position, rotation, group);
         return o.GetComponentInChildren<ProceduralDoor>();
     }
-    auto* merge = group.GetComponent<AdvancedMergeMesh>();
-    if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
+    // A floor's ground places thousands of pieces into one group: its merge is looked up once.
+    AdvancedMergeMesh* merge = lastMerge_.get();
+    if (!merge || &merge->gameObject() != &group) {
+        merge = group.GetComponent<AdvancedMergeMesh>();
+        if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
+        lastMerge_ = merge;
+    }
     merge->AddPiece(*piece.mesh, piece.materials,
                     glm::translate(Mat4(1), position) * glm::mat4_cast(rotation));
     if (!piece.doorMesh) return nullptr;
