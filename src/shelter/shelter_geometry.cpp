@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+
 namespace hd::shelter {
 namespace {
 
@@ -202,9 +204,15 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf) {
     }
     if (auto* wallMerge = walls.GetComponent<AdvancedMergeMesh>())
         if (Transform* plane = walls.transform().parent() ? walls.transform().parent()->Find("Plane") : nullptr)
-            if (auto* floor = plane->gameObject().GetComponent<AdvancedMergeMesh>())
-                for (const auto& [mesh, world] : wallMerge->PendingWorldParts())
-                    floor->extraOccluders.push_back(TransformBounds(mesh->ComputeBounds(), world));
+            if (auto* floor = plane->gameObject().GetComponent<AdvancedMergeMesh>()) {
+                // Hundreds of wall pieces share a few meshes: each mesh's box is worked out once.
+                std::map<const Mesh*, Bounds> boxes;
+                for (const auto& [mesh, world] : wallMerge->PendingWorldParts()) {
+                    auto [box, fresh] = boxes.try_emplace(mesh);
+                    if (fresh) box->second = mesh->ComputeBounds();
+                    floor->extraOccluders.push_back(TransformBounds(box->second, world));
+                }
+            }
     CreateSubMesh(walls, true);
 }
 
