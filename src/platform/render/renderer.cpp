@@ -109,7 +109,7 @@ detail::UiInput UiInputOf(const Input& input, IVec2 size) {
 const Bounds& Renderer::MeshBounds(const std::shared_ptr<Mesh>& mesh) {
     CachedBounds& entry = boundsCache_[mesh.get()];
     if (!detail::SameObject(entry.mesh, mesh) || entry.version != mesh->version) {
-        entry = {mesh, mesh->version, mesh->ComputeBounds()};
+        entry = {mesh, mesh->version, mesh->CurrentBounds()};
     }
     return entry.bounds;
 }
