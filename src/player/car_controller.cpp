@@ -212,6 +212,7 @@ GameObject& CreateCar(Engine& engine, Vec3 position, Quat rotation) {
     body.SetMass(1000);
     auto& controller = car.AddComponent<CarController>();
     controller.maxMotorTorque = 1500;  // this body's mass needs more than the default
+    controller.maxSteeringAngle = 30;  // turns within about five units, round a tree or a road's bend
     for (int a = 0; a < 2; ++a) {
         AxleInfo axle;
         axle.motor = a == 1;

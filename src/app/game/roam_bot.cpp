@@ -36,6 +36,10 @@ constexpr float kCornerReached = 0.8f;
 constexpr int kMostLegs = 40;
 constexpr float kEntranceClearance = 5;
 constexpr int kSettlingFrames = 10;
+constexpr float kCarCornerReached = 3;
+constexpr float kCruiseSpeed = 20;  // the car's own speed read-out; about 11 units a second
+constexpr float kHeldSeconds = 3;     // a car that moved less than a unit in this time is held up
+constexpr float kBackOffSeconds = 1.5f;
 
 /// The process's peak resident memory in megabytes (0 where it cannot be read).
 long PeakResidentMegabytes() {
@@ -84,7 +88,46 @@ double ThreadCpuMilliseconds() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+/// The stick that drives `car` towards `point` at full throttle: it steers to the side the point
+/// lies on, in proportion to the turn still to make.
+Vec2 DriveStick(const CarController& car, Vec3 point) {
+    const Transform& t = car.transform();
+    Vec3 to = point - t.position(), forward = t.forward();
+    to.y = forward.y = 0;
+    if (glm::length(to) < 1e-3f || glm::length(forward) < 1e-3f) return Vec2(0);
+    to = glm::normalize(to);
+    const float turn = glm::degrees(std::acos(glm::clamp(glm::dot(glm::normalize(forward), to), -1.f, 1.f)));
+    const float side = glm::dot(to, t.right()) >= 0 ? 1.f : -1.f;
+    return {side * glm::clamp(turn / std::max(car.maxSteeringAngle, 1.f), 0.f, 1.f), 1.f};
+}
+
 }  // namespace
+
+void RoamBot::StepClock::Tick(const Renderer* renderer, const ProceduralOpenWorld& world) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+    last = now;
+    const double cpu = ThreadCpuMilliseconds();
+    const double cpuMs = cpu - lastCpu;
+    lastCpu = cpu;
+    // The first steps after the spawn deactivate most chunks at once; they are reported apart.
+    if (++steps <= kSettlingFrames) {
+        firstSteps = std::max(firstSteps, ms);
+    } else {
+        longest = std::max(longest, ms);
+        longestCpu = std::max(longestCpu, cpuMs);
+    }
+    if (renderer && renderer->stats().visibleItems > mostItems) {
+        mostItems = renderer->stats().visibleItems;
+        mostDraws = renderer->stats().drawCalls;
+        chunksAtMost = world.currentChunks.size();
+    }
+}
+
+void RoamBot::StepClock::Start() {
+    last = std::chrono::steady_clock::now();
+    lastCpu = ThreadCpuMilliseconds();
+}
 
 Routine RoamBot::Roam() {
     // A world that cannot be built spawns no player: the run ends there with the error.
@@ -99,117 +142,34 @@ Routine RoamBot::Roam() {
         engine().RequestQuit();
         co_return;
     }
-    NavigationSystem& navigation = NavigationSystem::Of(engine());
-    co_await Drive();
-    std::set<const Chunk*> crossed, tried;
-    float lastProgress = float(engine().time().time);
-    auto lastFrame = std::chrono::steady_clock::now();
-    double lastCpu = ThreadCpuMilliseconds();
-    double longest = 0, firstFrames = 0, longestCpu = 0;
-    int frames = 0, mostItems = 0, mostDraws = 0;
-    size_t chunksAtMost = 0;
-    const Renderer* renderer = engine().FindSystem<Renderer>();
-    const auto noteChunk = [&](Vec3 p) {
-        const MapCell* cell = world ? world->mapGrid.Find(p) : nullptr;
-        if (!cell || !crossed.insert(cell->chunk).second) return false;
-        log::Info("Bot: crossed {} ({} so far)", cell->chunk->go->name(), crossed.size());
-        return true;
-    };
-    if (Core::player) noteChunk(Core::player->transform().position());
-    const Vec3 entrance = world && world->content
-                              ? world->content->spawnCenter + world->content->shelterEntranceOffset
-                              : Vec3(-1e6f);
-    // Each leg heads for the middle of the nearest chunk not yet crossed and ends as soon as the
-    // player stands in a new chunk, so the route stays short.
-    for (int leg = 0; int(crossed.size()) < kChunksToCross && leg < kMostLegs; ++leg) {
-        auto* player = dynamic_cast<Player*>(Core::player.get());
-        if (!player || !world) break;
-        const Vec3 from = player->transform().position();
-        const Chunk* target = nullptr;
-        for (const auto& chunk : world->chunks)
-            if (!crossed.count(chunk.get()) && !tried.count(chunk.get()) &&
-                (!target || Flat(chunk->position, from) < Flat(target->position, from)))
-                target = chunk.get();
-        if (!target) break;
-        NavPath path = navigation.CalculatePath(from, target->position);
-        // The shelter's entrance would take the player down into the shelter: legs keep clear.
-        if (PassesNear(path, from, entrance, kEntranceClearance)) {
-            tried.insert(target);
-            continue;
-        }
-        if (path.corners.empty()) {
-            tried.insert(target);
-            log::Error("Bot: no path from ({:.0f}, {:.0f}) towards {}", from.x, from.z, target->go->name());
-            continue;
-        }
-        size_t corner = 0;
-        Vec3 anchor = from;
-        for (;;) {
-            player = dynamic_cast<Player*>(Core::player.get());
-            if (!player) break;
-            const Vec3 p = player->transform().position();
-            if (noteChunk(p)) break;  // a new chunk: the next leg
-            while (corner < path.corners.size() && Flat(p, path.corners[corner]) < kCornerReached) ++corner;
-            if (corner >= path.corners.size()) {  // the path ended before a new chunk
-                tried.insert(target);
-                break;
-            }
-            JoystickManager::SetAxis("Move", StickFor(*player, path.corners[corner] - p), true);
-            const float now = float(engine().time().time);
-            if (glm::distance(p, anchor) > 1.0f) {
-                anchor = p;
-                lastProgress = now;
-            }
-            if (now - lastProgress > kStuckSeconds) {
-                log::Error("Bot: stuck for {} s at ({:.1f}, {:.1f}, {:.1f})", kStuckSeconds, p.x, p.y, p.z);
-                JoystickManager::SetAxis("Move", Vec2(0), false);
-                exitCode = 1;
-                engine().RequestQuit();
-                co_return;
-            }
-            co_await Wait::FixedStep();
-            const auto frameEnd = std::chrono::steady_clock::now();
-            const double ms = std::chrono::duration<double, std::milli>(frameEnd - lastFrame).count();
-            lastFrame = frameEnd;
-            const double cpu = ThreadCpuMilliseconds();
-            const double cpuMs = cpu - lastCpu;
-            lastCpu = cpu;
-            // The first frames after the spawn deactivate most chunks at once; they are reported apart.
-            if (++frames <= kSettlingFrames) {
-                firstFrames = std::max(firstFrames, ms);
-            } else {
-                longest = std::max(longest, ms);
-                longestCpu = std::max(longestCpu, cpuMs);
-            }
-            if (renderer && renderer->stats().visibleItems > mostItems) {
-                mostItems = renderer->stats().visibleItems;
-                mostDraws = renderer->stats().drawCalls;
-                chunksAtMost = world->currentChunks.size();
-            }
-        }
+    clock_.Start();
+    co_await EnterCar();
+    if (car_ && car_->seated()) co_await DriveLegs(*world);
+    if (CarController* car = car_.get(); car && car->seated()) {
+        JoystickManager::SetAxis("Move", Vec2(0), false);
+        log::Info("Bot: drove {:.0f} units (speed {:.1f})", driven_, car->Speed());
+        car->Use();
     }
-    JoystickManager::SetAxis("Move", Vec2(0), false);
-    log::Info("Bot: crossed {} chunks", crossed.size());
+    log::Info("Bot: crossed {} chunks", crossed_);
     log::Info("Bot: longest step {:.1f} ms ({:.1f} ms of the main thread's own work) over {} steps (first {} steps: "
               "{:.1f} ms); peak memory {} MB",
-              longest, longestCpu, frames, kSettlingFrames, firstFrames, PeakResidentMegabytes());
+              clock_.longest, clock_.longestCpu, clock_.steps, kSettlingFrames, clock_.firstSteps, PeakResidentMegabytes());
     // Main-pass items (sub-meshes in the camera's view) at their most, with the active chunks
     // then; the backend's calls include the shadow and overlay passes.
-    log::Info("Bot: at most {} main-pass items with {} chunks active ({} backend draw calls)", mostItems, chunksAtMost,
-              mostDraws);
-    if (world) {
-        const auto [perMaterial, drawnChunks] = ChunkDrawItems(*world);
-        log::Info("Bot: ground and merged groups draw at most {} per material in a chunk ({} chunks drawn)",
-                  perMaterial, drawnChunks);
+    log::Info("Bot: at most {} main-pass items with {} chunks active ({} backend draw calls)", clock_.mostItems,
+              clock_.chunksAtMost, clock_.mostDraws);
+    const auto [perMaterial, drawnChunks] = ChunkDrawItems(*world);
+    log::Info("Bot: ground and merged groups draw at most {} per material in a chunk ({} chunks drawn)", perMaterial,
+              drawnChunks);
+    if (crossed_ < kChunksToCross) exitCode = 1;
+    if (exitCode == 0) {
+        co_await BuildWall();
+        co_await OpenMap();
     }
-    if (int(crossed.size()) < kChunksToCross) exitCode = 1;
-    co_await BuildWall();
-    co_await OpenMap();
     engine().RequestQuit();
 }
 
-Routine RoamBot::Drive() {
-    // To the car, in, full throttle for a while, and out again.
+Routine RoamBot::EnterCar() {
     CarController* car = nullptr;
     for (CarController* c : engine().FindComponents<CarController>()) car = c;
     auto* player = dynamic_cast<Player*>(Core::player.get());
@@ -218,9 +178,11 @@ Routine RoamBot::Drive() {
         exitCode = 1;
         co_return;
     }
+    const Renderer* renderer = engine().FindSystem<Renderer>();
     for (int step = 0; step < 60 * 10 && Flat(player->transform().position(), car->transform().position()) > 2.5f; ++step) {
         JoystickManager::SetAxis("Move", StickFor(*player, car->transform().position() - player->transform().position()), true);
         co_await Wait::FixedStep();
+        clock_.Tick(renderer, *CurrentWorld());
     }
     JoystickManager::SetAxis("Move", Vec2(0), false);
     car->Use();
@@ -229,15 +191,84 @@ Routine RoamBot::Drive() {
         exitCode = 1;
         co_return;
     }
-    const Vec3 start = car->transform().position();
-    for (int step = 0; step < 60 * 6; ++step) {
-        JoystickManager::SetAxis("Move", Vec2(0, 1), true);
-        co_await Wait::FixedStep();
+    car_ = car;
+}
+
+Routine RoamBot::DriveLegs(ProceduralOpenWorld& world) {
+    std::set<const Chunk*> crossed, tried;
+    const auto noteChunk = [&](Vec3 p) {
+        const MapCell* cell = world.mapGrid.Find(p);
+        if (!cell || !crossed.insert(cell->chunk).second) return false;
+        crossed_ = int(crossed.size());
+        log::Info("Bot: crossed {} ({} so far)", cell->chunk->go->name(), crossed_);
+        return true;
+    };
+    NavigationSystem& navigation = NavigationSystem::Of(engine());
+    const Renderer* renderer = engine().FindSystem<Renderer>();
+    const Vec3 entrance = world.content ? world.content->spawnCenter + world.content->shelterEntranceOffset : Vec3(-1e6f);
+    if (Core::player) noteChunk(Core::player->transform().position());
+    float lastChunkAt = float(engine().time().time);
+    // Each leg follows the navigation path to the middle of the nearest chunk not yet crossed
+    // and ends as soon as the car stands in a new chunk, so the route stays short. A car held
+    // up by something backs off for a moment, steering the other way.
+    for (int leg = 0; int(crossed.size()) < kChunksToCross && leg < kMostLegs; ++leg) {
+        CarController* car = car_.get();
+        if (!car || !car->seated() || !Core::player) break;
+        const Vec3 from = car->transform().position();
+        const Chunk* target = nullptr;
+        for (const auto& chunk : world.chunks)
+            if (!crossed.count(chunk.get()) && !tried.count(chunk.get()) &&
+                (!target || Flat(chunk->position, from) < Flat(target->position, from)))
+                target = chunk.get();
+        if (!target) break;
+        NavPath path = navigation.CalculatePath(from, target->position);
+        // The shelter's entrance would take the player down into the shelter: legs keep clear.
+        if (path.corners.empty() || PassesNear(path, from, entrance, kEntranceClearance)) {
+            if (path.corners.empty()) log::Error("Bot: no path from ({:.0f}, {:.0f}) towards {}", from.x, from.z, target->go->name());
+            tried.insert(target);
+            continue;
+        }
+        size_t corner = 0;
+        float movedAt = float(engine().time().time), backUntil = -1;
+        Vec3 anchor = from;
+        for (;;) {
+            car = car_.get();
+            if (!car || !car->seated() || !Core::player) break;
+            const Vec3 p = car->transform().position();
+            const float now = float(engine().time().time);
+            if (noteChunk(Core::player->transform().position())) {  // a new chunk: the next leg
+                lastChunkAt = now;
+                break;
+            }
+            if (now - lastChunkAt > kStuckSeconds) {
+                log::Error("Bot: stuck for {} s at ({:.1f}, {:.1f}, {:.1f})", kStuckSeconds, p.x, p.y, p.z);
+                JoystickManager::SetAxis("Move", Vec2(0), false);
+                exitCode = 1;
+                co_return;
+            }
+            while (corner < path.corners.size() && Flat(p, path.corners[corner]) < kCarCornerReached) ++corner;
+            if (corner >= path.corners.size()) {  // the path ended before a new chunk
+                tried.insert(target);
+                break;
+            }
+            if (glm::distance(p, anchor) > 1.0f) {
+                anchor = p;
+                movedAt = now;
+            } else if (now - movedAt > kHeldSeconds && now > backUntil) {
+                backUntil = now + kBackOffSeconds;
+                movedAt = backUntil;
+            }
+            Vec2 stick = DriveStick(*car, path.corners[corner]);
+            if (car->Speed() > kCruiseSpeed) stick.y = 0;
+            if (now < backUntil) stick = {-stick.x, -1};
+            JoystickManager::SetAxis("Move", stick, true);
+            const Vec3 before = car->transform().position();
+            co_await Wait::FixedStep();
+            if (CarController* moved = car_.get()) driven_ += Flat(moved->transform().position(), before);
+            clock_.Tick(renderer, world);
+        }
     }
     JoystickManager::SetAxis("Move", Vec2(0), false);
-    const float driven = Flat(car->transform().position(), start);
-    car->Use();
-    log::Info("Bot: drove {:.0f} units (speed {:.1f})", driven, car->Speed());
 }
 
 Routine RoamBot::BuildWall() {
