@@ -37,7 +37,9 @@ constexpr int kMostLegs = 40;
 constexpr float kEntranceClearance = 5;
 constexpr int kSettlingFrames = 10;
 constexpr float kCarCornerReached = 3;
-constexpr float kCruiseSpeed = 20;  // the car's own speed read-out; about 11 units a second
+constexpr float kLookAhead = 5;
+constexpr float kCruiseSpeed = 20;
+constexpr float kCarHeldSeconds = 8;  // no new chunk by car for this long: on foot  // the car's own speed read-out; about 11 units a second
 constexpr float kHeldSeconds = 3;     // a car that moved less than a unit in this time is held up
 constexpr float kBackOffSeconds = 1.5f;
 
@@ -86,6 +88,39 @@ double ThreadCpuMilliseconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+/// The route of a path from `from`: its start, then its corners.
+std::vector<Vec3> PathFrom(Vec3 from, const NavPath& path) {
+    std::vector<Vec3> route{from};
+    route.insert(route.end(), path.corners.begin(), path.corners.end());
+    return route;
+}
+
+/// The point `ahead` units along `route` beyond where `p` falls on it (on the ground plane), so
+/// a car keeps to the route's line instead of cutting its corners. `segment` is the piece of
+/// the route `p` falls on; it moves on as `p` passes a piece's end.
+Vec3 AimAlong(const std::vector<Vec3>& route, size_t& segment, Vec3 p, float ahead) {
+    const auto flat = [](Vec3 v) { return Vec2(v.x, v.z); };
+    for (; segment + 1 < route.size(); ++segment) {
+        const Vec2 a = flat(route[segment]), ab = flat(route[segment + 1]) - a;
+        const float length2 = glm::dot(ab, ab);
+        const float t = length2 > 0 ? glm::dot(flat(p) - a, ab) / length2 : 1;
+        if (t >= 1) continue;
+        Vec2 from = a + std::max(t, 0.f) * ab;
+        for (size_t i = segment + 1; i < route.size(); ++i) {
+            const Vec2 to = flat(route[i]);
+            const float d = glm::distance(from, to);
+            if (d >= ahead) {
+                const Vec2 at = from + (to - from) * (ahead / d);
+                return {at.x, p.y, at.y};
+            }
+            ahead -= d;
+            from = to;
+        }
+        break;
+    }
+    return route.back();
 }
 
 /// The stick that drives `car` towards `point` at full throttle: it steers to the side the point
@@ -144,13 +179,15 @@ Routine RoamBot::Roam() {
     }
     clock_.Start();
     co_await EnterCar();
-    if (car_ && car_->seated()) co_await DriveLegs(*world);
+    if (car_ && car_->seated()) co_await Legs(*world, true);
+    const size_t drivenChunks = crossed_.size();
     if (CarController* car = car_.get(); car && car->seated()) {
         JoystickManager::SetAxis("Move", Vec2(0), false);
-        log::Info("Bot: drove {:.0f} units (speed {:.1f})", driven_, car->Speed());
+        log::Info("Bot: drove {:.0f} units across {} chunks (speed {:.1f})", driven_, drivenChunks, car->Speed());
         car->Use();
     }
-    log::Info("Bot: crossed {} chunks", crossed_);
+    if (exitCode == 0 && int(crossed_.size()) < kChunksToCross) co_await Legs(*world, false);
+    log::Info("Bot: crossed {} chunks", crossed_.size());
     log::Info("Bot: longest step {:.1f} ms ({:.1f} ms of the main thread's own work) over {} steps (first {} steps: "
               "{:.1f} ms); peak memory {} MB",
               clock_.longest, clock_.longestCpu, clock_.steps, kSettlingFrames, clock_.firstSteps, PeakResidentMegabytes());
@@ -161,7 +198,7 @@ Routine RoamBot::Roam() {
     const auto [perMaterial, drawnChunks] = ChunkDrawItems(*world);
     log::Info("Bot: ground and merged groups draw at most {} per material in a chunk ({} chunks drawn)", perMaterial,
               drawnChunks);
-    if (crossed_ < kChunksToCross) exitCode = 1;
+    if (int(crossed_.size()) < kChunksToCross) exitCode = 1;
     if (exitCode == 0) {
         co_await BuildWall();
         co_await OpenMap();
@@ -194,30 +231,33 @@ Routine RoamBot::EnterCar() {
     car_ = car;
 }
 
-Routine RoamBot::DriveLegs(ProceduralOpenWorld& world) {
-    std::set<const Chunk*> crossed, tried;
-    const auto noteChunk = [&](Vec3 p) {
-        const MapCell* cell = world.mapGrid.Find(p);
-        if (!cell || !crossed.insert(cell->chunk).second) return false;
-        crossed_ = int(crossed.size());
-        log::Info("Bot: crossed {} ({} so far)", cell->chunk->go->name(), crossed_);
-        return true;
-    };
+bool RoamBot::NoteChunk(const ProceduralOpenWorld& world, Vec3 p) {
+    const MapCell* cell = world.mapGrid.Find(p);
+    if (!cell || !crossed_.insert(cell->chunk).second) return false;
+    lastChunkAt_ = float(engine().time().time);
+    log::Info("Bot: crossed {} ({} so far{})", cell->chunk->go->name(), crossed_.size(), car_ && car_->seated() ? ", driving" : "");
+    return true;
+}
+
+Routine RoamBot::Legs(ProceduralOpenWorld& world, bool driving) {
     NavigationSystem& navigation = NavigationSystem::Of(engine());
     const Renderer* renderer = engine().FindSystem<Renderer>();
     const Vec3 entrance = world.content ? world.content->spawnCenter + world.content->shelterEntranceOffset : Vec3(-1e6f);
-    if (Core::player) noteChunk(Core::player->transform().position());
-    float lastChunkAt = float(engine().time().time);
+    if (Core::player) NoteChunk(world, Core::player->transform().position());
+    lastChunkAt_ = float(engine().time().time);
+    std::set<const Chunk*> tried;
     // Each leg follows the navigation path to the middle of the nearest chunk not yet crossed
-    // and ends as soon as the car stands in a new chunk, so the route stays short. A car held
-    // up by something backs off for a moment, steering the other way.
-    for (int leg = 0; int(crossed.size()) < kChunksToCross && leg < kMostLegs; ++leg) {
+    // and ends as soon as the player stands in a new chunk, so the route stays short. A car held
+    // up by something backs off for a moment, steering the other way; one that reaches no new
+    // chunk for a while is left behind and the legs go on on foot.
+    for (int leg = 0; int(crossed_.size()) < kChunksToCross && leg < kMostLegs; ++leg) {
+        auto* player = dynamic_cast<Player*>(Core::player.get());
         CarController* car = car_.get();
-        if (!car || !car->seated() || !Core::player) break;
-        const Vec3 from = car->transform().position();
+        if (!player || (driving && (!car || !car->seated()))) break;
+        const Vec3 from = driving ? car->transform().position() : player->transform().position();
         const Chunk* target = nullptr;
         for (const auto& chunk : world.chunks)
-            if (!crossed.count(chunk.get()) && !tried.count(chunk.get()) &&
+            if (!crossed_.count(chunk.get()) && !tried.count(chunk.get()) &&
                 (!target || Flat(chunk->position, from) < Flat(target->position, from)))
                 target = chunk.get();
         if (!target) break;
@@ -228,43 +268,64 @@ Routine RoamBot::DriveLegs(ProceduralOpenWorld& world) {
             tried.insert(target);
             continue;
         }
-        size_t corner = 0;
+        std::vector<Vec3> route = PathFrom(from, path);
+        size_t segment = 0;
         float movedAt = float(engine().time().time), backUntil = -1;
+        bool backing = false;
         Vec3 anchor = from;
         for (;;) {
+            player = dynamic_cast<Player*>(Core::player.get());
             car = car_.get();
-            if (!car || !car->seated() || !Core::player) break;
-            const Vec3 p = car->transform().position();
+            if (!player || (driving && (!car || !car->seated()))) break;
+            const Vec3 p = driving ? car->transform().position() : player->transform().position();
             const float now = float(engine().time().time);
-            if (noteChunk(Core::player->transform().position())) {  // a new chunk: the next leg
-                lastChunkAt = now;
-                break;
+            if (NoteChunk(world, player->transform().position())) break;  // a new chunk: the next leg
+            if (glm::distance(p, anchor) > 1.0f) {
+                anchor = p;
+                movedAt = now;
             }
-            if (now - lastChunkAt > kStuckSeconds) {
+            if (driving && now - lastChunkAt_ > kCarHeldSeconds) {
+                log::Info("Bot: the car reached no new chunk for {} s at ({:.0f}, {:.0f}); on foot from here",
+                          kCarHeldSeconds, p.x, p.z);
+                JoystickManager::SetAxis("Move", Vec2(0), false);
+                co_return;
+            }
+            if (!driving && now - movedAt > kStuckSeconds) {
                 log::Error("Bot: stuck for {} s at ({:.1f}, {:.1f}, {:.1f})", kStuckSeconds, p.x, p.y, p.z);
                 JoystickManager::SetAxis("Move", Vec2(0), false);
                 exitCode = 1;
                 co_return;
             }
-            while (corner < path.corners.size() && Flat(p, path.corners[corner]) < kCarCornerReached) ++corner;
-            if (corner >= path.corners.size()) {  // the path ended before a new chunk
-                tried.insert(target);
-                break;
-            }
-            if (glm::distance(p, anchor) > 1.0f) {
-                anchor = p;
-                movedAt = now;
-            } else if (now - movedAt > kHeldSeconds && now > backUntil) {
+            if (driving && now - movedAt > kHeldSeconds && now > backUntil) {
                 backUntil = now + kBackOffSeconds;
                 movedAt = backUntil;
+                backing = true;
             }
-            Vec2 stick = DriveStick(*car, path.corners[corner]);
-            if (car->Speed() > kCruiseSpeed) stick.y = 0;
-            if (now < backUntil) stick = {-stick.x, -1};
+            if (backing && now >= backUntil) {  // backed off: a new path from here
+                backing = false;
+                const NavPath again = navigation.CalculatePath(p, target->position);
+                if (again.corners.empty()) {
+                    tried.insert(target);
+                    break;
+                }
+                route = PathFrom(p, again);
+                segment = 0;
+            }
+            const Vec3 aim = AimAlong(route, segment, p, driving ? kLookAhead : kCornerReached);
+            if (segment + 1 >= route.size() || Flat(p, route.back()) < (driving ? kCarCornerReached : kCornerReached)) {
+                tried.insert(target);  // the path ended before a new chunk
+                break;
+            }
+            Vec2 stick = StickFor(*player, aim - p);
+            if (driving) {
+                stick = DriveStick(*car, aim);
+                if (car->Speed() > kCruiseSpeed) stick.y = 0;
+                if (backing) stick = {-stick.x, -1};
+            }
             JoystickManager::SetAxis("Move", stick, true);
-            const Vec3 before = car->transform().position();
+            const Vec3 before = p;
             co_await Wait::FixedStep();
-            if (CarController* moved = car_.get()) driven_ += Flat(moved->transform().position(), before);
+            if (CarController* moved = car_.get(); moved && driving) driven_ += Flat(moved->transform().position(), before);
             clock_.Tick(renderer, world);
         }
     }

@@ -2,14 +2,17 @@
 // `--bot roam`: with injected controls the local player walks to the car, gets in and drives
 // across the open world, each leg towards the nearest chunk not yet crossed and clear of the
 // shelter entrance, until it has crossed at least ten chunks (the world logs each chunk it
-// activates); then it gets out, builds a wall and opens the map. It ends the run when done
-// (exit 0) or when no new chunk is reached for 20 s of game time (exit 1).
+// activates). A car that reaches no new chunk for 8 s (enemies crowding it hold it up) is left
+// and the legs go on on foot. Then it builds a wall and opens the map. It ends the run when
+// done (exit 0) or when the player on foot makes no progress for 20 s of game time (exit 1).
 #include "platform/core/engine.h"
 
 #include <chrono>
+#include <set>
 
 namespace hd {
 class CarController;
+class Chunk;
 class ProceduralOpenWorld;
 class Renderer;
 }  // namespace hd
@@ -43,13 +46,16 @@ private:
     Routine Roam();
     /// Walks to the car and gets in (`car_` once seated).
     Routine EnterCar();
-    /// Drives legs until ten chunks are crossed (`crossed_`), or the car is stuck.
-    Routine DriveLegs(ProceduralOpenWorld& world);
+    /// Legs by car (until ten chunks are crossed or the car is held up) or on foot.
+    Routine Legs(ProceduralOpenWorld& world, bool driving);
+    /// Notes the chunk under `p`; true when it is one not crossed before.
+    bool NoteChunk(const ProceduralOpenWorld& world, Vec3 p);
 
     Ref<CarController> car_;
     StepClock clock_;
     float driven_ = 0;
-    int crossed_ = 0;
+    float lastChunkAt_ = 0;
+    std::set<const Chunk*> crossed_;
 };
 
 /// `--bot map` and `--bot view`: once the world is ready, walks a few seconds from the spawn,
