@@ -266,6 +266,7 @@ void Player::StopRolling() {
 
 void Player::Step() {
     if (typeNetwork != 0 || move == Vec2(0)) return;
+    StepPuff(engine(), transform().position(), gameObject());
     const Surface ground = Core::sound ? Core::sound->ground() : Surface::concrete;
     PlayCombatSound(SoundBank::Get().step(ground), transform().position(), SoundPriority::footstep);
 }

@@ -268,6 +268,10 @@ void Stage(Engine& engine, Renderer& renderer, const Scene& scene, int quality) 
         for (Burst b : {Burst::flash, Burst::fire, Burst::smoke}) SpawnBurst(engine, b, scene.origin + Vec3(4, 0.6f, 1));
         SpawnBurst(engine, Burst::blood, scene.origin + Vec3(1, 1.3f, 2.8f));
         for (Burst b : ImpactBursts(SurfaceKind::concrete)) SpawnBurst(engine, b, scene.origin + Vec3(0.6f, 1.4f, 4.7f));
+        // The fighters' feet raise dust off the floor.
+        if (const GameObject* marker = engine.Find("GalleryScenes"))
+            for (const Vec3 feet : {Vec3(-1, 0, -1), Vec3(-2.5f, 0, 4), Vec3(1, 0, 3), Vec3(-5, 0, 1.5f)})
+                StepPuff(engine, scene.origin + feet, *marker);
     }
     // The mutant has just been hit.
     if (std::string_view(scene.name) == "characters") {
