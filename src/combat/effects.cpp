@@ -133,13 +133,13 @@ void Blast(Engine& engine, Vec3 point) {
 
 StepPuffLook StepPuffOf(SurfaceKind surface) {
     switch (surface) {
-    case SurfaceKind::soil: return {8, 0.22f, {0.45f, 0.36f, 0.26f, 0.7f}};
-    case SurfaceKind::grass: return {3, 0.12f, {0.42f, 0.45f, 0.3f, 0.6f}};
-    case SurfaceKind::wood: return {3, 0.12f, {0.55f, 0.47f, 0.36f, 0.5f}};
-    case SurfaceKind::asphalt: return {4, 0.16f, {0.45f, 0.44f, 0.42f, 0.5f}};
+    case SurfaceKind::soil: return {8, 0.32f, {0.45f, 0.36f, 0.26f, 0.75f}};
+    case SurfaceKind::grass: return {3, 0.18f, {0.42f, 0.45f, 0.3f, 0.65f}};
+    case SurfaceKind::wood: return {3, 0.18f, {0.55f, 0.47f, 0.36f, 0.6f}};
+    case SurfaceKind::asphalt: return {4, 0.22f, {0.45f, 0.44f, 0.42f, 0.6f}};
     case SurfaceKind::none:
     case SurfaceKind::concrete:
-    case SurfaceKind::tiles: return {5, 0.18f, {0.6f, 0.58f, 0.54f, 0.55f}};
+    case SurfaceKind::tiles: return {5, 0.26f, {0.62f, 0.6f, 0.56f, 0.65f}};
     default: return {};
     }
 }
