@@ -1,5 +1,6 @@
 #include "enemies/enemy.h"
 
+#include "combat/effects.h"
 #include "combat/health_bars.h"
 #include "combat/hit_box.h"
 #include "combat/loot_bag.h"
@@ -222,6 +223,10 @@ int Enemy::typeNetwork() {
     return type;
 }
 
+void Enemy::Step() {
+    if (!die) StepPuff(engine(), transform().position(), gameObject());
+}
+
 float Enemy::Distance() const {
     return _target ? glm::distance(transform().position(), _target->transform().position()) : 0;
 }
@@ -239,6 +244,7 @@ void Enemy::Awake() {
             log::Error("{}: {}", gameObject().name(), c.error());
         }
     }
+    if (anim) anim->bodyScale = bodyScale;
     ragdoll = gameObject().GetComponent<RagdollHelper>();
     outline_ = gameObject().GetComponent<Outline>();
     if (!outline_) outline_ = &gameObject().AddComponent<Outline>();

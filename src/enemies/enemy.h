@@ -124,6 +124,9 @@ public:
     std::string nameShow;
     /// Resource path of its animation controller ("Animators/Zombie").
     std::string controller;
+    /// Its size against the build the controller's clips were made for, per axis (a boss
+    /// twice as wide and 1.8 times as tall: 2, 1.8, 1.8); the clips' positions follow it.
+    Vec3 bodyScale{1};
 
     Enemy();
     static void Register(Registry& registry);
@@ -147,7 +150,8 @@ public:
     virtual void EndAnimationAttack() { defoltWeapon.EndAnimationAttack(); }
     virtual void ReloadGun() {}
     virtual void Reload() {}
-    void Step() {}
+    /// A foot comes down (the walk clips' event): a puff of dust off the ground.
+    void Step();
 
     void FindTarget(float minDist);
     void FolowingTarget(bool follow);
