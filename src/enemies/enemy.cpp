@@ -3,6 +3,7 @@
 #include "combat/health_bars.h"
 #include "combat/hit_box.h"
 #include "combat/loot_bag.h"
+#include "combat/surface_sounds.h"
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
@@ -640,6 +641,13 @@ void Enemy::_DamageMessage(float damage) {
 
 void Enemy::_showDamage(int damage) {
     if (hpBar && CurrentHealthBars()) hpBar->ShowDamage(damage);
+}
+
+void Enemy::Step() {
+    SoundManager* sound = Core::sound.get();
+    if (!sound || die) return;
+    const Vec3 feet = transform().position();
+    sound->PlayAt(StepSoundAt(engine(), feet, gameObject(), sound->ground()), feet, SoundPriority::footstep, kStepVolume);
 }
 
 void Enemy::Killed(int /*score*/) {
