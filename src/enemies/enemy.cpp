@@ -223,6 +223,13 @@ int Enemy::typeNetwork() {
     return type;
 }
 
+void Enemy::Step() {
+    SoundManager* sound = Core::sound.get();
+    if (!sound || die) return;
+    const Vec3 feet = transform().position();
+    sound->PlayAt(StepSoundAt(engine(), feet, gameObject(), sound->ground()), feet, SoundPriority::footstep, kStepVolume);
+}
+
 float Enemy::Distance() const {
     return _target ? glm::distance(transform().position(), _target->transform().position()) : 0;
 }
@@ -641,13 +648,6 @@ void Enemy::_DamageMessage(float damage) {
 
 void Enemy::_showDamage(int damage) {
     if (hpBar && CurrentHealthBars()) hpBar->ShowDamage(damage);
-}
-
-void Enemy::Step() {
-    SoundManager* sound = Core::sound.get();
-    if (!sound || die) return;
-    const Vec3 feet = transform().position();
-    sound->PlayAt(StepSoundAt(engine(), feet, gameObject(), sound->ground()), feet, SoundPriority::footstep, kStepVolume);
 }
 
 void Enemy::Killed(int /*score*/) {
