@@ -4,6 +4,7 @@
 #include "combat/health_bars.h"
 #include "combat/hit_box.h"
 #include "combat/loot_bag.h"
+#include "combat/surface_sounds.h"
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
@@ -224,7 +225,11 @@ int Enemy::typeNetwork() {
 }
 
 void Enemy::Step() {
-    if (!die) StepPuff(engine(), transform().position(), gameObject());
+    if (die) return;
+    const Vec3 feet = transform().position();
+    StepPuff(engine(), feet, gameObject());
+    if (SoundManager* sound = Core::sound.get())
+        sound->PlayAt(StepSoundAt(engine(), feet, gameObject(), sound->ground()), feet, SoundPriority::footstep, kStepVolume);
 }
 
 float Enemy::Distance() const {

@@ -87,6 +87,8 @@ public:
     /// Layer a body moves to at death; rays ignore it.
     static constexpr int kDeadLayer = 2;
     static constexpr int kHitBoxLayer = 9;
+    /// Enemies' steps against the player's: a crowd of them must not drown the fight.
+    static constexpr float kStepVolume = 0.5f;
 
     std::vector<std::function<void(GameObject&)>> Remove;
     Ref<GameObject> _target;
@@ -150,7 +152,8 @@ public:
     virtual void EndAnimationAttack() { defoltWeapon.EndAnimationAttack(); }
     virtual void ReloadGun() {}
     virtual void Reload() {}
-    /// A foot comes down (the walk clips' event): a puff of dust off the ground.
+    /// A footstep of the walk and run clips: a puff of dust off the ground and the ground's step,
+    /// softer than the player's.
     void Step();
 
     void FindTarget(float minDist);
