@@ -1,5 +1,6 @@
 #include "app/game/fight_bot.h"
 
+#include "app/game/bot_paths.h"
 #include "app/game/bot_steering.h"
 #include "app/game/training.h"
 #include "combat/explode.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr float kStallSeconds = 30;
 
-Player* LocalPlayerCharacter() { return dynamic_cast<Player*>(Core::player.get()); }
 GameUI* Hud() { return dynamic_cast<GameUI*>(Core::hud.get()); }
 
 TrainingDummy* Dummy() {
@@ -90,7 +90,7 @@ Routine FightBot::Fight() {
     stepStarted = float(e.time().time);
     co_await Wait::Until([&] {
         TrainingGround* g = TrainingGround::current.get();
-        return stalled() || (g && g->built > 0 && LocalPlayerCharacter() && Dummy() && Hud());
+        return stalled() || (g && g->built > 0 && LocalCharacter() && Dummy() && Hud());
     });
     if (failed) co_return finish(1);
     const int firstLife = TrainingGround::current->built;
@@ -117,7 +117,7 @@ Routine FightBot::Fight() {
         begin("picking up " + Catalogue().GetItem(picked)->name);
         Ref<GameObject> item = pickUp;
         while (item && !stalled()) {
-            if (Player* p = LocalPlayerCharacter(); p && p->PlayerStates() == States::Defolt) holder->Use();
+            if (Player* p = LocalCharacter(); p && p->PlayerStates() == States::Defolt) holder->Use();
             co_await Wait::FixedStep();
         }
         if (failed) co_return finish(1);
@@ -146,7 +146,7 @@ Routine FightBot::Fight() {
     bool reloaded = false;
     const int deathsBefore = Dummy()->deaths;
     while (!stalled()) {
-        Player* p = LocalPlayerCharacter();
+        Player* p = LocalCharacter();
         TrainingDummy* dummy = Dummy();
         if (!p || !dummy) break;
         const RangedWeapons* gun = p->weaponManager ? p->weaponManager->ranged() : nullptr;
@@ -172,7 +172,7 @@ Routine FightBot::Fight() {
     inventory->SwitchCurentWeapon();
     const int deathsShot = Dummy()->deaths;
     while (!stalled()) {
-        Player* p = LocalPlayerCharacter();
+        Player* p = LocalCharacter();
         TrainingDummy* dummy = Dummy();
         if (!p || !dummy) break;
         if (dummy->deaths > deathsShot) break;
@@ -199,7 +199,7 @@ Routine FightBot::Fight() {
     const int deathsKnifed = Dummy()->deaths;
     bool blasted = false;
     while (!stalled()) {
-        Player* p = LocalPlayerCharacter();
+        Player* p = LocalCharacter();
         TrainingDummy* dummy = Dummy();
         if (!p || !dummy) break;
         for (const Explode* blast : e.FindComponents<Explode>()) blasted = blasted || blast->isExplode;
@@ -228,7 +228,7 @@ Routine FightBot::Fight() {
     for (int life = 0; life < 2; ++life) {
         begin(life == 0 ? "walking into the vent" : "walking into the vent again");
         while (!stalled()) {
-            Player* p = LocalPlayerCharacter();
+            Player* p = LocalCharacter();
             if (!p) break;
             if (p->die) break;
             const Vec3 spot = TrainingGround::current->ventSpot;
@@ -250,7 +250,7 @@ Routine FightBot::Fight() {
             co_return finish(1);
         }
         co_await Wait::Until([&] {
-            Player* p = LocalPlayerCharacter();
+            Player* p = LocalCharacter();
             return stalled() || (p && !p->die && p->PlayerStates() == States::Defolt);
         });
         if (failed) co_return finish(1);
@@ -261,7 +261,7 @@ Routine FightBot::Fight() {
     Hud()->revival.Die(*Hud());
     Hud()->EndGame();
     co_await Wait::Until([&] {
-        Player* p = LocalPlayerCharacter();
+        Player* p = LocalCharacter();
         return stalled() || (TrainingGround::current && TrainingGround::current->built > firstLife && p && !p->die);
     });
     if (failed) co_return finish(1);
