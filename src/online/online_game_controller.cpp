@@ -1,11 +1,11 @@
 #include "online/online_game_controller.h"
-#include "online/online_manager.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/localization.h"
 #include "core/object_names.h"
 #include "items/container.h"
+#include "online/online_manager.h"
 #include "platform/core/log.h"
 #include "openworld/day_manager.h"
 #include "openworld/procedural_open_world.h"
