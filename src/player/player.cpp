@@ -65,6 +65,7 @@ void Player::Start() {
         }
         if (cameraControll) engine().Destroy(cameraControll->gameObject());
         if (cameraInventory) engine().Destroy(cameraInventory->gameObject());
+        log::Info("A team-mate's character is in the scene");
         return;
     }
     typeNetwork = 0;
