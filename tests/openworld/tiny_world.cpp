@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace hd::test {
 
@@ -23,11 +24,31 @@ int RunMapTool(const std::string& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
+/// The worlds this test process made, removed when it ends (the suite runs many processes on a
+/// disk shared with other builds).
+struct MadeFolders {
+    std::vector<std::filesystem::path> folders;
+    ~MadeFolders() {
+        std::error_code ec;
+        for (const auto& folder : folders) std::filesystem::remove_all(folder, ec);
+    }
+};
+
+MadeFolders& Made() {
+    static MadeFolders made;
+    return made;
+}
+
+}  // namespace
+
 TinyWorld MakeTinyWorld(const std::string& name, int size, int sites, int spacing, uint64_t seed,
                         const std::function<void(nlohmann::json&)>& edit) {
     TinyWorld world;
     world.folder = std::filesystem::temp_directory_path() / fmt::format("hd-world-{}-{}", ::getpid(), name);
     std::filesystem::remove_all(world.folder);
+    Made().folders.push_back(world.folder);
     std::filesystem::create_directories(world.folder / "World");
     world.content = nlohmann::json::parse(ReadText(std::filesystem::path(HD_CONTENT_DIR) / "World" / "world.json"));
     world.content["setting"]["worldSize"] = size;
