@@ -83,7 +83,7 @@ TEST_F(GameProgram, HelpAndVersionExitZero) {
     EXPECT_EQ(RunGame("--help").exitCode, 0);
     ProgramRun version = RunGame("--version");
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_NE(version.output.find("hollowdeep "), std::string::npos);
+    EXPECT_NE(version.output.find("hollowdeep " HD_VERSION " (network protocol "), std::string::npos) << version.output;
 }
 
 TEST_F(GameProgram, UnwritableProfileIsAClearError) {
