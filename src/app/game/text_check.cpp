@@ -63,7 +63,7 @@ std::vector<std::string> TextGaps(const std::vector<std::string>& keys) {
 std::vector<std::string> TranslationProblems() {
     // Words German writes as English does; Russian has its own letters for all of them.
     static const std::set<std::string, std::less<>> kSameInGerman = {
-        "OK", "Online", "Tutorial", "Training", "Machete", "Katana", "Revolver", "Jeans", "Defibrillator"};
+        "OK", "Online", "Tutorial", "Training", "Machete", "Katana", "Revolver", "Jeans", "Defibrillator", "Zombie", "Mutant"};
     const auto& table = LocalizationManager::Dictionary();
     const auto english = table.find("English");
     if (english == table.end()) return {};

@@ -14,6 +14,11 @@ const char* InventoryMenu::FilterTitle(int position) {
     return position >= 0 && position < 7 ? kTitles[position] : kTitles[0];
 }
 
+std::string InventoryMenu::ContainerTitle(const std::string& nameShow) {
+    if (nameShow.empty() || nameShow.find('.') != std::string::npos) return nameShow;
+    return "Container." + nameShow;
+}
+
 bool InventoryMenu::Passes(const FastItem& entry, TypeItem filter) const {
     if (filter == TypeItem::none) return true;
     if (TypeItem(entry.type) == filter) return true;

@@ -18,6 +18,10 @@ public:
     std::vector<TypeItem> typesInv = {TypeItem::none,    TypeItem::weapon,    TypeItem::food,  TypeItem::health,
                                       TypeItem::clothes, TypeItem::resources, TypeItem::recipe};
     static const char* FilterTitle(int position);
+    /// The text key of an open container's title: its shown name is the object's own name
+    /// ("CrateWood", an enemy's "Zombie"), read as "Container.<name>", unless it is a key already
+    /// ("Shop.Trader").
+    static std::string ContainerTitle(const std::string& nameShow);
 
     int curentType = -1;
     PlayerInventory* inv = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/hud/inventory_view.h"
 
+#include "core/localization.h"
+
 #include "core/core.h"
 #include "ui/hud/screen_sounds.h"
 #include "core/player_information_static.h"
@@ -189,8 +191,10 @@ void InventoryView::Reload() {
     otherInventory_->visible = menu_.otherI();
     shownOther_ = menu_.otherSlots();
     if (menu_.otherI()) {
-        nameOther_->key.clear();
-        nameOther_->literal = menu_.otherInv->nameShow();
+        // A container without a text of its own keeps its name.
+        const std::string name = menu_.otherInv->nameShow(), title = InventoryMenu::ContainerTitle(name);
+        nameOther_->literal = name;
+        nameOther_->key = LocalizationManager::Localize(title) == title ? std::string() : title;
         otherSlots_->count = InventoryMenu::CellCount(int(shownOther_.size()), otherSlots_->count);
         infoItem_->visible = false;
     } else {

@@ -1,4 +1,5 @@
 #include "core/core.h"
+#include "core/localization.h"
 #include "items/player_record_access.h"
 #include "items/inventory.h"
 #include "items/catalogue.h"
@@ -406,6 +407,35 @@ TEST_F(Hud, ADoubleTapTakesAContainerEntryOnRealTimeEvenWhileTimeStands) {
     }
     engine.time().timeScale = 1;
     PlayerInformationStatic::gameState.reset();
+}
+
+TEST_F(Hud, AnOpenContainerIsTitledInThePlayersLanguage) {
+    struct Case {
+        const char* nameShow;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"CrateWood", "Holzkiste"},     // a shelter piece
+        {"Zombie", "Zombie"},           // an enemy's body
+        {"Shop.Trader", nullptr},       // a text key already: its own text
+        {"Wardrobe", "Wardrobe"},       // no text: the name itself
+    };
+    LocalizationManager::SetLanguage("Deutsch");
+    ui::UiSystem::Of(engine).ui().translate = [](const std::string& key, const std::vector<std::string>& values) {
+        return LocalizationManager::Localize(key, values);
+    };
+    auto& crate = engine.CreateObject("Crate").AddComponent<ObjectInventory>();
+    for (const Case& c : cases) {
+        crate.nameShow = c.nameShow;
+        crate.ShowObjectInventory();
+        engine.Frame();
+        auto* title = dynamic_cast<ui::Label*>(
+            ui::UiSystem::Of(engine).ui().root().Find("GameUI/inventory/pages/inventory/right/otherInventory/nameOther"));
+        ASSERT_TRUE(title && title->Shown()) << c.nameShow;
+        EXPECT_EQ(title->shown(), c.title ? std::string(c.title) : LocalizationManager::Localize(c.nameShow)) << c.nameShow;
+        hud->CloseInventory();
+    }
+    LocalizationManager::SetLanguage("English");
 }
 
 TEST_F(Hud, TheLobbySaysWhyTheConnectionEnded) {
