@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
                 "CPU med", "peak MB", "items", "lights");
     int status = 0;
     const auto& names = hd::Renderer::QualityLevelNames();
+    std::vector<Row> windowed(names.size());
+    bool windowedMeasured = false;
     auto print = [](const std::string& name, const char* mode, const Row& r) {
         std::printf("%-9s %-9s | %9.2f %9.2f | %9.2f %9.2f | %8.1f | %6d %6d\n", name.c_str(), mode, r.median, r.p95, r.cpu,
                     r.cpuMedian, r.peak, r.items, r.lights);
@@ -149,6 +151,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             print(names[size_t(quality)], mode, row);
+            if (window) {
+                windowed[size_t(quality)] = row;
+                windowedMeasured = true;
+            }
         }
     }
     if (display) {
@@ -172,6 +178,17 @@ int main(int argc, char** argv) {
                         ratios.front(), ratios.back());
         }
     }
-    std::printf("goal: Low in a window on the software renderer within 33 ms of CPU a frame\n");
+    if (windowedMeasured) {
+        const double lowCpu = windowed[0].cpu;
+        std::printf("goal: Low in a window on the software renderer within 33 ms of CPU a frame: %.1f ms, %s\n", lowCpu,
+                    lowCpu > 0 && lowCpu <= 33 ? "met" : "NOT met");
+        constexpr double kWindowedBudgetMb = 150;
+        for (size_t q = 0; q < names.size(); ++q)
+            std::printf("goal: %s windowed peak memory within %.0f MB: %.1f MB, %s\n", names[q].c_str(),
+                        kWindowedBudgetMb, windowed[q].peak,
+                        windowed[q].peak > 0 && windowed[q].peak <= kWindowedBudgetMb ? "met" : "NOT met");
+    } else {
+        std::printf("goal: Low in a window on the software renderer within 33 ms of CPU a frame: not measured\n");
+    }
     return status;
 }

@@ -63,9 +63,28 @@ std::vector<LocalLightData> VisibleLights(const std::vector<const LocalLight*>& 
 void AssignLights(DrawItem& item, const Bounds& bounds, const std::vector<LocalLightData>& lights,
                   const LightBudget& budget) {
     item.lightCount = 0;
-    const int most = std::min(budget.perItem, kMaxLightsPerItem);
-    for (size_t i = 0; i < lights.size() && item.lightCount < most; ++i)
-        if (Reaches(bounds, lights[i].position, lights[i].range)) item.lights[item.lightCount++] = uint8_t(i);
+    const size_t most = size_t(std::min(budget.perItem, kMaxLightsPerItem));
+    struct Reaching {
+        float shine;  // how much of it falls on the draw's nearest point
+        uint8_t index;
+    };
+    std::vector<Reaching> reaching;
+    for (size_t i = 0; i < lights.size() && i < 256; ++i) {
+        const LocalLightData& l = lights[i];
+        if (!Reaches(bounds, l.position, l.range)) continue;
+        const Vec3 nearest = glm::clamp(l.position, bounds.min, bounds.max);
+        const float d2 = glm::dot(nearest - l.position, nearest - l.position);
+        const float reach = std::max(0.f, 1 - d2 / (l.range * l.range));
+        reaching.push_back({(l.color.r + l.color.g + l.color.b) * reach * reach / (1 + 0.05f * d2), uint8_t(i)});
+    }
+    // More lights reach than a draw takes: the ones shining most on it, not the first of the
+    // frame's list (a bright flash far across the room would push out the lamp overhead).
+    if (reaching.size() > most) {
+        std::stable_sort(reaching.begin(), reaching.end(), [](const Reaching& a, const Reaching& b) { return a.shine > b.shine; });
+        reaching.resize(most);
+        std::sort(reaching.begin(), reaching.end(), [](const Reaching& a, const Reaching& b) { return a.index < b.index; });
+    }
+    for (const Reaching& r : reaching) item.lights[item.lightCount++] = r.index;
 }
 
 }  // namespace hd::detail

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace hd {
 namespace {
 
@@ -319,6 +321,30 @@ TEST_F(HeadlessRenderer, TheQualityLevelSetsHowManyLightsAFrameAndADrawGet) {
         EXPECT_EQ(frame.cameras.at(0).lights.size(), c.perFrame) << c.level;
         EXPECT_EQ(frame.cameras.at(0).opaque.at(0).lightCount, c.perDraw) << c.level;
     }
+}
+
+// A draw reached by more lights than it takes keeps those shining most on it: the lamp just
+// over it, not the bright lights across the room that rank first for the eye.
+TEST_F(HeadlessRenderer, ADrawReachedByTooManyLightsKeepsTheOnesShiningMostOnIt) {
+    auto light = [&](Vec3 at, float intensity, float range) {
+        GameObject& o = engine_.CreateObject("light");
+        o.transform().SetPosition(at);
+        auto& l = o.AddComponent<LocalLight>();
+        l.intensity = intensity;
+        l.range = range;
+    };
+    for (int i = 0; i < 5; ++i) light({float(i) * 2 - 4, 0, 4}, 6, 20);  // bright, near the eye, far from the box
+    light({0, 0.8f, 16}, 1, 4);                                          // just over the box
+    Box({0, 0, 16}, Named("box"));
+    renderer_->SetQualityLevel(0);  // four lights a draw
+    const detail::FrameData frame = renderer_->BuildFrame();
+    const auto& pass = frame.cameras.at(0);
+    const auto& item = pass.opaque.at(0);
+    ASSERT_EQ(item.lightCount, 4);
+    bool overhead = false;
+    for (int i = 0; i < item.lightCount; ++i) overhead |= pass.lights[item.lights[size_t(i)]].position.z == 16;
+    EXPECT_TRUE(overhead) << "the lamp over the box lights it";
+    EXPECT_TRUE(std::is_sorted(item.lights.begin(), item.lights.begin() + item.lightCount));
 }
 
 TEST(LocalLight, AFlashFadesToNothingOverItsTime) {
