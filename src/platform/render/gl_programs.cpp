@@ -404,10 +404,6 @@ Result<void> GlProgram::Build(const char* name, const char* vertexSource, const 
     glAttachShader(id_, *vertex);
     glAttachShader(id_, *fragment);
     glLinkProgram(id_);
-    // Detached, the compiled stages are freed now rather than with the program: the driver
-    // keeps their compiled form for each (a few MB with a software driver).
-    glDetachShader(id_, *vertex);
-    glDetachShader(id_, *fragment);
     glDeleteShader(*vertex);
     glDeleteShader(*fragment);
     GLint ok = 0;
