@@ -8,6 +8,7 @@
 #include "persistence/cipher.h"
 #include "persistence/compact_json.h"
 #include "persistence/record.h"
+#include "persistence/record_reader.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 

@@ -1,8 +1,10 @@
 #pragma once
 // Plain serialisable records: HD_RECORD lists a record's fields once, giving its JSON form
 // (one object, field names as keys, in declaration order) for both JSON kinds, the byte
-// encoding and the direct compact writer (compact_json.h). Reading keeps a field's default
-// when its key is missing, so saves written before a field existed still load; a value of the wrong type is an error naming the record.
+// encoding, the direct compact writer (compact_json.h) and the direct reader
+// (record_reader.h). Reading keeps a field's default when its key is missing, so saves
+// written before a field existed still load; a value of the wrong type is an error naming
+// the record.
 #include "platform/core/json_limits.h"
 #include "platform/core/result.h"
 
@@ -37,19 +39,26 @@ bool FitsWhole(const J& number) {
     return v > double(Limits::min()) - 1 && v < double(Limits::max()) + 1;
 }
 
+/// Converts one value into a field: whole numbers that the field cannot carry are refused
+/// (text from disk or a peer may hold any number; a cast would give garbage), everything else
+/// goes through the type's `from_json`.
+template <typename J, typename Field>
+void ConvertValue(const J& value, Field& field) {
+    if constexpr (std::is_integral_v<Field> && !std::is_same_v<Field, bool>) {
+        if (value.is_number() && !FitsWhole<Field>(value))
+            throw std::invalid_argument(fmt::format("{} does not fit the field", value.dump()));
+    }
+    value.get_to(field);
+}
+
 template <typename J, typename Field>
 void ReadField(const J& json, std::string_view record, const char* key, Field& field) {
     if (!json.is_object())
         throw std::invalid_argument(fmt::format("{} must be a JSON object, not {}", record, json.type_name()));
     auto it = json.find(key);
     if (it == json.end()) return;
-    if constexpr (std::is_integral_v<Field> && !std::is_same_v<Field, bool>) {
-        // Text from disk or a peer may hold a number the field cannot carry.
-        if (it->is_number() && !FitsWhole<Field>(*it))
-            throw std::invalid_argument(fmt::format("{}.{}: {} does not fit the field", record, key, it->dump()));
-    }
     try {
-        it->get_to(field);
+        ConvertValue(*it, field);
     } catch (const std::exception& e) {
         throw std::invalid_argument(fmt::format("{}.{}: {}", record, key, e.what()));
     }
@@ -90,9 +99,14 @@ void WriteField(J& json, const char* key, const Field& field) {
         hd_writer.BeginObject();                                                                  \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HD_RECORD_COMPACT_FIELD, __VA_ARGS__))           \
         hd_writer.EndObject();                                                                    \
+    }                                                                                             \
+    template <typename V>                                                                         \
+    friend void hd_visit_fields(Type& nlohmann_json_t, V&& hd_visit) {                            \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HD_RECORD_VISIT_FIELD, __VA_ARGS__))             \
     }
 #define HD_RECORD_WRITE_FIELD(field) ::hd::detail::WriteField(nlohmann_json_j, #field, nlohmann_json_t.field);
 #define HD_RECORD_COMPACT_FIELD(field) hd_writer.Field(#field, nlohmann_json_t.field);
+#define HD_RECORD_VISIT_FIELD(field) hd_visit(#field, nlohmann_json_t.field);
 #define HD_RECORD_READ_FIELD(field) \
     ::hd::detail::ReadField(nlohmann_json_j, recordName, #field, nlohmann_json_t.field);
 
@@ -103,17 +117,6 @@ concept Record = requires { { T::recordName } -> std::convertible_to<std::string
 /// Writes JSON text; text that is not UTF-8 gets replacement characters instead of failing.
 inline std::string WriteJson(const Json& json, bool indented) {
     return json.dump(indented ? 4 : -1, ' ', false, Json::error_handler_t::replace);
-}
-
-/// A record from JSON text; the error says where the text stops being JSON or which field is wrong.
-template <typename T>
-Result<T> ReadRecordJson(std::string_view text) {
-    if (auto problem = JsonLimitProblem(text)) return Error{"the JSON text is " + *problem};
-    try {
-        return Json::parse(text).template get<T>();
-    } catch (const std::exception& e) {
-        return Error{e.what()};
-    }
 }
 
 }  // namespace hd

@@ -4,6 +4,7 @@
 #include "core/saved_game.h"
 #include "core/seved_object_inventory.h"
 #include "persistence/compact_json.h"
+#include "persistence/record_reader.h"
 #include "platform/template/template.h"
 
 #include <gtest/gtest.h>

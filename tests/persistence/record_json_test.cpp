@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <map>
 #include <limits>
 #include <random>
 
@@ -147,6 +148,93 @@ TEST(RecordJson, LoadingFromAKeyNamesTheKeyWhenItFails) {
     auto broken = JsonHelper::LoadClass<Piece>("Setting", store);
     ASSERT_FALSE(broken);
     EXPECT_NE(broken.error().find("preference \"Setting\""), std::string::npos) << broken.error();
+}
+
+/// What the document tree reader gives for the text: the record, or its error.
+template <typename T>
+Result<T> TreeRead(std::string_view text) {
+    try {
+        return Json::parse(text).template get<T>();
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
+}
+
+/// A field of a type that is neither a record nor a list, read by its own `from_json`.
+struct Tally {
+    std::string name;
+    std::map<std::string, int> counts;
+    std::vector<bool> flags;
+    HD_RECORD(Tally, name, counts, flags)
+};
+
+TEST(RecordJson, DirectReaderGivesTheTreeReadersRecordsAndErrors) {
+    const char* texts[] = {
+        R"({"date":"d","level":7,"score":1234,"health":55.5,"position":{"x":-1,"y":2,"z":0},"pieces":[{"index":26,"type":1,"count":1.0}],"grid":[[1,2],[],[3]]})",
+        R"({"grid":[[3],[]],"future":{"a":[1,{"b":null}],"c":"x"},"level":2.0,"pieces":[],"later":[[[]]]})",
+        R"({"level":true,"score":-5,"health":7,"position":{"z":3,"w":[1]}})",
+        R"({"pieces":[{"count":2},{"index":4,"extra":{"deep":[1,2]}},{}]})",
+        R"({"level":null})",
+        R"({"level":"three"})",
+        R"({"pieces":{}})",
+        R"({"pieces":[1]})",
+        R"({"pieces":[{"index":"x"}]})",
+        R"({"pieces":[{"type":[1]}]})",
+        R"({"position":[1,2]})",
+        R"({"position":5})",
+        R"({"grid":[[1,"a"]]})",
+        R"({"grid":[{}]})",
+        R"({"score":"x"})",
+        R"({"date":4})",
+        R"({"level":1e300})",
+        R"({"position":{"x":2147483648}})",
+        "[1,2]", "7", R"("text")", "null", "{}", "", "{", R"({"level":3,})", R"({"level":3} 4)",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const auto tree = TreeRead<Snapshot>(text);
+        const auto direct = JsonHelper::JsonStringToClass<Snapshot>(text);
+        ASSERT_EQ(bool(direct), bool(tree)) << (tree ? direct.error() : tree.error());
+        if (tree) EXPECT_EQ(*direct, *tree);
+        else EXPECT_EQ(direct.error(), tree.error());
+    }
+    // Random records, through their own text.
+    std::mt19937 random(7);
+    for (int round = 0; round < 100; ++round) {
+        Snapshot r;
+        r.level = int(random());
+        r.health = float(random() % 1000) / 8;
+        for (size_t i = random() % 5; i > 0; --i) r.pieces.push_back({int(random()), Kind(random() % 3), float(random() % 64) / 4});
+        for (size_t i = random() % 4; i > 0; --i) r.grid.emplace_back(random() % 4, int(random()));
+        const std::string text = WriteCompactJson(r);
+        const auto direct = JsonHelper::JsonStringToClass<Snapshot>(text);
+        ASSERT_TRUE(direct) << direct.error();
+        EXPECT_EQ(*direct, r);
+    }
+    // Fields of other types keep their own reading, errors included.
+    for (const char* text : {R"({"name":"n","counts":{"a":1,"b":2},"flags":[true,false]})", R"({"counts":{"a":"x"}})",
+                             R"({"counts":[1]})", R"({"flags":{}})"}) {
+        SCOPED_TRACE(text);
+        const auto tree = TreeRead<Tally>(text);
+        const auto direct = JsonHelper::JsonStringToClass<Tally>(text);
+        ASSERT_EQ(bool(direct), bool(tree)) << (tree ? direct.error() : tree.error());
+        if (tree) {
+            EXPECT_EQ(direct->counts, tree->counts);
+            EXPECT_EQ(direct->flags, tree->flags);
+        } else {
+            EXPECT_EQ(direct.error(), tree.error());
+        }
+    }
+}
+
+TEST(RecordJson, WholeNumbersInAListThatTheirTypeCannotCarryAreRefused) {
+    for (const char* text : {R"({"grid":[[1,1e300]]})", R"({"grid":[[3000000000]]})", R"({"grid":[[-1e20]]})"}) {
+        SCOPED_TRACE(text);
+        const auto back = JsonHelper::JsonStringToClass<Snapshot>(text);
+        ASSERT_FALSE(back);
+        EXPECT_NE(back.error().find("Snapshot.grid: "), std::string::npos) << back.error();
+        EXPECT_NE(back.error().find("does not fit the field"), std::string::npos) << back.error();
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "platform/resources/resources.h"
 #include "shelter/layout_dump.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +21,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Two malloc arenas instead of one per worker thread: each arena keeps its own free
+    // memory, a few MB in all, for allocations that seldom overlap in time.
+    mallopt(M_ARENA_MAX, 2);
     std::vector<std::string> args(argv + 1, argv + argc);
     // A tool mode: print a shelter floor's layout and leave without starting the game.
     const std::vector<std::string_view> views(args.begin(), args.end());

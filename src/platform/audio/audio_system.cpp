@@ -136,7 +136,12 @@ AudioSystem& InstallAudio(Engine& engine) {
     if (!resources::HasLoader<AudioClip>()) RegisterClipLoader();
     if (auto* existing = engine.FindSystem<AudioSystem>()) return *existing;
     std::unique_ptr<AudioOutput> output = engine.headless() ? nullptr : MakeSdlAudioOutput();
-    if (!output) output = MakeNullAudioOutput();
+    if (!output) {
+        // No sound device opened: nothing will be heard, so the clips made from now on keep
+        // their names and lengths (voices are timed the same) but make no samples (about 9 MB).
+        if (!engine.headless()) synth::SetSamplesMade(false);
+        output = MakeNullAudioOutput();
+    }
     return engine.AddSystem<AudioSystem>(engine, std::move(output));
 }
 

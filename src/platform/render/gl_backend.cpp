@@ -474,6 +474,10 @@ int GlBackend::DrawEffects(const CameraPass& pass, const std::vector<EffectVerte
 
 int GlBackend::DrawOverlay(const std::function<void()>& overlay) {
     ImGui_ImplOpenGL3_NewFrame();
+    // The backend sends the font atlas to the GPU on its first frame; its CPU pixels (5 MB)
+    // are not needed after that.
+    ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+    if (fonts->TexPixelsAlpha8 || fonts->TexPixelsRGBA32) fonts->ClearTexData();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     overlay();

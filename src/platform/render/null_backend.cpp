@@ -33,10 +33,9 @@ public:
             {ImGuiKey_X, Key::X},               {ImGuiKey_Y, Key::Y},                 {ImGuiKey_Z, Key::Z},
         };
         for (const auto& [ui, key] : keys) io.KeyMap[ui] = int(key);
+        // The glyphs' places and sizes are all the UI frames need: nothing draws the pixels.
         LoadUiFonts();
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the font atlas UI frames need
+        io.Fonts->ClearTexData();
     }
     ~NullBackend() override { ImGui::DestroyContext(); }
 

@@ -67,6 +67,16 @@ void Texture::Fill(Color c) {
     for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(bytes, bytes + 4, &pixels_[i]);
 }
 
+void Texture::AddRowsUpTo(int height, Color fill) {
+    if (height <= height_) return;
+    const uint8_t bytes[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+    const size_t kept = pixels_.size();
+    pixels_.resize(size_t(width_) * size_t(height) * 4);
+    for (size_t i = kept; i < pixels_.size(); i += 4) std::copy(bytes, bytes + 4, &pixels_[i]);
+    height_ = height;
+    Apply();
+}
+
 Result<std::shared_ptr<Texture>> Texture::Decode(std::span<const uint8_t> bytes, std::string_view source) {
     int w = 0, h = 0, channels = 0;
     stbi_set_flip_vertically_on_load_thread(1);  // pictures are stored top row first

@@ -30,6 +30,9 @@ public:
     Color GetPixel(int x, int y) const;
     /// Fills the whole texture with one colour.
     void Fill(Color color);
+    /// Makes the texture `height` rows tall (never fewer than it has), keeping its rows where
+    /// they are and filling the new ones at the top with `fill`; the whole picture is sent again.
+    void AddRowsUpTo(int height, Color fill);
     /// A rectangle of pixels: `x`, `y` its bottom-left corner.
     struct Region {
         int x = 0, y = 0, width = 0, height = 0;

@@ -58,7 +58,7 @@ float Shape(Silhouette s, Vec2 p) {
 }  // namespace
 
 IconAtlas::IconAtlas(std::filesystem::path pictureFolder)
-    : folder_(std::move(pictureFolder)), texture_(std::make_shared<Texture>(kSide, kSide, Color{0, 0, 0, 0})) {
+    : folder_(std::move(pictureFolder)), texture_(std::make_shared<Texture>(kSide, kFirstHeight, Color{0, 0, 0, 0})) {
     texture_->repeat = false;
 }
 
@@ -66,11 +66,15 @@ void IconAtlas::Describe(const std::string& sprite, Silhouette shape, Color tint
 
 IconAtlas::Uv IconAtlas::Find(const std::string& sprite) {
     if (sprite.empty()) return {};
-    if (auto it = placed_.find(sprite); it != placed_.end()) return it->second;
+    if (auto it = placed_.find(sprite); it != placed_.end()) return CellUv(it->second);
     constexpr int perRow = kSide / kCell;
     if (next_ >= perRow * perRow) return {};  // full: no icon rather than a wrong one
-    const int cx = next_ % perRow, cy = next_ / perRow;
-    ++next_;
+    const int cell = next_++;
+    const int cx = cell % perRow, cy = cell / perRow;
+    // Rows are added at the top, so the icons already drawn keep their pixels.
+    int height = texture_->height();
+    while (height < (cy + 1) * kCell) height *= 2;
+    texture_->AddRowsUpTo(std::min(height, kSide), Color{0, 0, 0, 0});
     const std::filesystem::path picture = folder_ / (sprite + ".png");
     if (!CopyPicture(cx, cy, picture)) {
         auto described = described_.find(sprite);
@@ -84,10 +88,17 @@ IconAtlas::Uv IconAtlas::Find(const std::string& sprite) {
         }
     }
     texture_->Apply();
-    const Uv uv{Vec2(float(cx * kCell), float(cy * kCell)) / float(kSide),
-                Vec2(float((cx + 1) * kCell), float((cy + 1) * kCell)) / float(kSide)};
-    placed_[sprite] = uv;
-    return uv;
+    placed_[sprite] = cell;
+    return CellUv(cell);
+}
+
+IconAtlas::Uv IconAtlas::CellUv(int cell) const {
+    constexpr int perRow = kSide / kCell;
+    const int cx = cell % perRow, cy = cell / perRow;
+    // Texture coordinates from the top: the cell's top edge is its highest texture row.
+    const float height = float(texture_->height());
+    return {Vec2(float(cx * kCell) / float(kSide), 1 - float((cy + 1) * kCell) / height),
+            Vec2(float((cx + 1) * kCell) / float(kSide), 1 - float(cy * kCell) / height)};
 }
 
 void IconAtlas::DrawSilhouette(int cellX, int cellY, Silhouette shape, Color tint) {
@@ -103,8 +114,8 @@ void IconAtlas::DrawSilhouette(int cellX, int cellY, Silhouette shape, Color tin
             const float light = 1.0f + 0.25f * (-p.y);
             const Color c{std::min(tint.r * rim * light, 1.0f), std::min(tint.g * rim * light, 1.0f),
                           std::min(tint.b * rim * light, 1.0f), tint.a * cover};
-            // Texture rows run bottom to top; atlas rows top to bottom.
-            texture_->SetPixel(cellX * kCell + x, kSide - 1 - (cellY * kCell + y), c);
+            // Texture rows run bottom to top; a cell's rows top to bottom.
+            texture_->SetPixel(cellX * kCell + x, TextureRow(cellY, y), c);
         }
 }
 
@@ -123,7 +134,7 @@ bool IconAtlas::CopyPicture(int cellX, int cellY, const std::filesystem::path& f
         for (int x = 0; x < kCell; ++x) {
             // Nearest texel, rows of both bottom to top.
             const int sx = x * src.width() / kCell, sy = y * src.height() / kCell;
-            texture_->SetPixel(cellX * kCell + x, kSide - 1 - (cellY * kCell + (kCell - 1 - y)), src.GetPixel(sx, sy));
+            texture_->SetPixel(cellX * kCell + x, TextureRow(cellY, kCell - 1 - y), src.GetPixel(sx, sy));
         }
     return true;
 }

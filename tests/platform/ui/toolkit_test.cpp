@@ -352,6 +352,13 @@ TEST(LabelFit, IsWorkedOutAgainWhenTheTextTheBoxOrTheSizesChange) {
     }
 }
 
+/// The atlas pixel `right` pixels right of and `down` pixels below the point `uv` (from the top-left).
+Color IconPixel(const IconAtlas& atlas, Vec2 uv, int right = 0, int down = 0) {
+    const Texture& t = *atlas.texture();
+    return t.GetPixel(int(uv.x * float(t.width())) + right, t.height() - 1 - (int(uv.y * float(t.height())) + down));
+}
+Vec2 Centre(const IconAtlas::Uv& uv) { return (uv.min + uv.max) / 2.0f; }
+
 TEST(Icons, DrawnIconsAreStableAndAPictureWins) {
     const auto folder = std::filesystem::temp_directory_path() / "hd_icons_test";
     std::filesystem::create_directories(folder / "Icons");
@@ -364,9 +371,7 @@ TEST(Icons, DrawnIconsAreStableAndAPictureWins) {
     b.Find("Icons/Unknown");
     EXPECT_TRUE(std::equal(a.texture()->rgba().begin(), a.texture()->rgba().end(), b.texture()->rgba().begin()));
     // The apple is tinted red at its centre.
-    const IconAtlas::Uv uv = a.Find("Icons/Apple");
-    const int cx = int((uv.min.x + uv.max.x) / 2 * IconAtlas::kSide), cy = int((uv.min.y + uv.max.y) / 2 * IconAtlas::kSide);
-    const Color c = a.texture()->GetPixel(cx, IconAtlas::kSide - 1 - cy);
+    const Color c = IconPixel(a, Centre(a.Find("Icons/Apple")));
     EXPECT_GT(c.r, c.g);
     EXPECT_GT(c.a, 0.9f);
     // A PNG beside the game replaces the drawing.
@@ -374,11 +379,33 @@ TEST(Icons, DrawnIconsAreStableAndAPictureWins) {
     std::vector<uint8_t> pixels = green;
     for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = pixels[i + 3] = 255;
     ASSERT_TRUE(Texture::WritePng(folder / "Icons" / "Leaf.png", 4, 4, pixels));
-    const IconAtlas::Uv leaf = a.Find("Icons/Leaf");
-    const Color g = a.texture()->GetPixel(int(leaf.min.x * IconAtlas::kSide) + 5, IconAtlas::kSide - 1 - (int(leaf.min.y * IconAtlas::kSide) + 5));
+    const Color g = IconPixel(a, a.Find("Icons/Leaf").min, 5, 5);
     EXPECT_FLOAT_EQ(g.g, 1);
     EXPECT_FLOAT_EQ(g.r, 0);
     std::filesystem::remove_all(folder);
+}
+
+TEST(Icons, TheAtlasGrowsWithoutMovingTheIconsItHolds) {
+    IconAtlas atlas(std::filesystem::temp_directory_path() / "hd_icons_none");
+    const int first = atlas.texture()->height();
+    const int count = IconAtlas::kSide / IconAtlas::kCell * first / IconAtlas::kCell + 10;  // a few past the first rows
+    const auto name = [](int i) { return "Icons/N" + std::to_string(i); };
+    for (int i = 0; i < count; ++i)
+        atlas.Describe(name(i), Silhouette::Box, i % 2 ? Color{0.1f, 0.1f, 0.9f, 1} : Color{0.9f, 0.1f, 0.1f, 1});
+    const IconAtlas::Uv before = atlas.Find(name(0));
+    const Color red = IconPixel(atlas, Centre(before));
+    for (int i = 1; i < count; ++i) atlas.Find(name(i));
+    ASSERT_GT(atlas.texture()->height(), first);
+    EXPECT_EQ(atlas.texture()->width(), IconAtlas::kSide);
+    // Every icon, the early ones included, is found where its picture is.
+    for (int i = 0; i < count; ++i) {
+        const Color c = IconPixel(atlas, Centre(atlas.Find(name(i))));
+        EXPECT_GT(i % 2 ? c.b : c.r, 0.5f) << name(i);
+        EXPECT_LT(i % 2 ? c.r : c.b, 0.5f) << name(i);
+    }
+    const Color again = IconPixel(atlas, Centre(atlas.Find(name(0))));
+    EXPECT_EQ(again.r, red.r);
+    EXPECT_EQ(again.a, red.a);
 }
 
 TEST(ImGuiUse, OnlyTheToolkitAndRenderBackendsIncludeImGui) {

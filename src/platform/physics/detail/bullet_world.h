@@ -165,12 +165,21 @@ public:
     void DropPredictiveContacts() { releasePredictiveContacts(); }
 };
 
+/// Bullet's default pools hold 4096 contact manifolds and pair algorithms (4.4 MB, made up
+/// front); a floor touches a few hundred at most. Past the pools Bullet takes them from the heap.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 struct World {
     explicit World(Engine& engine);
     ~World();
 
     Engine& engine;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
