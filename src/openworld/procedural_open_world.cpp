@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
 
 namespace hd {
 namespace {
@@ -179,18 +181,25 @@ Routine ProceduralOpenWorld::LoadSceneClient() {
     Status("OpenWorld.WaitServer");
     WorldNetwork& net = *services().network();
     int indexMap = -1;
+    std::optional<int> refused;
     for (;;) {
         if (auto map = net.Map()) {
             if (*map >= 0 && *map < int(content->setting.maps.size())) {
                 indexMap = *map;
                 break;
             }
-            log::Error("The room's map index {} names no map; waiting for a valid one", *map);
+            if (refused != map) log::Error("The room's map index {} names no map; waiting for a valid one", *map);
+            refused = map;
         }
         co_await Wait::Frame();
     }
     if (DayManager* day = dayManager.get()) {
-        day->SetDay(net.TimeOfDay(), net.TypeDay());
+        float time = net.TimeOfDay();
+        if (!std::isfinite(time) || time < 0 || time > 1) {
+            log::Error("The room's time of day {} is not within 0..1; refused, the phase starts at 0", time);
+            time = 0;
+        }
+        day->SetDay(time, net.TypeDay());
         log::Info("The day from the room: {} at {:.2f}", day->dayType == DayType::Moon ? "night" : "day", day->TimeOfDay);
     }
     co_await LoadMap(indexMap);

@@ -80,6 +80,67 @@ Vec2 TurnedMapAnchor(Vec2 uv, const ui::Rect& shown, float turn) {
     return Vec2(0.5f) + Vec2(c * d.x - s * d.y, s * d.x + c * d.y) / size;
 }
 
+MiniMapMonument::MiniMapMonument(const IPointOnMap& point) : ui::Widget("marker") {
+    image = &Add<ui::Image>("image", point.sprite());
+    image->Place(Vec2(0.5f, 0), Vec2(14, 14), Vec2(0.5f, 0));
+    text = &Add<ui::Label>("text");
+    text->Literal(point.textName());
+    text->Stretch(Vec2(0), Vec2(1), Vec2(0, 14), Vec2(0));
+}
+
+ui::Widget& MapMarkers::AddLayer(ui::Widget& view, const char* name, float inset) {
+    ui::Widget& layer = view.Add<ui::Widget>(name);
+    layer.Stretch(Vec2(0), Vec2(1), Vec2(inset), Vec2(-inset));
+    return layer;
+}
+
+void MapMarkers::InitMonument(const std::vector<IPointOnMap*>& points, float size, const ui::Rect& shown, float turn) {
+    if (!downFogMonuments || !upFogMonuments) return;
+    // Markers of points that are gone go with them.
+    for (auto it = miniMapMonuments.begin(); it != miniMapMonuments.end();) {
+        if (std::find(points.begin(), points.end(), it->first) != points.end()) {
+            ++it;
+            continue;
+        }
+        it->second->parent()->Remove(*it->second);
+        it = miniMapMonuments.erase(it);
+    }
+    size = std::max(size, 1.f);
+    for (const IPointOnMap* point : points) {
+        if (point->typeOnFog() == TypeOnFog::none) continue;
+        MiniMapMonument*& marker = miniMapMonuments[point];
+        if (!marker) {
+            ui::Widget& layer = point->typeOnFog() == TypeOnFog::downFog ? *downFogMonuments : *upFogMonuments;
+            marker = &layer.Add<MiniMapMonument>(*point);
+        }
+        const Vec2 at = point->position() / size;
+        const Vec2 anchor = TurnedMapAnchor(Vec2(at.x, 1 - at.y), shown, turn);
+        marker->Place(anchor, Vec2(90, 32), Vec2(0.5f, 0.25f));
+        // The turned map's corners (and, on the minimap, the map beyond its edge) are not shown.
+        marker->visible = anchor.x >= 0 && anchor.y >= 0 && anchor.x <= 1 && anchor.y <= 1;
+    }
+}
+
+void MapMarkers::UpdatePlayers(const std::vector<Vec3>& others, float size, const ui::Rect& shown, float turn,
+                               float side) {
+    if (!players) return;
+    size = std::max(size, 1.f);
+    while (otherPlayers.size() < others.size()) {
+        auto& dot = players->Add<ui::Panel>("otherPlayer");
+        dot.color = {0.35f, 0.75f, 1, 1};
+        dot.rounding = side / 2;
+        dot.blocksPointer = false;
+        otherPlayers.push_back(&dot);
+    }
+    for (size_t i = 0; i < otherPlayers.size(); ++i) {
+        otherPlayers[i]->visible = i < others.size();
+        if (!otherPlayers[i]->visible) continue;
+        const Vec2 at = TurnedMapAnchor(Vec2(others[i].x / size, 1 - others[i].z / size), shown, turn);
+        otherPlayers[i]->Place(at, Vec2(side), Vec2(0.5f));
+        otherPlayers[i]->visible = at.x >= 0 && at.y >= 0 && at.x <= 1 && at.y <= 1;
+    }
+}
+
 void MiniMapWorld::Start() {
     if (!Core::openWorldMap) {
         isWork = false;  // no world: the minimap stays hidden
@@ -128,61 +189,32 @@ void MiniMapWorld::MakeWidgets() {
     auto& frame = ui.root().Add<ui::Panel>("WorldMinimap");
     frame.Place(Vec2(1, 0), Vec2(180, 180), Vec2(1, 0), Vec2(-12, 70));
     frame.blocksPointer = false;
-    miniTerrain_ = &frame.Add<ui::Picture>("terrain");
-    miniTerrain_->Stretch(Vec2(0), Vec2(1), Vec2(3), Vec2(-3));
-    miniTerrain_->texture = pictures.terrain;
-    miniFog_ = &frame.Add<ui::Picture>("fog");
-    miniFog_->Stretch(Vec2(0), Vec2(1), Vec2(3), Vec2(-3));
-    miniFog_->texture = pictures.fog;
+    constexpr float kInset = 3;
+    mapImage_ = &frame.Add<ui::Picture>("terrain");
+    mapImage_->Stretch(Vec2(0), Vec2(1), Vec2(kInset), Vec2(-kInset));
+    mapImage_->texture = pictures.terrain;
+    markers_.downFogMonuments = &MapMarkers::AddLayer(frame, "downFogMonuments", kInset);
+    fog_ = &frame.Add<ui::Picture>("fog");
+    fog_->Stretch(Vec2(0), Vec2(1), Vec2(kInset), Vec2(-kInset));
+    fog_->texture = pictures.fog;
+    markers_.upFogMonuments = &MapMarkers::AddLayer(frame, "upFogMonuments", kInset);
+    markers_.players = &MapMarkers::AddLayer(frame, "otherPlayers", kInset);
     auto& dot = frame.Add<ui::Panel>("player");
     dot.Place(Vec2(0.5f), Vec2(8, 8), Vec2(0.5f));
     dot.color = {0.95f, 0.9f, 0.3f, 1};
     dot.rounding = 4;
     minimap_ = &frame;
-    // The full map lives on the HUD's map screen, showing the very same pictures.
-    if (ui::Widget* screen = FindByName(ui.root(), "map")) {
-        auto& map = screen->Add<ui::Widget>("WorldMap");
-        map.Place(Vec2(0.5f, 0.55f), Vec2(400, 400), Vec2(0.5f));
-        auto& terrain = map.Add<ui::Picture>("terrain");
-        terrain.texture = pictures.terrain;
-        auto& fog = map.Add<ui::Picture>("fog");
-        fog.texture = pictures.fog;
-        fullTerrain_ = &terrain;
-        fullFog_ = &fog;
-        auto& player = map.Add<ui::Panel>("player");
-        player.color = {0.95f, 0.9f, 0.3f, 1};
-        player.rounding = 5;
-        fullMap_ = &map;
-        player_ = &player;
-    }
+}
+
+ui::Rect MiniMapWorld::Shown() const {
+    const float size = float(std::max(pictures.size, 1));
+    const Vec2 centre = localPos / size, half(minimapRadius / size);
+    return {{centre.x - half.x, 1 - (centre.y + half.y)}, {centre.x + half.x, 1 - (centre.y - half.y)}};
 }
 
 void MiniMapWorld::InitMonument() {
     ProceduralOpenWorld* world = Core::openWorldMap.get();
-    if (!world || !fullMap_ || markedPoints_ == world->pointsOnMap.size()) return;
-    for (ui::Widget* w : markers_) fullMap_->Remove(*w);
-    markers_.clear();
-    const float size = float(std::max(pictures.size, 1));
-    // Markers under the fog are added before the fog picture is raised above them.
-    for (IPointOnMap* point : world->pointsOnMap) {
-        if (point->typeOnFog() == TypeOnFog::none) continue;
-        auto& label = fullMap_->Add<ui::Label>("marker");
-        label.Literal(point->textName());
-        const Vec2 at = point->position() / size;
-        const Vec2 anchor = TurnedMapAnchor(Vec2(at.x, 1 - at.y), kWholeMap, turn_);
-        label.Place(anchor, Vec2(90, 18), Vec2(0.5f));
-        // The turned map's corners fall outside its square: markers there are not shown.
-        label.visible = anchor.x >= 0 && anchor.y >= 0 && anchor.x <= 1 && anchor.y <= 1;
-        markers_.push_back(&label);
-        if (point->typeOnFog() == TypeOnFog::downFog) {
-            if (ui::Widget* fog = fullMap_->Find("fog")) fullMap_->Raise(*fog);
-        }
-    }
-    // Markers above the fog are raised over it.
-    for (size_t i = 0; i < world->pointsOnMap.size() && i < markers_.size(); ++i)
-        if (world->pointsOnMap[i]->typeOnFog() == TypeOnFog::upFog) fullMap_->Raise(*markers_[i]);
-    if (player_) fullMap_->Raise(*player_);
-    markedPoints_ = world->pointsOnMap.size();
+    if (world) markers_.InitMonument(world->pointsOnMap, float(pictures.size), Shown(), turn_);
 }
 
 void MiniMapWorld::Update() {
@@ -195,64 +227,97 @@ void MiniMapWorld::Update() {
     if (!player) return;
     const Vec3 p = player->position();
     localPos = {p.x, p.z};
-    const float size = float(std::max(pictures.size, 1));
-    const Vec2 centre = localPos / size, half(minimapRadius / size);
-    const ui::Rect uv{{centre.x - half.x, 1 - (centre.y + half.y)}, {centre.x + half.x, 1 - (centre.y - half.y)}};
-    miniTerrain_->uv = uv;
-    miniFog_->uv = uv;
+    mapImage_->uv = fog_->uv = Shown();
     if (const Camera* camera = Camera::main(engine())) {
         const Vec3 ahead = camera->transform().forward();
         if (std::abs(ahead.x) + std::abs(ahead.z) > 1e-4f) turn_ = glm::degrees(std::atan2(ahead.x, ahead.z));
     }
-    for (ui::Picture* picture : {miniTerrain_, miniFog_, fullTerrain_, fullFog_})
-        if (picture) picture->turn = turn_;
-    if (fullMap_ && player_) {
-        player_->Place(TurnedMapAnchor(Vec2(centre.x, 1 - centre.y), kWholeMap, turn_), Vec2(10, 10), Vec2(0.5f));
-        if (turn_ != markedTurn_) markedPoints_ = size_t(-1);  // markers follow a turned map
-        markedTurn_ = turn_;
-        InitMonument();
-    }
+    mapImage_->turn = fog_->turn = turn_;
+    InitMonument();
     UpdatePlayers();
 }
 
 void MiniMapWorld::UpdatePlayers() {
     ProceduralOpenWorld* world = Core::openWorldMap.get();
-    const std::vector<Vec3> others = world ? world->OtherPlayers() : std::vector<Vec3>{};
-    const float size = float(std::max(pictures.size, 1));
-    const auto place = [&](std::vector<ui::Widget*>& markers, ui::Widget* parent, const ui::Rect& shown, float side) {
-        if (!parent) return;
-        while (markers.size() < others.size()) {
-            auto& dot = parent->Add<ui::Panel>("otherPlayer");
-            dot.color = {0.35f, 0.75f, 1, 1};
-            dot.rounding = side / 2;
-            markers.push_back(&dot);
-        }
-        for (size_t i = 0; i < markers.size(); ++i) {
-            markers[i]->visible = i < others.size();
-            if (!markers[i]->visible) continue;
-            const Vec2 at = TurnedMapAnchor(Vec2(others[i].x / size, 1 - others[i].z / size), shown, turn_);
-            markers[i]->Place(at, Vec2(side), Vec2(0.5f));
-            // Beyond the minimap's edge a marker is not shown.
-            markers[i]->visible = at.x >= 0 && at.y >= 0 && at.x <= 1 && at.y <= 1;
-        }
-    };
-    if (miniTerrain_) place(miniOthers_, minimap_, miniTerrain_->uv, 7);
-    place(fullOthers_, fullMap_, kWholeMap, 9);
+    markers_.UpdatePlayers(world ? world->OtherPlayers() : std::vector<Vec3>{}, float(pictures.size), Shown(), turn_, 7);
 }
 
 void MiniMapWorld::RemoveWidgets() {
     if (!hud_) return;  // the HUD and its widgets are gone already
-    ui::Ui& ui = ui::UiSystem::Of(engine()).ui();
-    if (minimap_) ui.root().Remove(*minimap_);
-    if (fullMap_ && fullMap_->parent()) fullMap_->parent()->Remove(*fullMap_);
+    if (minimap_) ui::UiSystem::Of(engine()).ui().root().Remove(*minimap_);
     minimap_ = nullptr;
-    fullMap_ = nullptr;
-    miniTerrain_ = miniFog_ = fullTerrain_ = fullFog_ = nullptr;
-    miniOthers_.clear();
-    fullOthers_.clear();
-    markers_.clear();
+    mapImage_ = fog_ = nullptr;
+    markers_ = {};
 }
 
 void MiniMapWorld::OnDestroy() { RemoveWidgets(); }
+
+void MapMenuWorld::Start() {
+    if (!Core::openWorldMap) isWork = false;  // shown without a world: it does nothing
+}
+
+void MapMenuWorld::MakeWidgets() {
+    GameHud* hud = Core::hud.get();
+    MiniMapWorld* mini = miniMap.get();
+    if (!hud || !mini || map_) return;
+    ui::Widget* screen = FindByName(ui::UiSystem::Of(engine()).ui().root(), "map");
+    if (!screen) return;
+    hud_ = hud;
+    auto& map = screen->Add<ui::Widget>("WorldMap");
+    map.Place(Vec2(0.5f, 0.55f), Vec2(400, 400), Vec2(0.5f));
+    auto& terrain = map.Add<ui::Picture>("terrain");
+    terrain.texture = mini->pictures.terrain;
+    markers_.downFogMonuments = &MapMarkers::AddLayer(map, "downFogMonuments");
+    auto& fog = map.Add<ui::Picture>("fog");
+    fog.texture = mini->pictures.fog;
+    markers_.upFogMonuments = &MapMarkers::AddLayer(map, "upFogMonuments");
+    markers_.players = &MapMarkers::AddLayer(map, "otherPlayers");
+    auto& player = map.Add<ui::Panel>("player");
+    player.color = {0.95f, 0.9f, 0.3f, 1};
+    player.rounding = 5;
+    player.blocksPointer = false;
+    map_ = &map;
+    player_ = &player;
+}
+
+void MapMenuWorld::Update() {
+    if (!isWork) return;
+    if (!miniMap) {
+        if (auto* mini = gameObject().GetComponent<MiniMapWorld>()) miniMap = mini;
+    }
+    if (!miniMap || !miniMap->started()) return;
+    if (!map_) MakeWidgets();
+    if (!map_ || !hud_ || !map_->Shown()) return;
+    ShowPlayer();
+    InitMonument();
+    UpdatePlayers();
+}
+
+void MapMenuWorld::ShowPlayer() {
+    MiniMapWorld* mini = miniMap.get();
+    if (!mini || !map_ || !player_) return;
+    for (const auto& child : map_->children())
+        if (auto* picture = dynamic_cast<ui::Picture*>(child.get())) picture->turn = mini->turn();
+    const float size = float(std::max(mini->pictures.size, 1));
+    const Vec2 at = mini->localPos / size;
+    player_->Place(TurnedMapAnchor(Vec2(at.x, 1 - at.y), kWholeMap, mini->turn()), Vec2(10, 10), Vec2(0.5f));
+}
+
+void MapMenuWorld::InitMonument() {
+    ProceduralOpenWorld* world = Core::openWorldMap.get();
+    if (world && miniMap) markers_.InitMonument(world->pointsOnMap, float(miniMap->pictures.size), kWholeMap, miniMap->turn());
+}
+
+void MapMenuWorld::UpdatePlayers() {
+    ProceduralOpenWorld* world = Core::openWorldMap.get();
+    if (world && miniMap)
+        markers_.UpdatePlayers(world->OtherPlayers(), float(miniMap->pictures.size), kWholeMap, miniMap->turn(), 9);
+}
+
+void MapMenuWorld::OnDestroy() {
+    if (hud_ && map_ && map_->parent()) map_->parent()->Remove(*map_);
+    map_ = player_ = nullptr;
+    markers_ = {};
+}
 
 }  // namespace hd

@@ -1,11 +1,14 @@
 #pragma once
 // The world's minimap and full map: one picture of the terrain (a pixel per unit square in its
 // kind's map colour) and one of the fog, cleared in a square around the player every 3 s and
-// remembered in the player record's `MapFog`. Both maps show the same two pictures.
+// remembered in the player record's `MapFog`. The minimap and the full map show the same two
+// pictures, each with its own markers.
 #include "openworld/chunk.h"
 #include "platform/core/engine.h"
 #include "platform/render/texture.h"
+#include "platform/ui/widget.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,9 +16,9 @@ namespace hd {
 
 namespace ui {
 struct Rect;
-class Widget;
-class Picture;
+class Image;
 class Label;
+class Picture;
 }  // namespace ui
 class GameHud;
 
@@ -36,6 +39,34 @@ public:
     void UpdateFog(Vec3 position, std::vector<int>& mapFog);
 };
 
+class IPointOnMap;
+
+/// A point of interest's marker: its picture and its name.
+class MiniMapMonument : public ui::Widget {
+public:
+    explicit MiniMapMonument(const IPointOnMap& point);
+    ui::Image* image = nullptr;
+    ui::Label* text = nullptr;
+};
+
+/// The markers of one map view: the points of interest in two layers (`downFog` ones under the
+/// fog picture, `upFog` ones over it) and the room's other players, placed where the view shows
+/// their points. A point's marker is made once and kept while the point exists.
+class MapMarkers {
+public:
+    ui::Widget* downFogMonuments = nullptr;
+    ui::Widget* upFogMonuments = nullptr;
+    ui::Widget* players = nullptr;
+    std::map<const IPointOnMap*, MiniMapMonument*> miniMapMonuments;
+    std::vector<ui::Widget*> otherPlayers;
+
+    /// Adds a layer covering `view` (inset by `inset` units), drawn over what `view` holds so far.
+    static ui::Widget& AddLayer(ui::Widget& view, const char* name, float inset = 0);
+    /// `shown` is the part of the map the view shows (fractions, top-left origin), turned by `turn`.
+    void InitMonument(const std::vector<IPointOnMap*>& points, float size, const ui::Rect& shown, float turn);
+    void UpdatePlayers(const std::vector<Vec3>& others, float size, const ui::Rect& shown, float turn, float side);
+};
+
 class MiniMapWorld : public Component {
 public:
     WorldMapPictures pictures;
@@ -53,30 +84,50 @@ public:
     Routine Begin();
     Routine UpdateFogMap();
     void UpdateFog();
-    /// Places the markers of the world's points of interest on the full map.
+    /// Places the markers of the world's points of interest on the minimap.
     void InitMonument();
-    /// One marker per other player of the room on both maps; unused markers hide.
+    /// One marker per other player of the room; unused markers hide.
     void UpdatePlayers();
-    /// Degrees both maps turn by: the camera's yaw, so up on the map is ahead on screen.
+    /// Degrees the maps turn by: the camera's yaw, so up on the map is ahead on screen.
     float turn() const { return turn_; }
+    /// The pictures are drawn (the world has loaded).
+    bool started() const { return started_; }
 
 private:
     void MakeWidgets();
     void RemoveWidgets();
+    ui::Rect Shown() const;
     bool started_ = false;
     Ref<GameHud> hud_;
     ui::Widget* minimap_ = nullptr;
-    ui::Picture* miniTerrain_ = nullptr;
-    ui::Picture* miniFog_ = nullptr;
-    ui::Picture* fullTerrain_ = nullptr;
-    ui::Picture* fullFog_ = nullptr;
-    float markedTurn_ = 0;
-    ui::Widget* fullMap_ = nullptr;
-    ui::Widget* player_ = nullptr;
-    std::vector<ui::Widget*> markers_;
-    std::vector<ui::Widget*> miniOthers_, fullOthers_;
-    size_t markedPoints_ = 0;
+    ui::Picture* mapImage_ = nullptr;
+    ui::Picture* fog_ = nullptr;
+    MapMarkers markers_;
     float turn_ = 0;
+};
+
+/// The full-screen world map on the HUD's "Map" screen: the minimap's very pictures (so the fog
+/// cleared shows on both), turned with the camera around the player, with markers of its own.
+class MapMenuWorld : public Component {
+public:
+    Ref<MiniMapWorld> miniMap;
+    bool isWork = true;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    /// The player's marker in the middle of the turned map.
+    void ShowPlayer();
+    void InitMonument();
+    void UpdatePlayers();
+
+private:
+    void MakeWidgets();
+    ui::Widget* map_ = nullptr;
+    ui::Widget* player_ = nullptr;
+    MapMarkers markers_;
+    Ref<GameHud> hud_;
 };
 
 /// Where a map point `uv` (top-left origin) shows inside a picture widget showing `shown` of the

@@ -211,7 +211,8 @@ GameObject& CreateCar(Engine& engine, Vec3 position, Quat rotation) {
     auto& body = car.AddComponent<Rigidbody>();
     body.SetMass(1000);
     auto& controller = car.AddComponent<CarController>();
-    controller.maxMotorTorque = 1500;  // this body's mass needs more than the default
+    controller.maxMotorTorque = 4000;  // this body's mass needs more than the default, even at a standstill
+    controller.maxSteeringAngle = 30;  // turns within about five units, round a tree or a road's bend
     for (int a = 0; a < 2; ++a) {
         AxleInfo axle;
         axle.motor = a == 1;

@@ -252,6 +252,11 @@ TEST_P(RoamProgram, TheRoamBotCrossesTenChunksAndTheNextStartContinuesTheWorld) 
     const std::string roamed = ReadFile(profile / "log.txt");
     EXPECT_EQ(run.exitCode, 0) << roamed;
     EXPECT_NE(roamed.find("Bot: crossed 10 chunks"), std::string::npos) << roamed;
+    // The first chunks are crossed by car (enemies crowding it may hold it up later on).
+    const std::string drove = LineAfter(roamed, "Bot: drove ");
+    const size_t across = drove.find(" across ");
+    ASSERT_NE(across, std::string::npos) << roamed;
+    EXPECT_GE(std::atoi(drove.c_str() + across + 8), 2) << drove;
     // Chunk streaming: chunks left behind go, new ones come into the square around the player.
     EXPECT_NE(roamed.find(" active\n"), std::string::npos);
     // Each active chunk draws its ground and merged pieces with one item per material.

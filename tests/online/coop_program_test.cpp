@@ -110,6 +110,10 @@ TEST_F(CoopProgram, AJoinerOfAnOpenWorldRoomLoadsTheMastersMapAndLeavesTheEnemie
     const int enemies = std::atoi(hosted.c_str() + hosted.rfind('\n', placed) + 1);
     EXPECT_GT(enemies, 100);
     EXPECT_LT(enemies, 400);
+    // The master's enemies, lattice and monument guards, reach the joiner as the room's objects.
+    const int made = Count(hosted, " joins the room");
+    EXPECT_GE(made, enemies);
+    EXPECT_TRUE(WaitForCount(joiner, " joins the room", made, 60)) << Count(joiner.Log(), " joins the room") << " of " << made;
     // The sky holds still while the master loads, so the joiner finds the master's night a
     // little past the middle.
     const std::string dayLine = "The day from the room: night at ";
@@ -133,23 +137,15 @@ TEST_F(CoopProgram, TheMastersEnemiesReachTheJoinerWhoSimulatesThemOnceTheMaster
         return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
                                         "--seed", "5", "--level", "Shelter1", "--frames", "100000"};
     };
-    const auto count = [](const std::string& log, const std::string& needle) {
-        int n = 0;
-        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
-        return n;
-    };
     GameProcess master(Profile("a"), With(floor("Anna"), {"--create-room", "Lair", "--players", "2"}));
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
     GameProcess joiner(Profile("b"), With(floor("Boris"), {"--join-room", "Lair"}));
     // The master makes the enemies of the rooms around the players as shared objects.
     ASSERT_TRUE(master.WaitForLog(" joins the room", 120)) << master.Log();
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const int made = count(master.Log(), " joins the room");
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (count(joiner.Log(), " joins the room") < made && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_GE(count(joiner.Log(), " joins the room"), made) << joiner.Log();
-    EXPECT_EQ(count(joiner.Log(), "simulated here from now on"), 0) << "a copy follows the master";
+    const int made = Count(master.Log(), " joins the room");
+    ASSERT_TRUE(WaitForCount(joiner, " joins the room", made, 60)) << joiner.Log();
+    EXPECT_EQ(Count(joiner.Log(), "simulated here from now on"), 0) << "a copy follows the master";
 
     master.Kill();
     ASSERT_TRUE(joiner.WaitForLog("New master: ", 60)) << joiner.Log();
@@ -162,24 +158,17 @@ TEST_F(CoopProgram, AJoinersHitsReachTheMasterWhoseEnemiesDie) {
         return std::vector<std::string>{"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname,
                                         "--seed", seed, "--level", "Shelter1"};
     };
-    const auto count = [](const std::string& log, const std::string& needle) {
-        int n = 0;
-        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
-        return n;
-    };
     // The master stands at the start; the joiner clears the floor, fighting copies whose
     // health and deaths the master decides.
     GameProcess master(Profile("a"), With(floor("Anna", "5"), {"--frames", "100000", "--create-room", "Den", "--players", "2"}));
     ASSERT_TRUE(master.WaitForLog("Joined room", 30)) << master.Log();
     GameProcess joiner(Profile("b"), With(floor("Boris", "6"), {"--join-room", "Den", "--bot", "clear"}));
     ASSERT_EQ(joiner.Wait(240), 0) << joiner.Log();
-    const int kills = count(joiner.Log(), "Bot: killed ");
+    const int kills = Count(joiner.Log(), "Bot: killed ");
     EXPECT_GT(kills, 0) << joiner.Log();
-    const auto deadline = Clock::now() + std::chrono::seconds(15);
-    while (count(master.Log(), "(Clone) died") < kills && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(count(master.Log(), "(Clone) died"), kills) << master.Log();
-    EXPECT_EQ(count(joiner.Log(), "(Clone) died"), 0) << "a copy's death is the master's";
+    WaitForCount(master, "(Clone) died", kills, 15);
+    EXPECT_EQ(Count(master.Log(), "(Clone) died"), kills) << master.Log();
+    EXPECT_EQ(Count(joiner.Log(), "(Clone) died"), 0) << "a copy's death is the master's";
 }
 
 TEST_F(CoopProgram, TheMastersJumpersAndBossLandOnAndHookTheJoinerTheyAreAfter) {

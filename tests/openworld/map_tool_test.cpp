@@ -56,6 +56,20 @@ void ExpectGroundCoversTheWorldFacingUp(const MapSerializable& map, int size, in
     EXPECT_NEAR(area, double(size) * size, double(size) * size * 1e-3) << "cells must be clipped and closed";
 }
 
+TEST(NearestPoint, ATieKeepsTheEarlierPointForTheToolAndTheLoaderAlike) {
+    // The tool's grid and chunk choices and the loader's site-to-chunk choice share this rule.
+    struct Case { const char* name; std::vector<std::pair<double, double>> points; double x, z; int nearest; };
+    const Case cases[] = {
+        {"tie between two: the first", {{0, 0}, {2, 0}}, 1, 0, 0},
+        {"tie, listed the other way round: still the first", {{2, 0}, {0, 0}}, 1, 0, 0},
+        {"tie of four round the middle", {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}, 0, 0, 0},
+        {"strictly nearer later point wins", {{0, 0}, {1.5, 0}}, 1, 0, 1},
+        {"no points", {}, 0, 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NearestIndex(c.points, c.x, c.z, [](const std::pair<double, double>& p) { return p; }), c.nearest) << c.name;
+}
+
 TEST(MapTool, SameSeedGivesTheSameBytesAndAnotherSeedAnotherMap) {
     auto a = MakeTinyWorld("seedA", 96, 60, 24, 5);
     auto b = MakeTinyWorld("seedB", 96, 60, 24, 5);

@@ -1,6 +1,8 @@
 // The map pictures: terrain colours by kind, fog from the record, the cleared square clipped at
-// both edges, and a fog record of the wrong length never indexed.
+// both edges, and a fog record of the wrong length never indexed; the markers' two layers.
+#include "openworld/monument_object.h"
 #include "openworld/world_map.h"
+#include "platform/ui/widgets.h"
 #include "platform/ui/widget.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,65 @@ TEST(WorldMapPictures, MarkersShowWhereTheTurnedMapShowsTheirPoint) {
         EXPECT_NEAR(at.x, c.at.x, 1e-4f) << c.name;
         EXPECT_NEAR(at.y, c.at.y, 1e-4f) << c.name;
     }
+}
+
+struct Point final : IPointOnMap {
+    TypeOnFog type;
+    Vec2 at;
+    Point(TypeOnFog type, Vec2 at) : type(type), at(at) {}
+    TypeOnFog typeOnFog() const override { return type; }
+    Vec2 position() const override { return at; }
+    std::string sprite() const override { return "Camp"; }
+    std::string textName() const override { return "Camp"; }
+    void AddPointOnMap() override {}
+};
+
+TEST(MapMarkers, PointsUnderAndOverTheFogGoToTheirOwnLayerAndKeepTheirMarker) {
+    ui::Widget view("map");
+    view.Add<ui::Picture>("terrain");
+    MapMarkers markers;
+    markers.downFogMonuments = &MapMarkers::AddLayer(view, "downFogMonuments");
+    view.Add<ui::Picture>("fog");
+    markers.upFogMonuments = &MapMarkers::AddLayer(view, "upFogMonuments");
+    Point under(TypeOnFog::downFog, {10, 10}), over(TypeOnFog::upFog, {10, 10}), hidden(TypeOnFog::none, {10, 10}),
+        far(TypeOnFog::upFog, {39, 1});
+    std::vector<IPointOnMap*> points{&under, &over, &hidden, &far};
+    const ui::Rect nearCorner{{0, 0.5f}, {0.5f, 1}};  // the part of a 40-square map around (10, 10)
+    markers.InitMonument(points, 40, nearCorner, 0);
+    ASSERT_EQ(markers.downFogMonuments->children().size(), 1u);
+    ASSERT_EQ(markers.upFogMonuments->children().size(), 2u);
+    EXPECT_EQ(markers.miniMapMonuments.count(&hidden), 0u) << "a point not on the map has no marker";
+    EXPECT_EQ(markers.miniMapMonuments.at(&under)->text->literal, "Camp");
+    EXPECT_EQ(markers.miniMapMonuments.at(&under)->image->sprite, "Camp");
+    EXPECT_TRUE(markers.miniMapMonuments.at(&over)->visible);
+    EXPECT_FALSE(markers.miniMapMonuments.at(&far)->visible) << "beyond the part shown";
+    // The layers sit under and over the fog picture.
+    const auto& order = view.children();
+    EXPECT_EQ(order[1].get(), markers.downFogMonuments);
+    EXPECT_EQ(order[2]->name, "fog");
+    EXPECT_EQ(order[3].get(), markers.upFogMonuments);
+    // Markers are made once and kept; a point that is gone takes its marker along.
+    MiniMapMonument* kept = markers.miniMapMonuments.at(&over);
+    points = {&under, &over};
+    markers.InitMonument(points, 40, nearCorner, 30);
+    EXPECT_EQ(markers.miniMapMonuments.at(&over), kept);
+    EXPECT_EQ(markers.upFogMonuments->children().size(), 1u);
+    EXPECT_EQ(markers.miniMapMonuments.size(), 2u);
+}
+
+TEST(MapMarkers, OtherPlayersShowInsideThePartShownAndSpareMarkersHide) {
+    ui::Widget view("map");
+    MapMarkers markers;
+    markers.players = &MapMarkers::AddLayer(view, "otherPlayers");
+    const ui::Rect whole{Vec2(0), Vec2(1)};
+    markers.UpdatePlayers({{10, 0, 30}, {20, 0, 20}}, 40, whole, 0, 9);
+    ASSERT_EQ(markers.otherPlayers.size(), 2u);
+    EXPECT_TRUE(markers.otherPlayers[0]->visible);
+    EXPECT_NEAR(markers.otherPlayers[0]->anchorMin.x, 0.25f, 1e-4f);
+    EXPECT_NEAR(markers.otherPlayers[0]->anchorMin.y, 0.25f, 1e-4f);
+    markers.UpdatePlayers({{20, 0, 20}}, 40, whole, 0, 9);
+    EXPECT_EQ(markers.otherPlayers.size(), 2u);
+    EXPECT_FALSE(markers.otherPlayers[1]->visible) << "one player left the room";
 }
 
 }  // namespace

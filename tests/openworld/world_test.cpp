@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -269,9 +270,15 @@ TEST_F(WorldLoad, AJoiningPeerWaitsForTheMapTakesTheDayAndCreatesNoEnemies) {
     ProceduralOpenWorld& w = Start(20);
     EXPECT_FALSE(w.ready());
     EXPECT_EQ(host.statuses, std::vector<std::string>{"OpenWorld.WaitServer"});
-    room.map = 7;  // names no map: refused, still waiting
+    int refusals = 0;
+    const int sink = log::AddSink([&](log::Level, std::string_view line) {
+        refusals += line.find("names no map") != std::string_view::npos;
+    });
+    room.map = 7;  // names no map: refused once, still waiting
     Run(w, 5);
+    log::RemoveSink(sink);
     EXPECT_FALSE(w.ready());
+    EXPECT_EQ(refusals, 1) << "logged once, not every frame";
     room.map = 0;
     engine.Frame();
     EXPECT_EQ(w.dayManager->dayType, DayType::Moon);
@@ -282,6 +289,29 @@ TEST_F(WorldLoad, AJoiningPeerWaitsForTheMapTakesTheDayAndCreatesNoEnemies) {
     EXPECT_TRUE(host.enemies.empty());
     EXPECT_TRUE(room.published.empty());
     EXPECT_EQ(host.spawns.size(), 1u);
+}
+
+TEST_F(WorldLoad, ARoomsTimeOfDayOutsideZeroToOneIsRefusedAndLogged) {
+    FakeRoom room;
+    room.engine = &engine;
+    room.master = false;
+    room.map = 0;
+    host.net = &room;
+    int refusals = 0;
+    const int sink = log::AddSink([&](log::Level, std::string_view line) {
+        refusals += line.find("time of day") != std::string_view::npos && line.find("refused") != std::string_view::npos;
+    });
+    struct Case { float time, starts; int refused; };
+    for (Case c : {Case{std::nanf(""), 0, 1}, {-2, 0, 1}, {7, 0, 1}, {0.5f, 0.5f, 0}}) {
+        const int before = refusals;
+        room.time = c.time;
+        ProceduralOpenWorld& w = Start(2);
+        EXPECT_FLOAT_EQ(w.dayManager->TimeOfDay, c.starts) << c.time;
+        EXPECT_EQ(refusals - before, c.refused) << c.time;
+        engine.Destroy(w.gameObject());
+        engine.Frame();
+    }
+    log::RemoveSink(sink);
 }
 
 TEST_F(WorldLoad, TheRecordsMapIndexIsDrawnOnceKeptAndAnotherIndexReadsItsMap) {

@@ -36,6 +36,12 @@ constexpr float kCornerReached = 0.8f;
 constexpr int kMostLegs = 40;
 constexpr float kEntranceClearance = 5;
 constexpr int kSettlingFrames = 10;
+constexpr float kCarCornerReached = 3;
+constexpr float kLookAhead = 5;
+constexpr float kCruiseSpeed = 20;
+constexpr float kCarHeldSeconds = 8;  // no new chunk by car for this long: on foot  // the car's own speed read-out; about 11 units a second
+constexpr float kHeldSeconds = 3;     // a car that moved less than a unit in this time is held up
+constexpr float kBackOffSeconds = 1.5f;
 
 /// The process's peak resident memory in megabytes (0 where it cannot be read).
 long PeakResidentMegabytes() {
@@ -84,7 +90,79 @@ double ThreadCpuMilliseconds() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+/// The route of a path from `from`: its start, then its corners.
+std::vector<Vec3> PathFrom(Vec3 from, const NavPath& path) {
+    std::vector<Vec3> route{from};
+    route.insert(route.end(), path.corners.begin(), path.corners.end());
+    return route;
+}
+
+/// The point `ahead` units along `route` beyond where `p` falls on it (on the ground plane), so
+/// a car keeps to the route's line instead of cutting its corners. `segment` is the piece of
+/// the route `p` falls on; it moves on as `p` passes a piece's end.
+Vec3 AimAlong(const std::vector<Vec3>& route, size_t& segment, Vec3 p, float ahead) {
+    const auto flat = [](Vec3 v) { return Vec2(v.x, v.z); };
+    for (; segment + 1 < route.size(); ++segment) {
+        const Vec2 a = flat(route[segment]), ab = flat(route[segment + 1]) - a;
+        const float length2 = glm::dot(ab, ab);
+        const float t = length2 > 0 ? glm::dot(flat(p) - a, ab) / length2 : 1;
+        if (t >= 1) continue;
+        Vec2 from = a + std::max(t, 0.f) * ab;
+        for (size_t i = segment + 1; i < route.size(); ++i) {
+            const Vec2 to = flat(route[i]);
+            const float d = glm::distance(from, to);
+            if (d >= ahead) {
+                const Vec2 at = from + (to - from) * (ahead / d);
+                return {at.x, p.y, at.y};
+            }
+            ahead -= d;
+            from = to;
+        }
+        break;
+    }
+    return route.back();
+}
+
+/// The stick that drives `car` towards `point` at full throttle: it steers to the side the point
+/// lies on, in proportion to the turn still to make.
+Vec2 DriveStick(const CarController& car, Vec3 point) {
+    const Transform& t = car.transform();
+    Vec3 to = point - t.position(), forward = t.forward();
+    to.y = forward.y = 0;
+    if (glm::length(to) < 1e-3f || glm::length(forward) < 1e-3f) return Vec2(0);
+    to = glm::normalize(to);
+    const float turn = glm::degrees(std::acos(glm::clamp(glm::dot(glm::normalize(forward), to), -1.f, 1.f)));
+    const float side = glm::dot(to, t.right()) >= 0 ? 1.f : -1.f;
+    return {side * glm::clamp(turn / std::max(car.maxSteeringAngle, 1.f), 0.f, 1.f), 1.f};
+}
+
 }  // namespace
+
+void RoamBot::StepClock::Tick(const Renderer* renderer, const ProceduralOpenWorld& world) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+    last = now;
+    const double cpu = ThreadCpuMilliseconds();
+    const double cpuMs = cpu - lastCpu;
+    lastCpu = cpu;
+    // The first steps after the spawn deactivate most chunks at once; they are reported apart.
+    if (++steps <= kSettlingFrames) {
+        firstSteps = std::max(firstSteps, ms);
+    } else {
+        longest = std::max(longest, ms);
+        longestCpu = std::max(longestCpu, cpuMs);
+    }
+    if (renderer && renderer->stats().visibleItems > mostItems) {
+        mostItems = renderer->stats().visibleItems;
+        mostDraws = renderer->stats().drawCalls;
+        chunksAtMost = world.currentChunks.size();
+    }
+}
+
+void RoamBot::StepClock::Start() {
+    last = std::chrono::steady_clock::now();
+    lastCpu = ThreadCpuMilliseconds();
+}
 
 Routine RoamBot::Roam() {
     // A world that cannot be built spawns no player: the run ends there with the error.
@@ -99,117 +177,36 @@ Routine RoamBot::Roam() {
         engine().RequestQuit();
         co_return;
     }
-    NavigationSystem& navigation = NavigationSystem::Of(engine());
-    co_await Drive();
-    std::set<const Chunk*> crossed, tried;
-    float lastProgress = float(engine().time().time);
-    auto lastFrame = std::chrono::steady_clock::now();
-    double lastCpu = ThreadCpuMilliseconds();
-    double longest = 0, firstFrames = 0, longestCpu = 0;
-    int frames = 0, mostItems = 0, mostDraws = 0;
-    size_t chunksAtMost = 0;
-    const Renderer* renderer = engine().FindSystem<Renderer>();
-    const auto noteChunk = [&](Vec3 p) {
-        const MapCell* cell = world ? world->mapGrid.Find(p) : nullptr;
-        if (!cell || !crossed.insert(cell->chunk).second) return false;
-        log::Info("Bot: crossed {} ({} so far)", cell->chunk->go->name(), crossed.size());
-        return true;
-    };
-    if (Core::player) noteChunk(Core::player->transform().position());
-    const Vec3 entrance = world && world->content
-                              ? world->content->spawnCenter + world->content->shelterEntranceOffset
-                              : Vec3(-1e6f);
-    // Each leg heads for the middle of the nearest chunk not yet crossed and ends as soon as the
-    // player stands in a new chunk, so the route stays short.
-    for (int leg = 0; int(crossed.size()) < kChunksToCross && leg < kMostLegs; ++leg) {
-        auto* player = dynamic_cast<Player*>(Core::player.get());
-        if (!player || !world) break;
-        const Vec3 from = player->transform().position();
-        const Chunk* target = nullptr;
-        for (const auto& chunk : world->chunks)
-            if (!crossed.count(chunk.get()) && !tried.count(chunk.get()) &&
-                (!target || Flat(chunk->position, from) < Flat(target->position, from)))
-                target = chunk.get();
-        if (!target) break;
-        NavPath path = navigation.CalculatePath(from, target->position);
-        // The shelter's entrance would take the player down into the shelter: legs keep clear.
-        if (PassesNear(path, from, entrance, kEntranceClearance)) {
-            tried.insert(target);
-            continue;
-        }
-        if (path.corners.empty()) {
-            tried.insert(target);
-            log::Error("Bot: no path from ({:.0f}, {:.0f}) towards {}", from.x, from.z, target->go->name());
-            continue;
-        }
-        size_t corner = 0;
-        Vec3 anchor = from;
-        for (;;) {
-            player = dynamic_cast<Player*>(Core::player.get());
-            if (!player) break;
-            const Vec3 p = player->transform().position();
-            if (noteChunk(p)) break;  // a new chunk: the next leg
-            while (corner < path.corners.size() && Flat(p, path.corners[corner]) < kCornerReached) ++corner;
-            if (corner >= path.corners.size()) {  // the path ended before a new chunk
-                tried.insert(target);
-                break;
-            }
-            JoystickManager::SetAxis("Move", StickFor(*player, path.corners[corner] - p), true);
-            const float now = float(engine().time().time);
-            if (glm::distance(p, anchor) > 1.0f) {
-                anchor = p;
-                lastProgress = now;
-            }
-            if (now - lastProgress > kStuckSeconds) {
-                log::Error("Bot: stuck for {} s at ({:.1f}, {:.1f}, {:.1f})", kStuckSeconds, p.x, p.y, p.z);
-                JoystickManager::SetAxis("Move", Vec2(0), false);
-                exitCode = 1;
-                engine().RequestQuit();
-                co_return;
-            }
-            co_await Wait::FixedStep();
-            const auto frameEnd = std::chrono::steady_clock::now();
-            const double ms = std::chrono::duration<double, std::milli>(frameEnd - lastFrame).count();
-            lastFrame = frameEnd;
-            const double cpu = ThreadCpuMilliseconds();
-            const double cpuMs = cpu - lastCpu;
-            lastCpu = cpu;
-            // The first frames after the spawn deactivate most chunks at once; they are reported apart.
-            if (++frames <= kSettlingFrames) {
-                firstFrames = std::max(firstFrames, ms);
-            } else {
-                longest = std::max(longest, ms);
-                longestCpu = std::max(longestCpu, cpuMs);
-            }
-            if (renderer && renderer->stats().visibleItems > mostItems) {
-                mostItems = renderer->stats().visibleItems;
-                mostDraws = renderer->stats().drawCalls;
-                chunksAtMost = world->currentChunks.size();
-            }
-        }
+    clock_.Start();
+    co_await EnterCar();
+    if (car_ && car_->seated()) co_await Legs(*world, true);
+    const size_t drivenChunks = crossed_.size();
+    if (CarController* car = car_.get(); car && car->seated()) {
+        JoystickManager::SetAxis("Move", Vec2(0), false);
+        log::Info("Bot: drove {:.0f} units across {} chunks (speed {:.1f})", driven_, drivenChunks, car->Speed());
+        car->Use();
     }
-    JoystickManager::SetAxis("Move", Vec2(0), false);
-    log::Info("Bot: crossed {} chunks", crossed.size());
+    if (exitCode == 0 && int(crossed_.size()) < kChunksToCross) co_await Legs(*world, false);
+    log::Info("Bot: crossed {} chunks", crossed_.size());
     log::Info("Bot: longest step {:.1f} ms ({:.1f} ms of the main thread's own work) over {} steps (first {} steps: "
               "{:.1f} ms); peak memory {} MB",
-              longest, longestCpu, frames, kSettlingFrames, firstFrames, PeakResidentMegabytes());
+              clock_.longest, clock_.longestCpu, clock_.steps, kSettlingFrames, clock_.firstSteps, PeakResidentMegabytes());
     // Main-pass items (sub-meshes in the camera's view) at their most, with the active chunks
     // then; the backend's calls include the shadow and overlay passes.
-    log::Info("Bot: at most {} main-pass items with {} chunks active ({} backend draw calls)", mostItems, chunksAtMost,
-              mostDraws);
-    if (world) {
-        const auto [perMaterial, drawnChunks] = ChunkDrawItems(*world);
-        log::Info("Bot: ground and merged groups draw at most {} per material in a chunk ({} chunks drawn)",
-                  perMaterial, drawnChunks);
+    log::Info("Bot: at most {} main-pass items with {} chunks active ({} backend draw calls)", clock_.mostItems,
+              clock_.chunksAtMost, clock_.mostDraws);
+    const auto [perMaterial, drawnChunks] = ChunkDrawItems(*world);
+    log::Info("Bot: ground and merged groups draw at most {} per material in a chunk ({} chunks drawn)", perMaterial,
+              drawnChunks);
+    if (int(crossed_.size()) < kChunksToCross) exitCode = 1;
+    if (exitCode == 0) {
+        co_await BuildWall();
+        co_await OpenMap();
     }
-    if (int(crossed.size()) < kChunksToCross) exitCode = 1;
-    co_await BuildWall();
-    co_await OpenMap();
     engine().RequestQuit();
 }
 
-Routine RoamBot::Drive() {
-    // To the car, in, full throttle for a while, and out again.
+Routine RoamBot::EnterCar() {
     CarController* car = nullptr;
     for (CarController* c : engine().FindComponents<CarController>()) car = c;
     auto* player = dynamic_cast<Player*>(Core::player.get());
@@ -218,9 +215,11 @@ Routine RoamBot::Drive() {
         exitCode = 1;
         co_return;
     }
+    const Renderer* renderer = engine().FindSystem<Renderer>();
     for (int step = 0; step < 60 * 10 && Flat(player->transform().position(), car->transform().position()) > 2.5f; ++step) {
         JoystickManager::SetAxis("Move", StickFor(*player, car->transform().position() - player->transform().position()), true);
         co_await Wait::FixedStep();
+        clock_.Tick(renderer, *CurrentWorld());
     }
     JoystickManager::SetAxis("Move", Vec2(0), false);
     car->Use();
@@ -229,15 +228,108 @@ Routine RoamBot::Drive() {
         exitCode = 1;
         co_return;
     }
-    const Vec3 start = car->transform().position();
-    for (int step = 0; step < 60 * 6; ++step) {
-        JoystickManager::SetAxis("Move", Vec2(0, 1), true);
-        co_await Wait::FixedStep();
+    car_ = car;
+}
+
+bool RoamBot::NoteChunk(const ProceduralOpenWorld& world, Vec3 p) {
+    const MapCell* cell = world.mapGrid.Find(p);
+    if (!cell || !crossed_.insert(cell->chunk).second) return false;
+    lastChunkAt_ = float(engine().time().time);
+    log::Info("Bot: crossed {} ({} so far{})", cell->chunk->go->name(), crossed_.size(), car_ && car_->seated() ? ", driving" : "");
+    return true;
+}
+
+Routine RoamBot::Legs(ProceduralOpenWorld& world, bool driving) {
+    NavigationSystem& navigation = NavigationSystem::Of(engine());
+    const Renderer* renderer = engine().FindSystem<Renderer>();
+    const Vec3 entrance = world.content ? world.content->spawnCenter + world.content->shelterEntranceOffset : Vec3(-1e6f);
+    if (Core::player) NoteChunk(world, Core::player->transform().position());
+    lastChunkAt_ = float(engine().time().time);
+    std::set<const Chunk*> tried;
+    // Each leg follows the navigation path to the middle of the nearest chunk not yet crossed
+    // and ends as soon as the player stands in a new chunk, so the route stays short. A car held
+    // up by something backs off for a moment, steering the other way; one that reaches no new
+    // chunk for a while is left behind and the legs go on on foot.
+    for (int leg = 0; int(crossed_.size()) < kChunksToCross && leg < kMostLegs; ++leg) {
+        auto* player = dynamic_cast<Player*>(Core::player.get());
+        CarController* car = car_.get();
+        if (!player || (driving && (!car || !car->seated()))) break;
+        const Vec3 from = driving ? car->transform().position() : player->transform().position();
+        const Chunk* target = nullptr;
+        for (const auto& chunk : world.chunks)
+            if (!crossed_.count(chunk.get()) && !tried.count(chunk.get()) &&
+                (!target || Flat(chunk->position, from) < Flat(target->position, from)))
+                target = chunk.get();
+        if (!target) break;
+        NavPath path = navigation.CalculatePath(from, target->position);
+        // The shelter's entrance would take the player down into the shelter: legs keep clear.
+        if (path.corners.empty() || PassesNear(path, from, entrance, kEntranceClearance)) {
+            if (path.corners.empty()) log::Error("Bot: no path from ({:.0f}, {:.0f}) towards {}", from.x, from.z, target->go->name());
+            tried.insert(target);
+            continue;
+        }
+        std::vector<Vec3> route = PathFrom(from, path);
+        size_t segment = 0;
+        float movedAt = float(engine().time().time), backUntil = -1;
+        bool backing = false;
+        Vec3 anchor = from;
+        for (;;) {
+            player = dynamic_cast<Player*>(Core::player.get());
+            car = car_.get();
+            if (!player || (driving && (!car || !car->seated()))) break;
+            const Vec3 p = driving ? car->transform().position() : player->transform().position();
+            const float now = float(engine().time().time);
+            if (NoteChunk(world, player->transform().position())) break;  // a new chunk: the next leg
+            if (glm::distance(p, anchor) > 1.0f) {
+                anchor = p;
+                movedAt = now;
+            }
+            if (driving && now - lastChunkAt_ > kCarHeldSeconds) {
+                log::Info("Bot: the car reached no new chunk for {} s at ({:.0f}, {:.0f}); on foot from here",
+                          kCarHeldSeconds, p.x, p.z);
+                JoystickManager::SetAxis("Move", Vec2(0), false);
+                co_return;
+            }
+            if (!driving && now - movedAt > kStuckSeconds) {
+                log::Error("Bot: stuck for {} s at ({:.1f}, {:.1f}, {:.1f})", kStuckSeconds, p.x, p.y, p.z);
+                JoystickManager::SetAxis("Move", Vec2(0), false);
+                exitCode = 1;
+                co_return;
+            }
+            if (driving && now - movedAt > kHeldSeconds && now > backUntil) {
+                backUntil = now + kBackOffSeconds;
+                movedAt = backUntil;
+                backing = true;
+            }
+            if (backing && now >= backUntil) {  // backed off: a new path from here
+                backing = false;
+                const NavPath again = navigation.CalculatePath(p, target->position);
+                if (again.corners.empty()) {
+                    tried.insert(target);
+                    break;
+                }
+                route = PathFrom(p, again);
+                segment = 0;
+            }
+            const Vec3 aim = AimAlong(route, segment, p, driving ? kLookAhead : kCornerReached);
+            if (segment + 1 >= route.size() || Flat(p, route.back()) < (driving ? kCarCornerReached : kCornerReached)) {
+                tried.insert(target);  // the path ended before a new chunk
+                break;
+            }
+            Vec2 stick = StickFor(*player, aim - p);
+            if (driving) {
+                stick = DriveStick(*car, aim);
+                if (car->Speed() > kCruiseSpeed) stick.y = 0;
+                if (backing) stick = {-stick.x, -1};
+            }
+            JoystickManager::SetAxis("Move", stick, true);
+            const Vec3 before = p;
+            co_await Wait::FixedStep();
+            if (CarController* moved = car_.get(); moved && driving) driven_ += Flat(moved->transform().position(), before);
+            clock_.Tick(renderer, world);
+        }
     }
     JoystickManager::SetAxis("Move", Vec2(0), false);
-    const float driven = Flat(car->transform().position(), start);
-    car->Use();
-    log::Info("Bot: drove {:.0f} units (speed {:.1f})", driven, car->Speed());
 }
 
 Routine RoamBot::BuildWall() {

@@ -119,7 +119,8 @@ Result<void> RegisterWorldLevel(Engine& engine) {
         day.prefs = &Prefs();
         if (Renderer* renderer = e.FindSystem<Renderer>()) day.renderSettings = &renderer->settings;
         world.dayManager = &day;
-        object.AddComponent<MiniMapWorld>();
+        auto& miniMap = object.AddComponent<MiniMapWorld>();
+        object.AddComponent<MapMenuWorld>().miniMap = &miniMap;
         AddWorldBuilding(object);
     });
     return Ok();
