@@ -8,6 +8,7 @@
 #include "combat/projectiles.h"
 #include "combat/training_dummy.h"
 #include "combat/weapons.h"
+#include "core/sound_bank.h"
 #include "items/catalogue.h"
 #include "items/container.h"
 #include "platform/physics/colliders.h"
@@ -48,6 +49,9 @@ std::string CheckWeapon(GameObject& o, const Weapon& kind) {
     if ((gun != nullptr) != (kind.typeWeapon == TypeWeapon::distant))
         return fmt::format("{} is a {} weapon", kind.name, kind.typeWeapon == TypeWeapon::distant ? "ranged" : "melee");
     if (gun && (!gun->pointShot || gun->pointShot.get() == &o)) return "a firearm needs its muzzle object (pointShot)";
+    // A name the sound bank lacks would play the generic shot without a word.
+    if (const std::string& shot = kind.settingWeapon.shotAudio; !shot.empty() && !SoundBank::Get().Find(shot))
+        return fmt::format("{} names the shot sound \"{}\", which the sound bank does not have", kind.name, shot);
     return "";
 }
 

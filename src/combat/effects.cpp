@@ -70,7 +70,8 @@ const GameObject& TopOf(const GameObject& o) {
     return t->gameObject();
 }
 
-/// The surface kind of what a collider belongs to: its own renderer's or the nearest above it.
+}  // namespace
+
 SurfaceKind SurfaceOf(const GameObject& o) {
     const MeshRenderer* r = o.GetComponent<MeshRenderer>();
     if (!r) r = o.GetComponentInParent<MeshRenderer>();
@@ -78,7 +79,6 @@ SurfaceKind SurfaceOf(const GameObject& o) {
     return r->materials.front()->surface;
 }
 
-/// The first static surface under `point` (within `reach`), skipping `skip`'s own body.
 std::optional<RaycastHit> GroundBelow(Engine& engine, Vec3 point, float reach, const GameObject* skip) {
     PhysicsWorld* world = PhysicsWorld::Of(engine);
     if (!world) return std::nullopt;
@@ -89,7 +89,6 @@ std::optional<RaycastHit> GroundBelow(Engine& engine, Vec3 point, float reach, c
     }
     return std::nullopt;
 }
-}  // namespace
 
 std::vector<Burst> ImpactBursts(SurfaceKind surface) {
     switch (surface) {

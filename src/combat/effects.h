@@ -2,8 +2,10 @@
 // Short particle bursts of fighting and the sounds of weapons, made in code.
 #include "core/sound_bank.h"
 #include "platform/core/engine.h"
+#include "platform/physics/physics_types.h"
 #include "platform/render/surface_kind.h"
 
+#include <optional>
 #include <vector>
 
 namespace hd {
@@ -12,6 +14,12 @@ enum class Burst { none, blood, spark, muzzle, fire, smoke, dust, flash };
 
 /// A one-off burst at `position` that removes itself when its particles are gone.
 void SpawnBurst(Engine& engine, Burst kind, Vec3 position);
+
+/// The surface kind of what a collider belongs to: its own renderer's first material's, or
+/// that of the nearest renderer above it; `none` when neither names one.
+SurfaceKind SurfaceOf(const GameObject& o);
+/// The first static surface under `point` (within `reach`), skipping `skip`'s own body.
+std::optional<RaycastHit> GroundBelow(Engine& engine, Vec3 point, float reach, const GameObject* skip);
 
 /// What a shot throws up from a surface: sparks off metal, dust off soft ground and wood,
 /// both off stone.

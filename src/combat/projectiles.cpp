@@ -2,6 +2,7 @@
 
 #include "combat/combat_types.h"
 #include "combat/explode.h"
+#include "combat/surface_sounds.h"
 #include "combat/weapons.h"
 #include "core/core.h"
 #include "platform/core/engine.h"
@@ -133,7 +134,7 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
         engine().Destroy(gameObject());
         return;
     }
-    PlayCombatSound(SoundBank::Get().hit(HitMaterial::concrete), transform().position());
+    PlayCombatSound(ImpactSoundOf(other), transform().position());
     const Burst struck = manager ? manager->other : Burst::spark;
     if (struck != Burst::spark) return Finish(struck);
     const Vec3 back = glm::length(direction) > 1e-5f ? -glm::normalize(direction) : Vec3(0, 1, 0);

@@ -61,6 +61,10 @@ public:
     virtual int AddHelpMarker() { return 0; }
     virtual void PlaceHelpMarker(int /*id*/, Vec2 /*screenPoint*/) {}
     virtual void RemoveHelpMarker(int /*id*/) {}
+    /// Leaves the room for offline play at once (no question): the leave flow of the settings' button.
+    virtual void LeaveRoom() {}
+    /// The network-error panel: the connection to the room was lost.
+    virtual void ShowOops() {}
     /// The intro has just ended: the next HUD shows its end-of-tutorial message.
     static inline bool endTutorial = false;
 };

@@ -187,6 +187,44 @@ SoundBank SoundBank::Make(uint32_t seed) {
     return b;
 }
 
+Surface StepSurfaceOf(SurfaceKind kind, Surface fallback) {
+    switch (kind) {
+    case SurfaceKind::concrete:
+    case SurfaceKind::asphalt: return Surface::concrete;
+    case SurfaceKind::tiles: return Surface::tiles;
+    case SurfaceKind::paintedMetal:
+    case SurfaceKind::rustedMetal: return Surface::metal;
+    case SurfaceKind::wood: return Surface::wood;
+    // Rugs, bodies and earth all give the same muffled thud.
+    case SurfaceKind::fabric:
+    case SurfaceKind::skin:
+    case SurfaceKind::soil: return Surface::soil;
+    case SurfaceKind::grass: return Surface::grass;
+    case SurfaceKind::none:
+    case SurfaceKind::count: break;
+    }
+    return fallback;
+}
+
+HitMaterial HitMaterialOf(SurfaceKind kind) {
+    switch (kind) {
+    case SurfaceKind::paintedMetal:
+    case SurfaceKind::rustedMetal: return HitMaterial::metal;
+    case SurfaceKind::wood: return HitMaterial::wood;
+    // Soft things swallow a shot with a dull thump.
+    case SurfaceKind::fabric:
+    case SurfaceKind::skin:
+    case SurfaceKind::soil:
+    case SurfaceKind::grass: return HitMaterial::flesh;
+    case SurfaceKind::concrete:
+    case SurfaceKind::tiles:
+    case SurfaceKind::asphalt:
+    case SurfaceKind::none:
+    case SurfaceKind::count: break;
+    }
+    return HitMaterial::concrete;
+}
+
 const SoundBank& SoundBank::Get() {
     static const SoundBank bank = Make(0x50d5u);
     return bank;

@@ -2,6 +2,7 @@
 // The game's sound effects, synthesized once at start from a seed: steps per surface, hits
 // per material, a shot per weapon kind, creatures' voices, doors, pick-ups and the interface.
 #include "core/audio_mix.h"
+#include "platform/render/surface_kind.h"
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,11 @@ namespace hd {
 enum class Surface { concrete, tiles, metal, wood, soil, grass, count };
 enum class HitMaterial { flesh, metal, concrete, wood, count };
 enum class ShotKind { pistol, rifle, smg, shotgun, launcher, melee, count };
+
+/// What feet on a material's surface kind sound like; `none` (a plain colour) walks as `fallback`.
+Surface StepSurfaceOf(SurfaceKind kind, Surface fallback);
+/// What a shot striking a material's surface kind sounds like; a plain colour rings as concrete.
+HitMaterial HitMaterialOf(SurfaceKind kind);
 
 struct SoundBank {
     std::array<AudioMix, size_t(Surface::count)> steps;

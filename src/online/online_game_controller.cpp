@@ -1,4 +1,5 @@
 #include "online/online_game_controller.h"
+#include "online/online_manager.h"
 
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -169,6 +170,7 @@ void OnlineGameController::PublishDay(int indexMap) {
 
 void OnlineGameController::Update() {
     const float now = float(engine().time().unscaledTime);
+    if (loot_.waiting()) loot_.Settle();
     // Rooms of the floor wake as players come near: their crates are looked at twice a second.
     if (now - lastLootCheck_ >= 0.5f) {
         lastLootCheck_ = now;
@@ -223,21 +225,32 @@ void OnlineGameController::DisconnectPlayer(const PlayerInfo& player) {
 
 void OnlineGameController::_DisconnectPlayer() {
     log::Info("Removed from the room by its master");
-    if (GameHud* hud = Core::hud.get()) hud->ShowMessage(LocalizationManager::Localize("Online.Kicked"), "");
-    if (service_.inRoom()) service_.Disconnect();
+    // The same way out as the player's own "leave room": offline at once, this peer's copy of
+    // the controller gone, the level played again alone. Never the network-error panel.
+    if (auto* online = dynamic_cast<OnlineManager*>(Core::online.get()))
+        online->NoticeAcrossReload(LocalizationManager::Localize("Online.Kicked"));
+    if (GameHud* hud = Core::hud.get()) return hud->LeaveRoom();
+    if (OnlineService* online = Core::online.get()) online->GoOffline();
+    else service_.SetOfflineMode(true);
+    engine().Destroy(gameObject());
 }
 
 void OnlineGameController::OnDisconnected(net::DisconnectCause cause) {
     if (cause == net::DisconnectCause::Kicked) _DisconnectPlayer();
 }
 
+void OnlineGameController::Announce(const std::string& text) {
+    log::Info("{}", text);
+    if (GameHud* hud = Core::hud.get()) hud->ShowMessage(text, "player");
+}
+
 void OnlineGameController::OnPlayerEntered(const net::NetPlayer& player) {
-    log::Info("Connect: {}", player.nickname);
+    Announce("Connect: " + player.nickname);
     RefreshPlayersTable();
 }
 
 void OnlineGameController::OnPlayerLeft(const net::NetPlayer& player) {
-    log::Info("Disconnect: {}", player.ToString());
+    Announce("Disconnect: " + player.ToString());
     waitPlayerScene.Forget(player.actorNumber);
     CheckWaiting();  // the players still present may all be waiting now
     RefreshPlayersTable();
@@ -249,6 +262,7 @@ void OnlineGameController::OnMasterChanged(const net::NetPlayer& newMaster) {
     waitPlayerScene.Clear();
     PublishWaiting();
     if (!requested_.empty()) WaitOtherPlayer(requested_);
+    if (net::NetworkView* view = ViewOf(*this)) loot_.MasterChanged(*view);
 }
 
 }  // namespace hd

@@ -57,8 +57,9 @@ public:
     void RefreshPlayersTable();
     /// Master: the server removes that player; its peer then runs `_DisconnectPlayer`.
     void DisconnectPlayer(const PlayerInfo& player);
-    /// This peer was removed from the room by its master: it says so and plays on alone (the
-    /// server has closed the connection; a call from the master closes it here).
+    /// This peer was removed from the room by its master: it says so and leaves the room as the
+    /// player's own "leave room" does (the server has closed the connection, or the master's
+    /// call asks for it).
     void _DisconnectPlayer();
 
     void Awake() override;
@@ -83,6 +84,8 @@ private:
     /// Master: the room property "Waiting" when the requests changed.
     void PublishWaiting();
     bool KnownLevel(const std::string& level) const;
+    /// A player came or went: the log and the HUD's message box.
+    void Announce(const std::string& text);
     Routine RefreshEvery2Seconds();
 
     /// The room properties of the day clock as last written.

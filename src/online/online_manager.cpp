@@ -7,6 +7,8 @@
 #include "online/room_name.h"
 #include "platform/core/log.h"
 
+#include <utility>
+
 namespace hd {
 
 void OnlineManager::Awake() {
@@ -17,6 +19,24 @@ void OnlineManager::Awake() {
 }
 
 void OnlineManager::OnDestroy() { service_.RemoveListener(*this); }
+
+void OnlineManager::NoticeAcrossReload(const std::string& text) {
+    constexpr double kWaitForNextHud = 30;
+    GameHud* hud = Core::hud.get();
+    if (hud) hud->ShowMessage(text, "");
+    notice_ = text;
+    noticedBy_ = hud;
+    noticeUntil_ = engine().time().unscaledTime + kWaitForNextHud;
+}
+
+void OnlineManager::Update() {
+    if (notice_.empty()) return;
+    if (engine().time().unscaledTime > noticeUntil_) return notice_.clear();
+    GameHud* hud = Core::hud.get();
+    if (!hud || hud == noticedBy_.get()) return;
+    hud->ShowMessage(notice_, "");
+    notice_.clear();
+}
 
 Routine OnlineManager::Connect() {
     service_.SetOfflineMode(false);
@@ -62,6 +82,8 @@ Routine OnlineManager::CreateRoom(std::string nameRoom, uint8_t nnplayer, std::s
     co_await Wait::Seconds(1);
 }
 
+Routine OnlineManager::CreateRoomEmpty() { return CreateRoom("Empty", uint8_t(net::RoomOptions{}.maxPlayers), ""); }
+
 Routine OnlineManager::JoinRoom(uint32_t roomId, std::string password) {
     if (!service_.isConnectedAndReady()) co_await Connect();
     if (!service_.JoinRoom(roomId, password)) co_return;
@@ -88,6 +110,7 @@ void OnlineManager::OnJoinedLobby() { log::Info("Joined lobby"); }
 
 void OnlineManager::OnJoinedRoom() {
     log::Info("Joined room");
+    roomJoined_ = true;
     waitingForRoom_ = false;
     // The room's controller is a persistent room object: a joiner receives it with the room.
     if (GameManager* gm = Core::gameManager.get(); gm && !Core::onlineGame) gm->SpawnOnlineGameConntroller();
@@ -104,15 +127,23 @@ void OnlineManager::OnJoinRoomFailed(net::JoinError error) {
 }
 
 void OnlineManager::OnDisconnected(net::DisconnectCause cause) {
-    // Only this peer's copy of the controller goes: the others keep playing in the room.
-    if (OnlineGame* controller = Core::onlineGame.get()) engine().Destroy(controller->gameObject());
-    Core::onlineGame = nullptr;
     service_.SetOfflineMode(true);
     log::Info("Disconnected: {}", net::DisconnectCauseName(cause));
     if (onDisconnected) onDisconnected(cause);
-    // A level shared with a room that is gone is played on alone from its start.
+    const bool wasInRoom = std::exchange(roomJoined_, false);
+    OnlineGame* controller = Core::onlineGame.get();
+    // A removed peer leaves as the player's own "leave room" does; its controller runs that.
+    if (cause == net::DisconnectCause::Kicked && controller) return;
+    // Only this peer's copy of the controller goes: the others keep playing in the room.
+    if (controller) engine().Destroy(controller->gameObject());
+    Core::onlineGame = nullptr;
+    if (cause == net::DisconnectCause::None || !wasInRoom) return;
+    // The room is gone under the player: the network-error panel, whose button leads out.
+    log::Info("The connection to the room was lost: the network-error panel is up");
+    if (GameHud* hud = Core::hud.get()) return hud->ShowOops();
+    // No HUD to show it: the level shared with the room is played on alone from its start.
     GameManager* gm = Core::gameManager.get();
-    if (cause != net::DisconnectCause::None && gm && !gm->Scene.empty()) gm->MoveToScene(gm->Scene);
+    if (gm && !gm->Scene.empty()) gm->MoveToScene(gm->Scene);
 }
 
 }  // namespace hd

@@ -31,6 +31,9 @@ public:
     bool ConnectUsingSettings();
     /// Creates a room for `nnplayer` players, open but not listed, named by its room-name JSON.
     Routine CreateRoom(std::string nameRoom, uint8_t nnplayer, std::string password);
+    /// A room shown as "Empty" with the default player limit and no password; no screen
+    /// offers it.
+    Routine CreateRoomEmpty();
     /// Joins a listed room with the typed password.
     Routine JoinRoom(uint32_t roomId, std::string password);
     /// Joins the newest open room shown as `nameRoom`, listed or not.
@@ -47,9 +50,17 @@ public:
     void LoadLevelForRoom(const std::string& level) override { service_.LoadLevel(level); }
     void SetRoomVisible(bool visible) override { service_.SetRoomVisible(visible); }
     void InstantiateRoomObject(const std::string& resourceName, Vec3 position, Quat rotation) override;
-    void GoOffline() override { service_.SetOfflineMode(true); }
+    void GoOffline() override {
+        roomJoined_ = false;
+        service_.SetOfflineMode(true);
+    }
+
+    /// A message for the player that also reaches the HUD of the next level when one comes
+    /// soon (leaving a room starts the level again, and its HUD is a new one).
+    void NoticeAcrossReload(const std::string& text);
 
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     // net::NetworkListener
@@ -66,6 +77,13 @@ private:
 
     net::NetworkService& service_;
     bool waitingForRoom_ = false;
+    /// In a room since the last disconnection or leave: losing the connection then is shown.
+    bool roomJoined_ = false;
+    /// The message waiting for the next level's HUD, the HUD that has shown it, and until when
+    /// (unscaled seconds) it waits.
+    std::string notice_;
+    Ref<Component> noticedBy_;
+    double noticeUntil_ = 0;
     net::JoinError lastRoomError_ = net::JoinError::None;
 };
 

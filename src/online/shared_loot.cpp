@@ -55,16 +55,63 @@ bool SharedLoot::TakenElsewhere(ObjectInventory& crate, const std::string& key) 
 
 void SharedLoot::Opened(ObjectInventory& crate, net::NetworkView& view) {
     if (service_.offlineMode() || !service_.inRoom()) return;
-    const std::string key = KeyOf(crate);
-    if (key.empty() || TakenElsewhere(crate, key) || LooterOf(key)) return;
+    if (const std::string key = KeyOf(crate); !key.empty()) Opened(crate, key, view);
+}
+
+void SharedLoot::Opened(ObjectInventory& crate, const std::string& key, net::NetworkView& view) {
+    if (service_.offlineMode() || !service_.inRoom() || TakenElsewhere(crate, key) || LooterOf(key)) return;
+    if (service_.isMasterClient()) {
+        Claim(key, service_.localPlayer().actorNumber);
+        return;
+    }
+    // Opened again while the master decides: it is asked once, and the contents stay aside.
+    if (held_.contains(key)) return;
+    held_[key] = Held{Ref<ObjectInventory>(crate), std::move(crate.items)};
+    crate.items.clear();
+    SendClaim(key, view);
+}
+
+void SharedLoot::SendClaim(const std::string& key, net::NetworkView& view) {
     if (service_.isMasterClient())
         Claim(key, service_.localPlayer().actorNumber);
     else
         service_.Rpc(view, "_LootContainer", net::RpcTarget::MasterClient, {key});
 }
 
+void SharedLoot::Settle() {
+    const int self = service_.localPlayer().actorNumber;
+    for (auto it = held_.begin(); it != held_.end();) {
+        const std::optional<int> looter = LooterOf(it->first);
+        if (!it->second.crate) {
+            it = held_.erase(it);  // the floor went away
+            continue;
+        }
+        if (!looter) {
+            ++it;
+            continue;
+        }
+        ObjectInventory& crate = *it->second.crate;
+        if (*looter == self) {
+            crate.items = std::move(it->second.items);
+            log::Info("Crate {} is this player's: {} items", it->first, crate.items.size());
+        } else {
+            TakenElsewhere(crate, it->first);
+        }
+        it = held_.erase(it);
+    }
+}
+
+void SharedLoot::MasterChanged(net::NetworkView& view) {
+    for (const auto& [key, held] : held_) SendClaim(key, view);
+    Settle();
+}
+
 bool SharedLoot::Claim(const std::string& key, int actor) {
-    if (!service_.isMasterClient() || !service_.inRoom() || key.empty() || LooterOf(key)) return false;
+    if (!service_.isMasterClient() || !service_.inRoom() || key.empty()) return false;
+    if (const std::optional<int> looter = LooterOf(key)) {
+        if (*looter != actor) log::Info("Crate {} was looted by player {} first; player {} gets nothing", key, *looter, actor);
+        return false;
+    }
     const std::string* text = LootedText(service_);
     std::vector<ActorLine> lines = text ? ReadActorLines(*text) : std::vector<ActorLine>();
     lines.emplace_back(actor, key);

@@ -1,6 +1,7 @@
 #include "player/player.h"
 
 #include "combat/effects.h"
+#include "combat/surface_sounds.h"
 #include "combat/weapons.h"
 #include "core/core.h"
 #include "core/game_manager.h"
@@ -64,6 +65,7 @@ void Player::Start() {
         }
         if (cameraControll) engine().Destroy(cameraControll->gameObject());
         if (cameraInventory) engine().Destroy(cameraInventory->gameObject());
+        log::Info("A team-mate's character is in the scene");
         return;
     }
     typeNetwork = 0;
@@ -266,8 +268,9 @@ void Player::StopRolling() {
 
 void Player::Step() {
     if (typeNetwork != 0 || move == Vec2(0)) return;
-    const Surface ground = Core::sound ? Core::sound->ground() : Surface::concrete;
-    PlayCombatSound(SoundBank::Get().step(ground), transform().position(), SoundPriority::footstep);
+    const Surface level = Core::sound ? Core::sound->ground() : Surface::concrete;
+    PlayCombatSound(StepSoundAt(engine(), transform().position(), gameObject(), level), transform().position(),
+                    SoundPriority::footstep);
 }
 
 Vec3 Player::Position() const { return transform().position(); }

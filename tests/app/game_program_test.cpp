@@ -83,7 +83,7 @@ TEST_F(GameProgram, HelpAndVersionExitZero) {
     EXPECT_EQ(RunGame("--help").exitCode, 0);
     ProgramRun version = RunGame("--version");
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_NE(version.output.find("hollowdeep "), std::string::npos);
+    EXPECT_NE(version.output.find("hollowdeep " HD_VERSION " (network protocol "), std::string::npos) << version.output;
 }
 
 TEST_F(GameProgram, UnwritableProfileIsAClearError) {
@@ -157,7 +157,7 @@ TEST_F(GameProgram, ContentCheckPassesOnShippedContentAndFailsOnABrokenCopy) {
     EXPECT_EQ(broken.output.find("English: Menu.Mail"), std::string::npos) << broken.output;
     for (const char* language : {"English", "Russian", "Espanol"})
         EXPECT_NE(broken.output.find(std::string(language) + ": Setting.Ok"), std::string::npos) << broken.output;
-    EXPECT_NE(broken.output.find("\"Item.Cap\" is the English text in every language"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("\"Item.Cap\" in Deutsch is the English text"), std::string::npos) << broken.output;
 }
 
 }  // namespace

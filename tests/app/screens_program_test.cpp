@@ -3,7 +3,8 @@
 // per combination; the intro story and the tutorial level alike. No picture is blank and, in
 // the layout dump of the same frame, every widget lies inside the one that holds it, no text is
 // cut to nothing, no widget of the HUD lies over a touch button and nothing drawn after an open
-// modal panel lies over it.
+// modal panel lies over it (the program keeps the floor's name and a help marker in the middle
+// of the screen up throughout, so play-time readouts drawn over a dialog show).
 #include "picture_colours.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,9 @@ TEST(GameScreens, TheLayoutCheckFindsWhatItIsFor) {
          "over a touch button"},
         {"Widget \"root\" [0,0 1280x720]\n  Panel \"dailyGiftMenu\" [120,60 1040x600] modal\n"
          "    Button \"accept\" [440,532 400x96]\n  ShelterMap \"ShelterMinimap\" [896,140 360x360]\n",
+         "over the open modal"},
+        {"Widget \"root\" [0,0 1280x720]\n  Prompt \"TutorialPrompt\" [0,0 1280x720] modal\n"
+         "  Widget \"HelpMarkers\" [0,0 1280x720]\n    HelpMarker \"HelpMarker1\" [629,349 22x22]\n",
          "over the open modal"},
     };
     for (const Case& c : cases) {

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -127,14 +130,47 @@ TEST_F(CloudSaveProgram, ACloudCopyThatLostToANewerOneIsListedAndCanBeMadeCurren
     EXPECT_GE(int(Prefs("b")["CloudRevision"]), current) << Log("b");
 }
 
-TEST_F(CloudSaveProgram, UnreachableServicesLeaveTheDeviceCopy) {
-    server.reset();  // nobody listens there now
-    ProgramRun run = Game("a", "--frames 60");
-    ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 3000);
-    const std::string log = Log("a");
-    EXPECT_NE(log.find("onProcessAuthentication: False"), std::string::npos) << log;
-    EXPECT_NE(log.find("Save local file. Without social"), std::string::npos) << log;
-    EXPECT_TRUE(Prefs("a").contains("GameState"));
+// A TCP port that takes connections (the kernel completes them) and never says a word.
+class SilentListener {
+public:
+    SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 4) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    uint16_t port() const { return port_; }
+
+private:
+    int fd_;
+    uint16_t port_ = 0;
+};
+
+TEST_F(CloudSaveProgram, UnreachableOrSilentServicesLeaveTheDeviceCopy) {
+    server.reset();  // nobody listens at `address` now
+    SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
+    struct Case {
+        const char* device;
+        std::string services;
+    };
+    const Case cases[] = {{"nobody-listens", address}, {"never-answers", "127.0.0.1:" + std::to_string(silent.port())}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        address = c.services;
+        ProgramRun run = Game(c.device, "--frames 60");
+        ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 3000);
+        const std::string log = Log(c.device);
+        const size_t refused = log.find("onProcessAuthentication: False");
+        ASSERT_NE(refused, std::string::npos) << log;
+        EXPECT_NE(log.find("Load local file. Without social", refused), std::string::npos) << log;
+        EXPECT_NE(log.find("Save local file. Without social"), std::string::npos) << log;
+        EXPECT_TRUE(Prefs(c.device).contains("GameState"));
+    }
 }
 
 }  // namespace

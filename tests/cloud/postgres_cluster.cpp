@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -87,6 +88,7 @@ PostgresCluster::PostgresCluster() {
             return;
         }
     }
+    StartWatcher();
     const std::filesystem::path log = folder_ / "log";
     const std::string data = (folder_ / "data").string();
     if (!Run({bindir_ + "/initdb", "-D", data, "-A", "trust", "-U", "hollowdeep", "-E", "UTF8", "--no-sync"}, log, 60)) {
@@ -106,7 +108,46 @@ PostgresCluster::PostgresCluster() {
 
 PostgresCluster::~PostgresCluster() { Stop(); }
 
+void PostgresCluster::StartWatcher() {
+    // A crash, a sanitizer's abort or a kill of the test program skips every destructor and
+    // exit handler: this process, in a session of its own, waits until the program is gone
+    // (its end of the pipe closes) and then stops the cluster and removes its folder.
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return;
+    const passwd* owner = ::geteuid() == 0 ? ::getpwnam("postgres") : nullptr;
+    const uid_t uid = owner ? owner->pw_uid : ::geteuid();
+    const gid_t gid = owner ? owner->pw_gid : ::getegid();
+    const std::string script = fmt::format("'{}/pg_ctl' -D '{}/data' -m immediate -w -t 20 stop >/dev/null 2>&1; rm -rf '{}'",
+                                           bindir_, folder_.string(), folder_.string());
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        // Only async-signal-safe calls from here to exec: the test program has threads.
+        ::close(pipe[1]);
+        ::setsid();
+        char byte;
+        while (::read(pipe[0], &byte, 1) > 0) {
+        }
+        if (owner && (::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
+        ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe[0]);
+    if (watcher < 0) {
+        ::close(pipe[1]);
+        return;
+    }
+    watcher_ = watcher;
+    watcherPipe_ = pipe[1];
+}
+
 void PostgresCluster::Stop() {
+    if (watcher_ > 0) {
+        // Stopped here: the watcher has nothing left to do.
+        ::kill(watcher_, SIGKILL);
+        ::waitpid(watcher_, nullptr, 0);
+        ::close(watcherPipe_);
+        watcher_ = -1;
+    }
     if (running_)
         Run({bindir_ + "/pg_ctl", "-D", (folder_ / "data").string(), "-m", "immediate", "-w", "-t", "20", "stop"},
             folder_ / "log", 30);

@@ -42,6 +42,16 @@ protected:
         address_ = "127.0.0.1:" + std::to_string(std::atoi(log.c_str() + log.find(marker) + marker.size()));
     }
     ServicesClient Client(const DeviceKey& key) { return ServicesClient(address_, key); }
+    /// A connection signed in as `key` by hand, to send what the client never would.
+    Socket SignedInSocket(const DeviceKey& key, MessageReader& reader) {
+        auto socket = Connect(address_, Soon());
+        auto challenge = ReceiveMessage(*socket, reader, Soon());
+        EXPECT_TRUE(SendMessage(*socket, {{"op", "sign-in"}, {"key", key.PublicKey()},
+                                          {"signature", *key.Sign(SignInMessage((*challenge)["challenge"].get<std::string>()))}},
+                                Soon()));
+        EXPECT_EQ((*ReceiveMessage(*socket, reader, Soon()))["op"], "signed-in");
+        return std::move(*socket);
+    }
 
     std::filesystem::path folder_;
     std::unique_ptr<ServerProcess> server_;
@@ -168,18 +178,9 @@ TEST_F(ServicesServerTest, AbuseLimits) {
         EXPECT_NE(answer.error().find(c.reason), std::string::npos) << c.what << ": " << answer.error();
     }
     // Uploads by hand: one whose chunks do not match its hash, one cut off by a disconnect.
-    auto signedIn = [&](MessageReader& reader) {
-        auto socket = Connect(address_, Soon());
-        auto challenge = ReceiveMessage(*socket, reader, Soon());
-        EXPECT_TRUE(SendMessage(*socket, {{"op", "sign-in"}, {"key", key.PublicKey()},
-                                          {"signature", *key.Sign(SignInMessage((*challenge)["challenge"].get<std::string>()))}},
-                                Soon()));
-        EXPECT_EQ((*ReceiveMessage(*socket, reader, Soon()))["op"], "signed-in");
-        return std::move(*socket);
-    };
     {
         MessageReader reader;
-        Socket socket = signedIn(reader);
+        Socket socket = SignedInSocket(key, reader);
         ASSERT_TRUE(SendMessage(socket, {{"op", "save"}, {"name", "GameState"}, {"base", 0}, {"length", 8}, {"sha256", Sha256Hex("ABCDEFGX")}}, Soon()));
         ASSERT_TRUE(SendMessage(socket, {{"op", "chunk"}, {"data", "ABCDEFGH"}}, Soon()));
         auto answer = ReceiveMessage(socket, reader, Soon());
@@ -189,7 +190,7 @@ TEST_F(ServicesServerTest, AbuseLimits) {
     }
     {
         MessageReader reader;
-        Socket socket = signedIn(reader);
+        Socket socket = SignedInSocket(key, reader);
         ASSERT_TRUE(SendMessage(socket, {{"op", "save"}, {"name", "GameState"}, {"base", 0}, {"length", 8}, {"sha256", Sha256Hex("ABCDEFGH")}}, Soon()));
         ASSERT_TRUE(SendMessage(socket, {{"op", "chunk"}, {"data", "ABCD"}}, Soon()));
     }  // closed half way
@@ -209,6 +210,62 @@ TEST_F(ServicesServerTest, AbuseLimits) {
     auto refused = Client(*DeviceKey::Generate()).SignIn("", Soon());
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("too many new accounts"), std::string::npos) << refused.error();
+}
+
+// Saves carrying the world's fog run to megabytes, far past one message: they go in chunks
+// both ways, and one account has one upload under way at a time.
+TEST_F(ServicesServerTest, AMegabyteSaveTravelsWholeAndAnAccountUploadsOneAtATime) {
+    auto key = *DeviceKey::Generate();
+    MessageReader reader;
+    Socket first = SignedInSocket(key, reader);
+    ASSERT_TRUE(SendMessage(first, {{"op", "save"}, {"name", "GameState"}, {"base", 0}, {"length", 8}, {"sha256", Sha256Hex("ABCDEFGH")}}, Soon()));
+    ASSERT_TRUE(SendMessage(first, {{"op", "chunk"}, {"data", "ABCD"}}, Soon()));
+    ServicesClient second = Client(key);
+    ASSERT_TRUE(second.SignIn("", Soon()));
+    auto meanwhile = second.Commit("WXYZ", 0, false, Soon());
+    ASSERT_FALSE(meanwhile) << "a second upload of the account while the first is under way";
+    EXPECT_NE(meanwhile.error().find("another upload of this account"), std::string::npos) << meanwhile.error();
+    ASSERT_TRUE(SendMessage(first, {{"op", "chunk"}, {"data", "EFGH"}}, Soon()));
+    auto saved = ReceiveMessage(first, reader, Soon());
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ((*saved)["op"], "saved") << saved->dump();
+
+    std::string big;
+    big.reserve(3 << 20);
+    for (int i = 0; big.size() < (3u << 20); ++i) big += char('A' + i * 7 % 26);
+    ServicesClient writer = Client(key);
+    ASSERT_TRUE(writer.SignIn("", Soon()));
+    auto committed = writer.Commit(big, (*saved)["revision"].get<int64_t>(), false, Soon(30));
+    ASSERT_TRUE(committed) << committed.error();
+    ASSERT_TRUE(committed->committed);
+    ServicesClient loader = Client(key);
+    ASSERT_TRUE(loader.SignIn("", Soon()));
+    auto copy = loader.Load(Soon(30));
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_EQ(copy->revision, committed->revision);
+    EXPECT_TRUE(copy->data == big) << "the download differs: " << copy->data.size() << " bytes of " << big.size();
+}
+
+TEST_F(ServicesServerTest, OneAddressHoldsAFewConnectionsAndAClosedOneFreesItsPlace) {
+    struct Held {
+        Socket socket;
+        MessageReader reader;
+    };
+    std::vector<std::unique_ptr<Held>> held;
+    auto open = [&] {
+        auto socket = Connect(address_, Soon());
+        if (!socket) return false;
+        held.push_back(std::make_unique<Held>(Held{std::move(*socket), {}}));
+        auto challenge = ReceiveMessage(held.back()->socket, held.back()->reader, Soon(3));
+        return challenge && (*challenge)["op"] == "challenge";
+    };
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(open()) << "connection " << i;
+    EXPECT_FALSE(open()) << "a ninth connection from one address";
+    EXPECT_TRUE(server_->WaitForLog("refused a connection from 127.0.0.1 (too many)", 2)) << server_->Log();
+    held.front()->socket.Close();
+    bool again = false;
+    for (int i = 0; i < 50 && !(again = open()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(again) << "the closed connection's place is free again";
 }
 
 TEST_F(ServicesServerTest, AchievementsAndTheLeaderboard) {
@@ -281,6 +338,28 @@ TEST_F(ServicesServerTest, ASigkillInACommitStormLeavesOnlyOldOrNewSaves) {
             EXPECT_EQ(copy->revision, state[w].acknowledged + 1) << w;
             EXPECT_EQ(copy->data, state[w].inFlight) << w;
         }
+    }
+}
+
+// An operator's store that does not open costs the services, not the rooms.
+TEST(ServicesStart, AStoreThatDoesNotOpenLeavesTheRoomsRunning) {
+    struct Case {
+        const char* store;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"sqlite:/proc/hd-nowhere/services.db", "Services not started"},
+        {"postgresql://hollowdeep:secret@127.0.0.1:1/hollowdeep", "PGPASSWORD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        ServerProcess server({"--services", c.store, "--services-port", "0"});
+        ASSERT_NE(server.port(), 0) << server.Log();
+        EXPECT_TRUE(server.WaitForLog("Services not started", 10)) << server.Log();
+        EXPECT_TRUE(server.WaitForLog(c.logged, 1)) << server.Log();
+        EXPECT_EQ(server.Log().find("secret"), std::string::npos) << "a password never reaches the log";
+        EXPECT_EQ(server.Log().find("Services on"), std::string::npos);
+        EXPECT_TRUE(server.running());
     }
 }
 

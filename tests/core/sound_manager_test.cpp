@@ -1,5 +1,7 @@
 #include "core/sound_manager.h"
 
+#include "support/tone_energy.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -207,6 +209,29 @@ TEST_F(SoundManagerTest, AmbientBedLoopsPerLevelKindAtTheSoundVolume) {
     EXPECT_FLOAT_EQ(sound.audioAmbient->volume(), 0.1f);
     sound.SetAmbient(AmbientKind::none);
     EXPECT_FALSE(sound.audioAmbient->isPlaying());
+}
+
+TEST(AmbientBeds, EachKindCarriesItsOwnSounds) {
+    // Shelter: mains hum and drips; world: wind, with birds by day and crickets at night.
+    struct Bed {
+        AmbientKind kind;
+        double hum, drips, above, birds, crickets;
+    };
+    std::vector<Bed> beds;
+    for (AmbientKind kind : {AmbientKind::shelter, AmbientKind::worldDay, AmbientKind::worldNight}) {
+        const ClipRef clip = AmbientBed(kind, 5);
+        const std::vector<float>& s = clip->samples;
+        const double rate = clip->sampleRate;
+        beds.push_back({kind, test::ToneEnergy(s, rate, 50), test::BandEnergy(s, rate, 1000, 2400, 10),
+                         test::BandEnergy(s, rate, 5600, 7000, 10), test::BandEnergy(s, rate, 2700, 3700, 10),
+                         test::BandEnergy(s, rate, 4680, 4720, 2)});
+    }
+    const Bed &shelter = beds[0], &day = beds[1], &night = beds[2];
+    EXPECT_GT(shelter.hum, 20 * std::max(day.hum, night.hum)) << "only the shelter hums";
+    EXPECT_GT(shelter.drips, 10 * shelter.above) << "drips ring where hum and rumble are quiet";
+    // The night's band holds the same wind without the birds.
+    EXPECT_GT(day.birds, 1.5 * night.birds) << "birds sing by day";
+    EXPECT_GT(night.crickets, 5 * std::max(day.crickets, shelter.crickets)) << "crickets chirp at night";
 }
 
 TEST_F(SoundManagerTest, EffectsAtAPlaceArePannedAndFollowTheSoundVolume) {

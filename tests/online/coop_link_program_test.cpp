@@ -83,9 +83,10 @@ TEST_F(CoopLink, OfTwoWindowsOnOneDisplayTheJoinersShowsTheOtherPlayer) {
                        With(With(Client(server.port(), "Boris", "62"), window),
                             {"--join-room", "Duo", "--screenshot", shot.string()}),
                        GameProcess::View::window, env);
-    // The picture is taken when the run ends: a few seconds after this player came in, when
-    // the master's character has long been there.
+    // The picture is taken when the run ends: a few seconds after the master's character came
+    // into this player's scene (on a busy machine that can be well after this player's spawn).
     ASSERT_TRUE(joiner.WaitForLog("Spawn player online", 180)) << joiner.Log();
+    ASSERT_TRUE(joiner.WaitForLog("A team-mate's character is in the scene", 60)) << joiner.Log();
     std::this_thread::sleep_for(std::chrono::seconds(5));
     joiner.Signal(SIGTERM);
     ASSERT_EQ(joiner.Wait(60), 0) << joiner.Log();

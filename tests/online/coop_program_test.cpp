@@ -1,48 +1,29 @@
 // Co-op runs of the real game program: headless `--bot coop` clients in one room on the real
 // room server, all on 127.0.0.1, each run bounded in time.
-#include "server_process.h"
-#include "support/game_process.h"
+#include "coop_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using hd::test::Clock;
+using hd::test::CoopProgram;
 using hd::test::GameProcess;
 using hd::test::LineAfter;
 
-class CoopProgram : public ::testing::Test {
-protected:
-    hd::net::testing::ServerProcess server;
-    // No network time (the test harness turns the clock off): with a known date the daily gift
-    // opens at the start and holds the controls until a player accepts it, which the bots do not.
+int Count(const std::string& log, const std::string& needle) {
+    int n = 0;
+    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
+    return n;
+}
 
-    fs::path Profile(const std::string& who) const {
-        return fs::temp_directory_path() / ("hd-coop-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + who);
-    }
-    std::vector<std::string> Client(const std::string& nickname, const std::string& seed) const {
-        return {"--server", "127.0.0.1:" + std::to_string(server.port()), "--nickname", nickname, "--seed", seed,
-                "--bot", "coop", "--level", "Shelter1"};
-    }
-    static std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    }
-    static int Count(const std::string& log, const std::string& needle) {
-        int n = 0;
-        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
-        return n;
-    }
-    /// Waits up to `seconds` until `needle` appears in `process`'s log at least `times` times.
-    static bool WaitForCount(GameProcess& process, const std::string& needle, int times, int seconds) {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Count(process.Log(), needle) < times && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return Count(process.Log(), needle) >= times;
-    }
-};
+/// Waits up to `seconds` until `needle` appears in `process`'s log at least `times` times.
+bool WaitForCount(GameProcess& process, const std::string& needle, int times, int seconds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Count(process.Log(), needle) < times && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Count(process.Log(), needle) >= times;
+}
 
 TEST_F(CoopProgram, ThreePlayersFinishAFloorTogetherOneRevivingAnother) {
     ASSERT_NE(server.port(), 0);

@@ -1,6 +1,9 @@
 // The room's controller on real peers of a local room server: level requests after a master
 // change, and removing a player (the master asks the server; the removed peer's controller
-// learns it from the cause of its disconnection).
+// learns it from the cause of its disconnection), and crates looted once for the room.
+#include "core/core.h"
+#include "counting_hud.h"
+#include "items/container.h"
 #include "online/online_game_controller.h"
 #include "platform/core/log.h"
 #include "server_process.h"
@@ -69,6 +72,8 @@ TEST_F(ControllerRoom, WhenTheMasterLeavesThePlayersWaitingForALevelAskTheNewOne
 
 TEST_F(ControllerRoom, RemovingAPlayerAsksTheServerAndOnlyThatPeerLeaves) {
     log::Capture logs;
+    test::CountingHud& hud = b.engine.CreateObject("HUD").AddComponent<test::CountingHud>();
+    Core::hud = &hud;
     const auto row = [](OnlineGameController& controller, const TestPeer& peer) {
         controller.RefreshPlayersTable();
         const int actor = peer.net.localPlayer().actorNumber;
@@ -82,10 +87,30 @@ TEST_F(ControllerRoom, RemovingAPlayerAsksTheServerAndOnlyThatPeerLeaves) {
     ASSERT_TRUE(PumpUntil({&master, &b, &c}, [&] { return b.record.disconnected.has_value(); }));
     EXPECT_EQ(*b.record.disconnected, net::DisconnectCause::Kicked);
     EXPECT_TRUE(logs.Contains("Removed from the room by its master")) << logs.Text();
+    // The removed peer leaves as the player's own "leave room" does, without the error panel.
+    EXPECT_EQ(hud.leaves, 1);
+    EXPECT_EQ(hud.oops, 0);
+    Core::hud = nullptr;
     PumpUntil({&master, &c}, [&] { return master.net.players().size() == 2 && c.net.players().size() == 2; });
     EXPECT_EQ(master.net.players().size(), 2u);
     EXPECT_TRUE(c.net.inRoom()) << "only the named player leaves";
     EXPECT_FALSE(c.record.disconnected.has_value());
+}
+
+TEST_F(ControllerRoom, TheRemovalCallIsTakenOnlyFromTheMaster) {
+    test::CountingHud& hud = b.engine.CreateObject("HUD").AddComponent<test::CountingHud>();
+    Core::hud = &hud;
+    const auto call = [&](ControllerPeer& from) {
+        from.net.RpcTo(*from.controller->gameObject().GetComponent<net::NetworkView>(), "_DisconnectPlayer",
+                       b.net.localPlayer().actorNumber);
+    };
+    call(c);
+    net::testing::PumpFor({&master, &b, &c}, 0.5);
+    EXPECT_EQ(hud.leaves, 0) << "a peer cannot send another away";
+    call(master);
+    EXPECT_TRUE(PumpUntil({&master, &b, &c}, [&] { return hud.leaves == 1; }));
+    EXPECT_EQ(hud.oops, 0);
+    Core::hud = nullptr;
 }
 
 TEST_F(ControllerRoom, TheFirstToOpenACrateLootsItForTheWholeRoomUntilTheRoomMoves) {
@@ -112,6 +137,56 @@ TEST_F(ControllerRoom, TheFirstToOpenACrateLootsItForTheWholeRoomUntilTheRoomMov
     EXPECT_TRUE(PumpUntil({&master, &b, &c}, [&] {
         return !c.controller->loot().LooterOf(crate) && !b.controller->loot().LooterOf(other);
     }));
+}
+
+/// Peers opening one crate before any of them has heard the master's record.
+class CrateRace : public ControllerRoom {
+protected:
+    const std::string key = "Shelter1:250,0,-500";
+    ObjectInventory& CrateAt(ControllerPeer& peer) {
+        auto& crate = peer.engine.CreateObject("Crate").AddComponent<ObjectInventory>();
+        crate.items = {FastItem(3, 0, 1, 100, 7), FastItem(4, 0, 2, 100, 8)};
+        return crate;
+    }
+    void Open(ControllerPeer& peer, ObjectInventory& crate) {
+        peer.controller->loot().Opened(crate, key, *peer.controller->gameObject().GetComponent<net::NetworkView>());
+    }
+    bool Settled(std::initializer_list<ControllerPeer*> peers) {
+        return PumpUntil({&master, &b, &c}, [&] {
+            return std::all_of(peers.begin(), peers.end(),
+                               [](ControllerPeer* p) { return p->controller && !p->controller->loot().waiting(); });
+        });
+    }
+};
+
+TEST_F(CrateRace, OnlyThePeerTheMasterHeardFirstGetsTheContents) {
+    ObjectInventory &atB = CrateAt(b), &atC = CrateAt(c);
+    Open(b, atB);
+    Open(c, atC);
+    EXPECT_TRUE(atB.items.empty() && atC.items.empty()) << "nothing is shown before the master decides";
+    Open(b, atB);  // opened again while waiting: the contents stay aside, not lost
+    ASSERT_TRUE(Settled({&b, &c}));
+    const std::optional<int> looter = master.controller->loot().LooterOf(key);
+    ASSERT_TRUE(looter.has_value());
+    const bool borisFirst = *looter == b.net.localPlayer().actorNumber;
+    EXPECT_TRUE(borisFirst || *looter == c.net.localPlayer().actorNumber) << *looter;
+    ObjectInventory &won = borisFirst ? atB : atC, &lost = borisFirst ? atC : atB;
+    EXPECT_EQ(won.items.size(), 2u);
+    EXPECT_TRUE(lost.items.empty());
+    EXPECT_FALSE(lost.visible) << "a crate another peer took is no longer offered";
+    // The master opening it later finds it taken too.
+    ObjectInventory& atMaster = CrateAt(master);
+    Open(master, atMaster);
+    EXPECT_TRUE(atMaster.items.empty());
+}
+
+TEST_F(CrateRace, AClaimTheMasterTookAwayWithItGoesToTheNewMaster) {
+    ObjectInventory& atB = CrateAt(b);
+    Open(b, atB);
+    master.net.Disconnect();
+    ASSERT_TRUE(Settled({&b})) << "the claim was never decided";
+    EXPECT_EQ(atB.items.size(), 2u);
+    EXPECT_TRUE(PumpUntil({&b, &c}, [&] { return c.controller->loot().LooterOf(key) == b.net.localPlayer().actorNumber; }));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Day and night: phase switch on overshoot, the light's sweep, the preferences read at start.
 #include "openworld/day_manager.h"
+#include "core/core.h"
+#include "core/sound_manager.h"
 #include "platform/prefs/prefs.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,12 @@ struct DayFixture {
     DayManager* day = nullptr;
     RenderSettings settings;
 
-    explicit DayFixture(const PrefStore* prefs = nullptr) {
+    /// With `withSound` the engine carries the game's sound service, as in play.
+    explicit DayFixture(const PrefStore* prefs = nullptr, bool withSound = false) {
+        if (withSound) {
+            InstallAudio(engine);
+            Core::sound = &SoundManager::Create(engine);
+        }
         GameObject& sun = engine.CreateObject("Sun");
         light = &sun.AddComponent<DirectionalLight>();
         day = &engine.CreateObject("Day").AddComponent<DayManager>();
@@ -66,6 +73,18 @@ TEST(DayManager, ThePreferencesChooseThePhaseAtStart) {
         DayFixture f(&prefs);
         EXPECT_EQ(f.day->dayType, c.expected) << c.hasKey << " " << c.type;
         EXPECT_FALSE(prefs.HasKey("TimeOfDay") && !c.hasKey) << "the game never writes the key";
+    }
+}
+
+TEST(DayManager, TheWorldsAmbientBedFollowsDayAndNight) {
+    DayFixture f(nullptr, true);
+    ASSERT_TRUE(Core::sound);
+    EXPECT_EQ(Core::sound->ambient(), AmbientKind::worldDay);
+    for (const char* bed : {"Ambient.Night", "Ambient.Day"}) {
+        f.day->TimeOfDay = 0.9999f;
+        f.engine.Frame();
+        EXPECT_EQ(Core::sound->audioAmbient->clip->name, bed);
+        EXPECT_TRUE(Core::sound->audioAmbient->isPlaying());
     }
 }
 

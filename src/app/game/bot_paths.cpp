@@ -12,9 +12,11 @@
 
 namespace hd::app {
 
+Player* LocalCharacter() { return dynamic_cast<Player*>(Core::player.get()); }
+
 bool ShelterFloorWithPlayer() {
     auto* floor = CurrentShelterFloor();
-    return floor && floor->ready() && dynamic_cast<Player*>(Core::player.get()) != nullptr;
+    return floor && floor->ready() && LocalCharacter();
 }
 
 using shelter::Point;

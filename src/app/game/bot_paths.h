@@ -17,6 +17,9 @@ class ProceduralRoom;
 
 namespace hd::app {
 
+/// The local player's character, or null.
+Player* LocalCharacter();
+
 /// True once the current shelter floor is built and the local player stands on it.
 bool ShelterFloorWithPlayer();
 

@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "enemies/enemy.h"
 #include "items/container.h"
+#include "online/online_game_controller.h"
 #include "online/shared_loot.h"
 #include "platform/core/log.h"
 #include "platform/net/net.h"
@@ -16,6 +17,7 @@
 #include "shelter/procedural_door.h"
 #include "shelter/shelter.h"
 #include "shelter/shelter_objects.h"
+#include "platform/ui/ui_system.h"
 #include "ui/controls/controls.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/shelter_panels.h"
@@ -31,14 +33,6 @@ namespace hd::app {
 namespace {
 
 using shelter::ProceduralGenerate;
-
-constexpr float kFullRoomWait = 60;
-constexpr float kStuckSeconds = 30;
-constexpr float kMoveWait = 120;
-// Reviving takes 10 s; the rest is the walk and the wake-up animation.
-constexpr float kReviveWait = 90;
-
-Player* LocalCharacter() { return dynamic_cast<Player*>(Core::player.get()); }
 
 bool FloorReady(const ProceduralGenerate* floor) { return floor && floor->ready() && LocalCharacter(); }
 
@@ -85,6 +79,10 @@ std::string FloorDump(const Engine& engine, const ProceduralGenerate& floor) {
 }  // namespace
 
 void CoopBot::Fail(const std::string& message) {
+    // Out of the room, the character went with it: what the room's play runs into then is not
+    // a failure, and the bot goes on from there (alone, or ends on the network-error panel).
+    const net::NetworkService* network = engine().FindSystem<net::NetworkService>();
+    if (withRoom_ && network && network->offlineMode()) return;
     log::Error("Bot: {}", message);
     JoystickManager::SetAxis("Move", Vec2(0), false);
     exitCode = 1;
@@ -207,37 +205,18 @@ Routine CoopBot::Revive() {
     log::Info("Bot: revived a team-mate");
 }
 
-Routine CoopBot::Loot() {
-    Player* player = LocalCharacter();
-    ObjectInventory* nearest = nullptr;
-    for (ObjectInventory* crate : engine().FindComponents<ObjectInventory>())
-        if (crate->visible && crate->gameObject().GetComponent<shelter::ShelterContainer>() &&
-            (!nearest || glm::distance(crate->transform().position(), player->transform().position()) <
-                             glm::distance(nearest->transform().position(), player->transform().position())))
-            nearest = crate;
-    if (!nearest) co_return Fail("no crate to open");
-    Ref<ObjectInventory> crate(nearest);
-    bool arrived = false;
-    co_await WalkTo(crate->transform().position(), 2.5f, arrived);
-    if (!crate || !LocalCharacter()) co_return Fail("the crate went away");
-    const std::string key = SharedLoot::KeyOf(*crate);
-    crate->Use();
-    co_await Wait::Until([&] { return !crate || crate->initGenerate; });
-    co_await Wait::Seconds(1);  // the master's answer
-    if (!crate) co_return Fail("the crate went away");
-    log::Info("Bot: opened crate {} ({} items{})", key, crate->items.size(), arrived ? "" : ", from afar");
-    if (auto* hud = dynamic_cast<GameUI*>(Core::hud.get())) hud->CloseInventory();
-}
-
 Routine CoopBot::Play() {
     net::NetworkService* network = engine().FindSystem<net::NetworkService>();
     const auto players = [network] { return network ? int(network->players().size()) : 0; };
     co_await Wait::Until([&] { return network && network->inRoom() && FloorReady(CurrentShelterFloor()); });
+    withRoom_ = true;
     ProceduralGenerate* floor = CurrentShelterFloor();
     Ref<ProceduralGenerate> first(floor);  // empty once the room has left this floor
     const std::string floorName = floor->settings->name;
     log::Info("Bot: on floor {} in a room of {}", floorName, players());
     if (Player* self = LocalCharacter()) fighter_.Arm(*self);
+    // Before anyone else is in: whoever joins finds it lying there.
+    if (role == "dropper") Drop();
     const float since = Now(engine());
     co_await Wait::Until([&] {
         return !network->inRoom() || players() >= network->room()->maxPlayers || Now(engine()) - since > kFullRoomWait;
@@ -250,12 +229,88 @@ Routine CoopBot::Play() {
     if (role == "down") co_await GoDown();
     if (role == "medic") co_await Revive();
     if (role == "looter") co_await Loot();
+    if (role == "racer") co_await Race(*floor);
+    if (role == "picker") co_await PickUp();
+    if (role == "dropper") co_await DroppedItemTaken();
+    if (role == "leaver") co_await Leave();
+    if (role == "kicker") Kick();
     if (failed_) co_return;
-    log::Info("Bot: walking to the exit");
+    co_await TakeTheWayDown(*floor);
+}
 
-    const shelter::ProceduralRoom* exit = ExitRoom(*floor);
+Routine CoopBot::FollowTheRoom() {
+    net::NetworkService* network = engine().FindSystem<net::NetworkService>();
+    if (!network) co_return;
+    co_await Wait::Until([&] { return network->inRoom() || failed_; });
+    Ref<ProceduralGenerate> roomFloor;
+    // The floor played with the room, to tell the offline start of the level from it.
+    co_await Wait::Until([&] {
+        if (ProceduralGenerate* floor = CurrentShelterFloor(); floor && network->inRoom()) roomFloor = floor;
+        return network->offlineMode() || failed_;
+    });
+    if (failed_) co_return;
+    StopRoutine(play_);
+    withRoom_ = false;
+    BotFighter::Release();
+    PathSteering::Release();
+    const auto* hud = dynamic_cast<GameUI*>(Core::hud.get());
+    if (hud && GameUI::statusHUD == GameUI::StatusHUD::oops) co_return Fail("the connection to the room was lost");
+    log::Info("Bot: out of the room, playing on alone");
+    play_ = StartRoutine(PlayAlone(roomFloor));
+}
+
+Routine CoopBot::PlayAlone(Ref<ProceduralGenerate> roomFloor) {
+    const float since = Now(engine());
+    // The level starts again offline with a floor of this peer's own.
+    co_await Wait::Until([&] {
+        return (!roomFloor.get() && FloorReady(CurrentShelterFloor())) || Now(engine()) - since > kMoveWait;
+    });
+    ProceduralGenerate* floor = CurrentShelterFloor();
+    if (roomFloor.get() || !FloorReady(floor)) co_return Fail("the level did not start again alone");
+    log::Info("Bot: on floor {} alone", floor->settings->name);
+    if (Player* self = LocalCharacter()) fighter_.Arm(*self);
+    co_await TakeTheWayDown(*floor);
+}
+
+void CoopBot::Kick() {
+    auto* controller = dynamic_cast<OnlineGameController*>(Core::onlineGame.get());
+    if (!controller) return Fail("no room controller to remove players with");
+    controller->RefreshPlayersTable();
+    for (const PlayerInfo& info : std::vector<PlayerInfo>(controller->playersInfo)) {
+        if (info.pp.isLocal) continue;
+        log::Info("Bot: removing {} from the room", info.pp.nickname);
+        controller->DisconnectPlayer(info);
+    }
+}
+
+Routine CoopBot::Leave() {
+    auto* hud = dynamic_cast<GameUI*>(Core::hud.get());
+    if (!hud) co_return Fail("no HUD to leave the room from");
+    log::Info("Bot: leaving the room through the game menu");
+    ui::Ui& ui = ui::UiSystem::Of(engine()).ui();
+    hud->ShowSetting();
+    co_await Wait::Frame();
+    // The game menu's leave button asks first; the bot says yes.
+    for (const char* path : {"GameUI/setting/pages/main/leaveRoom", "GameUI/ExitOnlineMenu/box/yes"}) {
+        ui::Widget* button = ui.root().Find(path);
+        if (!button || !button->Shown()) co_return Fail(fmt::format("no {} to press", path));
+        button->Activate(ui);
+        co_await Wait::Frame();
+    }
+    // Out of the room now: the bot goes on alone from the start of the level.
+    co_await Wait::Seconds(30);
+    Fail("the leave button did not leave the room");
+}
+
+Routine CoopBot::TakeTheWayDown(ProceduralGenerate& floor) {
+    net::NetworkService* network = engine().FindSystem<net::NetworkService>();
+    const bool inRoom = network && network->inRoom();
+    Ref<ProceduralGenerate> first(&floor);  // empty once this peer has left the floor
+    const std::string floorName = floor.settings->name;
+    log::Info("Bot: walking to the exit");
+    const shelter::ProceduralRoom* exit = ExitRoom(floor);
     if (!exit) co_return Fail("the floor has no exit room");
-    const float tile = floor->settings->offsetTile;
+    const float tile = floor.settings->offsetTile;
     Player* player = LocalCharacter();
     PathSteering steering;
     bool planned = false;
@@ -333,8 +388,12 @@ Routine CoopBot::Play() {
         return (!first.get() && FloorReady(CurrentShelterFloor())) || Now(engine()) - asked > kMoveWait;
     });
     ProceduralGenerate* next = CurrentShelterFloor();
-    if (first.get() || !FloorReady(next)) co_return Fail("the room did not move on to " + nextFloor);
-    log::Info("Bot: reached {} in a room of {}", next->settings->name, players());
+    if (first.get() || !FloorReady(next))
+        co_return Fail((inRoom ? "the room did not move on to " : "did not move on to ") + nextFloor);
+    if (inRoom)
+        log::Info("Bot: reached {} in a room of {}", next->settings->name, network->players().size());
+    else
+        log::Info("Bot: reached {} alone", next->settings->name);
     co_await Wait::Seconds(2);  // what this peer sent last reaches the others before it leaves
     engine().RequestQuit();
 }

@@ -7,6 +7,7 @@
 #include "combat/combat_content_check.h"
 #include "enemies/enemy_content_check.h"
 #include "items/content_check.h"
+#include "platform/net/protocol_version.h"
 #include "platform/resources/resources.h"
 #include "shelter/layout_dump.h"
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->version) {
-        std::printf("hollowdeep %s\n", HD_VERSION);
+        std::printf("hollowdeep %s (network protocol %d)\n", HD_VERSION, HD_PROTOCOL_VERSION);
         return 0;
     }
     if (!options->content.empty()) {

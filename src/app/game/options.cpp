@@ -1,5 +1,6 @@
 #include "app/game/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -146,8 +147,11 @@ Result<GameOptions> ParseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--coop-role") {
             auto text = value();
             if (!text) return Error{text.error()};
-            if (*text != "down" && *text != "medic" && *text != "looter")
-                return Error{"--coop-role knows \"down\", \"medic\" and \"looter\", not \"" + *text + "\""};
+            static const std::vector<std::string> roles = {"down",    "medic",  "looter", "racer",
+                                                           "dropper", "picker", "leaver", "kicker"};
+            if (std::find(roles.begin(), roles.end(), *text) == roles.end())
+                return Error{"--coop-role knows \"down\", \"medic\", \"looter\", \"racer\", \"dropper\", \"picker\", "
+                             "\"leaver\" and \"kicker\", not \"" + *text + "\""};
             options.coopRole = *text;
         } else if (flag == "--check-content") {
             options.checkContent = true;
@@ -231,7 +235,12 @@ const char* UsageText() {
            "                    walk to its exit and move to the next floor together, then quit\n"
            "  --coop-role ROLE  with --bot coop: \"down\" falls once the room is full and waits to be\n"
            "                    revived, \"medic\" revives whoever is down first, \"looter\"\n"
-           "                    opens the nearest crate (looted for the whole room)\n"
+           "                    opens the nearest crate (looted for the whole room), \"racer\"\n"
+           "                    opens the crate nearest to the start room with another racer,\n"
+           "                    \"dropper\" drops a spare item before anyone joins, \"picker\"\n"
+           "                    picks up the nearest item on the ground, \"leaver\"\n"
+           "                    leaves the room through the game menu and plays on alone,\n"
+           "                    \"kicker\" (the room's creator) removes the other players\n"
            "  --bot menus       on a fresh profile, at the keyboard only: skip the intro, name the\n"
            "                    character, open every screen and page, watch an advert for coins,\n"
            "                    store the settings, enter the tutorial, empty its crate, learn\n"

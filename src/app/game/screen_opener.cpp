@@ -17,6 +17,7 @@
 #include "ui/controls/controls.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/hud_view.h"
+#include "ui/hud/shelter_panels.h"
 #include "ui/hud/start_panels.h"
 #include "ui/online/lobby_screens.h"
 
@@ -133,11 +134,7 @@ const std::vector<Screen>& Screens() {
              hud.ShowSetting();
              Press(engine, "setting/pages/main/tutorial");
          }},
-        {"leaveRoom",
-         [](Engine&, GameUI& hud) {
-             hud.ShowSetting();
-             hud.ShowExitOnline();
-         }},
+        {"leaveRoom", [](Engine&, GameUI& hud) { hud.ShowExitOnline(); }},
         {"map",
          [](Engine&, GameUI& hud) {
              GameUI::statusHUD = GameUI::StatusHUD::map;
@@ -219,6 +216,12 @@ void ScreenOpener::Update() {
     started_ = true;
     if (PlayerInventory* inventory = Backpack()) GiveSampleItems(engine(), *inventory, 0, 3);
     if (PlayerInformationStatic* pis = Core::pis.get()) pis->ability = 2;
+    // The floor's name and a downed team-mate's marker in the middle of the screen stay up
+    // under every screen, so the layout dump shows what lies over what.
+    if (ShelterPanels* floor = hud->shelter()) {
+        floor->ShowBanner(1e9);
+        floor->PlaceHelpMarker(floor->AddHelpMarker(), ui::UiSystem::Of(engine()).ui().screenSize() * 0.5f);
+    }
     if (screen == "all") {
         StartRoutine(OpenEach());
         return;

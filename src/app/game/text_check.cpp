@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
+#include <string_view>
 
 namespace hd::app {
 namespace {
@@ -27,6 +29,18 @@ std::vector<std::string> KeysLookedUpByCode() {
         for (const AbilitiesMenu::Entry& e : category) keys.push_back(std::string(e.key) + ".Info");
     for (int i = 1; i <= LoadingView::kTipCount; ++i) keys.push_back("Tip." + std::to_string(i));
     return keys;
+}
+
+/// The numbers of the `{n}` and `{n:format}` placeholders of a text.
+std::set<int> Placeholders(std::string_view text) {
+    std::set<int> numbers;
+    for (size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end > at + 1 && end < text.size() && (text[end] == '}' || text[end] == ':'))
+            numbers.insert(std::stoi(std::string(text.substr(at + 1, end - at - 1))));
+    }
+    return numbers;
 }
 
 }  // namespace
@@ -44,21 +58,37 @@ std::vector<std::string> TextGaps(const std::vector<std::string>& keys) {
     return gaps;
 }
 
-std::vector<std::string> UntranslatedKeys() {
+std::vector<std::string> TranslationProblems() {
+    // Words German writes as English does; Russian has its own letters for all of them.
+    static const std::set<std::string, std::less<>> kSameInGerman = {
+        "OK", "Online", "Tutorial", "Training", "Machete", "Katana", "Revolver", "Jeans", "Defibrillator"};
     const auto& table = LocalizationManager::Dictionary();
     const auto english = table.find("English");
-    if (english == table.end() || table.size() < 2) return {};
-    std::vector<std::string> keys;
+    if (english == table.end()) return {};
+    std::vector<std::string> problems;
     for (const auto& [key, text] : english->second) {
-        if (key.starts_with("Language.")) continue;
-        if (std::none_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); })) continue;
-        const bool same = std::all_of(table.begin(), table.end(), [&](const auto& language) {
-            const auto row = language.second.find(key);
-            return row != language.second.end() && row->second == text;
-        });
-        if (same) keys.push_back(key);
+        const std::set<int> placeholders = Placeholders(text);
+        const bool hasLetter = std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); });
+        for (const std::string& language : LocalizationManager::Languages()) {
+            const auto rows = table.find(language);
+            const std::string* translated = nullptr;
+            if (rows != table.end())
+                if (auto cell = rows->second.find(key); cell != rows->second.end() && !cell->second.empty())
+                    translated = &cell->second;
+            if (!translated) {
+                problems.push_back(fmt::format("\"{}\" has no {} text", key, language));
+                continue;
+            }
+            if (Placeholders(*translated) != placeholders)
+                problems.push_back(fmt::format("\"{}\" in {} has other placeholders than in English: \"{}\"", key,
+                                               language, *translated));
+            const bool mustDiffer = language == "Deutsch" || language == "Russian";
+            if (mustDiffer && hasLetter && *translated == text && !key.starts_with("Language.") &&
+                !(language == "Deutsch" && kSameInGerman.count(text)))
+                problems.push_back(fmt::format("\"{}\" in {} is the English text \"{}\"", key, language, text));
+        }
     }
-    return keys;
+    return problems;
 }
 
 std::vector<std::string> CheckScreenTexts() {
@@ -80,8 +110,7 @@ std::vector<std::string> CheckScreenTexts() {
     engine.CreateObject("LoadingView").AddComponent<LoadingView>();
     engine.CreateObject("Store").AddComponent<Store>();
     engine.Frame();
-    for (const std::string& key : UntranslatedKeys())
-        errors.push_back(fmt::format("Localization: \"{}\" is the English text in every language", key));
+    for (const std::string& problem : TranslationProblems()) errors.push_back("Localization: " + problem);
     std::set<std::string> keys = ui::TextKeys(ui::UiSystem::Of(engine).ui().root());
     for (std::string& key : KeysLookedUpByCode()) keys.insert(std::move(key));
     for (const std::string& gap : TextGaps({keys.begin(), keys.end()}))

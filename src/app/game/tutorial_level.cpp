@@ -1,6 +1,8 @@
 #include "app/game/tutorial_level.h"
 
 #include "app/game/shelter_loot.h"
+#include "core/core.h"
+#include "core/sound_manager.h"
 #include "items/catalogue.h"
 #include "items/container.h"
 #include "items/crafting.h"
@@ -28,6 +30,8 @@ void RegisterTutorialLevel(Engine& engine) {
         sun.transform().SetLocalRotation(math::EulerDegrees({50, 30, 0}));
         sun.AddComponent<DirectionalLight>().shadowDistance = 60;
         if (Renderer* renderer = e.FindSystem<Renderer>()) renderer->settings = RenderSettings{};
+        // An open-air course under the sun: the world's day bed, not the last level's.
+        if (Core::sound) Core::sound->SetAmbient(AmbientKind::worldDay);
     });
 }
 

@@ -45,8 +45,8 @@ void RoomServer::On(Client& client, proto::Hello& m) {
     if (m.gameVersion.size() > kMaxVersionBytes || m.nickname.size() > kMaxNicknameBytes)
         return Drop(client, "Hello", "version or nickname too long");
     if (m.gameVersion != settings_.gameVersion) {
-        log::Info("Refused {}: game version '{}' (server runs '{}')", client.address, Printable(m.gameVersion),
-                  settings_.gameVersion);
+        Log(false, "version", "Refused {}: game version '{}' (server runs '{}')", client.address,
+            Printable(m.gameVersion), settings_.gameVersion);
         return Close(client, proto::CloseReason::VersionMismatch);
     }
     client.greeted = true;

@@ -136,7 +136,8 @@ Result<void> RoomServer::Start() {
     g_handshakeTimeoutMs = enet_uint32(settings_.handshakeTimeoutMs);
     ENetAddress bound{};
     port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : settings_.port;
-    log::Info("Listening on {}:{}", settings_.bindAddress, port_);
+    log::Info("Listening on {}:{} (game {}, protocol {})", settings_.bindAddress, port_, settings_.gameVersion,
+              proto::kProtocolVersion);
     return Ok();
 }
 
@@ -245,6 +246,13 @@ bool RoomServer::IsOpen(ClientId id) {
 
 void RoomServer::OnReceive(Client& client, std::span<const uint8_t> data) {
     if (!client.bucket.Take(Now())) return Drop(client, "message", "over the rate limit");
+    // Every version starts its messages with the version byte, so a greeting from another
+    // build is told apart from garbage and refused by name rather than timed out.
+    if (!client.greeted && !data.empty() && data[0] != proto::kProtocolVersion) {
+        Log(false, "version", "Refused {}: protocol version {} (server speaks {})", client.address, data[0],
+            proto::kProtocolVersion);
+        return Close(client, proto::CloseReason::VersionMismatch);
+    }
     auto decoded = proto::Decode(data);
     if (!decoded) {
         // Honest peers never send these; a few are forgiven, a stream of them is not.

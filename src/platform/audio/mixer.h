@@ -34,4 +34,17 @@ private:
     std::vector<Playing> voices_;
 };
 
+/// An output that plays straight into a mixer on the calling thread: what the sound device
+/// hears, for tests and benchmarks that read the mixed signal themselves.
+class MixerOutput final : public AudioOutput {
+public:
+    explicit MixerOutput(Mixer& mixer) : mixer_(mixer) {}
+    void Play(int voice, ClipRef clip, StereoGains gains, bool loop) override { mixer_.Play(voice, std::move(clip), gains, loop); }
+    void SetGains(int voice, StereoGains gains) override { mixer_.SetGains(voice, gains); }
+    void Stop(int voice) override { mixer_.Stop(voice); }
+
+private:
+    Mixer& mixer_;
+};
+
 }  // namespace hd

@@ -25,7 +25,7 @@ const char* DisconnectCauseName(DisconnectCause cause) {
         case DisconnectCause::None: return "disconnected";
         case DisconnectCause::ConnectFailed: return "server not reachable";
         case DisconnectCause::ConnectionLost: return "connection lost";
-        case DisconnectCause::VersionMismatch: return "game version does not match the server's";
+        case DisconnectCause::VersionMismatch: return "the server runs another version of the game";
         case DisconnectCause::Kicked: return "kicked";
         case DisconnectCause::ServerShutdown: return "server shut down";
         case DisconnectCause::Refused: return "refused by the server";

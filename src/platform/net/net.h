@@ -52,7 +52,7 @@ enum class DisconnectCause {
     None,             ///< this peer asked for it
     ConnectFailed,    ///< the server did not answer
     ConnectionLost,   ///< timed out after being connected
-    VersionMismatch,  ///< the server runs another game version
+    VersionMismatch,  ///< the server runs another game or protocol version
     Kicked,           ///< the room's master removed this peer
     ServerShutdown,
     Refused,          ///< the server closed the connection for a bad message or a timeout
@@ -216,6 +216,8 @@ public:
 
     /// Registers the receiver of remote calls named `method` ("_AnimSetBool").
     void RegisterRpc(std::string method, RpcHandler handler);
+    /// True when a receiver of `method` is registered here.
+    bool Receives(const std::string& method) const { return rpcs_.contains(method); }
     /// The stream: `write` runs on the deciding peer at the send rate, `read` on the others.
     void Observe(std::function<void(StreamWriter&)> write, std::function<void(StreamReader&, const MessageInfo&)> read);
 

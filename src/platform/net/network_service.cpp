@@ -31,17 +31,26 @@ RoomInfo ToRoomInfo(const proto::RoomEntry& entry) {
                     entry.lobbyProperties};
 }
 
-DisconnectCause CauseOf(const detail::Incoming& closed, bool requested) {
+DisconnectCause CauseOf(const detail::Incoming& closed, ClientState state) {
     switch (proto::CloseReason(closed.closeData)) {
         case proto::CloseReason::VersionMismatch: return DisconnectCause::VersionMismatch;
         case proto::CloseReason::Kicked: return DisconnectCause::Kicked;
         case proto::CloseReason::ServerShutdown: return DisconnectCause::ServerShutdown;
         case proto::CloseReason::HelloTimeout:
+            // This peer did greet: a server that still waited for a greeting could not read it,
+            // which is what a server of an older protocol does with a newer one.
+            if (state == ClientState::Authenticating) {
+                log::Error("Network: the server did not take this game's greeting (protocol {}): it runs "
+                           "another version",
+                           proto::kProtocolVersion);
+                return DisconnectCause::VersionMismatch;
+            }
+            return DisconnectCause::Refused;
         case proto::CloseReason::BadMessage:
         case proto::CloseReason::Overloaded: return DisconnectCause::Refused;
         case proto::CloseReason::None: break;
     }
-    if (requested) return DisconnectCause::None;
+    if (state == ClientState::Disconnecting) return DisconnectCause::None;
     return closed.wasConnected ? DisconnectCause::ConnectionLost : DisconnectCause::ConnectFailed;
 }
 
@@ -355,7 +364,7 @@ void NetworkService::Deliver(detail::Incoming& in) {
         return;
     }
     if (in.kind == Kind::Closed) {
-        Closed(CauseOf(in, state_ == ClientState::Disconnecting));
+        Closed(CauseOf(in, state_));
         return;
     }
     std::visit(

@@ -24,13 +24,15 @@ std::shared_ptr<Mesh> SizedMesh(PrimitiveType shape, Vec3 size) {
     return mesh;
 }
 
-std::shared_ptr<Material> ColourMaterial(Color c, bool unlit) {
-    static std::map<std::tuple<float, float, float, float, bool>, std::shared_ptr<Material>> cache;
-    auto& material = cache[{c.r, c.g, c.b, c.a, unlit}];
+std::shared_ptr<Material> ColourMaterial(Color c, bool unlit, SurfaceKind surface, bool triplanar) {
+    static std::map<std::tuple<float, float, float, float, bool, int, bool>, std::shared_ptr<Material>> cache;
+    auto& material = cache[{c.r, c.g, c.b, c.a, unlit, int(surface), triplanar}];
     if (!material) {
         material = std::make_shared<Material>();
         material->color = c;
         material->unlit = unlit;
+        material->surface = surface;
+        material->triplanar = triplanar && surface != SurfaceKind::none;
         material->name = "Part";
     }
     return material;
@@ -46,19 +48,26 @@ void PrimitivePart::Register(Registry& registry) {
                                                    {"Limb", PrimitiveType::Limb},
                                                    {"Torso", PrimitiveType::Torso},
                                                    {"Head", PrimitiveType::Head}});
+    auto kind = [](SurfaceKind k) { return std::pair{SurfaceKindName(k), k}; };
+    registry.Enum<SurfaceKind>("SurfaceKind", {kind(SurfaceKind::none), kind(SurfaceKind::concrete), kind(SurfaceKind::tiles),
+                                               kind(SurfaceKind::paintedMetal), kind(SurfaceKind::rustedMetal),
+                                               kind(SurfaceKind::wood), kind(SurfaceKind::fabric), kind(SurfaceKind::skin),
+                                               kind(SurfaceKind::soil), kind(SurfaceKind::grass), kind(SurfaceKind::asphalt)});
     registry.Component<PrimitivePart>("PrimitivePart")
         .Field("shape", &PrimitivePart::shape)
         .Field("size", &PrimitivePart::size)
         .Field("color", &PrimitivePart::color)
         .Field("unlit", &PrimitivePart::unlit)
-        .Field("glow", &PrimitivePart::glow);
+        .Field("glow", &PrimitivePart::glow)
+        .Field("surface", &PrimitivePart::surface)
+        .Field("triplanar", &PrimitivePart::triplanar);
     registry.Component<WornOn>("WornOn").Field("part", &WornOn::part);
 }
 
 void PrimitivePart::Awake() {
     if (gameObject().GetComponent<MeshFilter>()) return;
     gameObject().AddComponent<MeshFilter>().mesh = SizedMesh(shape, size);
-    gameObject().AddComponent<MeshRenderer>().materials = {ColourMaterial(color, unlit)};
+    gameObject().AddComponent<MeshRenderer>().materials = {ColourMaterial(color, unlit, surface, triplanar)};
     if (glow.r > 0 || glow.g > 0 || glow.b > 0) gameObject().AddComponent<Glow>().color = glow;
 }
 

@@ -3,6 +3,7 @@
 // object. Enemy, weapon, projectile and bag templates are built from these.
 #include "platform/core/engine.h"
 #include "platform/render/primitives.h"
+#include "platform/render/surface_kind.h"
 
 #include <string>
 
@@ -19,6 +20,11 @@ public:
     bool unlit = false;
     /// Light of its own over the lit colour (a boss's marked head); black for none.
     Color glow{0, 0, 0, 1};
+    /// The procedural surface the colour tints ("concrete", "wood", ...); none for a plain colour.
+    SurfaceKind surface = SurfaceKind::none;
+    /// Maps the surface by world position rather than the shape's UVs: for large parts that
+    /// never move (a course's floor and walls), so one repeat does not stretch across them.
+    bool triplanar = false;
 
     static void Register(Registry& registry);
     void Awake() override;

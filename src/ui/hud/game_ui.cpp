@@ -174,6 +174,7 @@ void GameUI::GoTutorial() {
 }
 
 void GameUI::ShowExitOnline() {
+    if (!dead && statusHUD != StatusHUD::setting) ShowSetting();
     if (view_) view_->ShowExitOnline();
 }
 

@@ -73,7 +73,7 @@ public:
     void CloseInventory();
     void ShowSetting();
     void CloseSetting();
-    void ShowOops();
+    void ShowOops() override;
     void DamagePlayer(float d) override { damage += 2 * d; }
     /// The death screens are up: controls that open screens do nothing until CloseDead().
     void ShowDead() override;
@@ -92,12 +92,14 @@ public:
     void RestartGame();
     /// A fresh record in the tutorial level.
     void GoTutorial();
-    /// The leave-room question (the settings' button while in a room) shown or hidden.
+    /// The leave-room question shown (over the settings, which open under it unless dead) or
+    /// hidden: the settings' button and the lobby's player list ask it.
     void ShowExitOnline();
     void CloseExitOnline();
     /// Leaves the room for offline play: the connection closes, this peer's copy of the room's
     /// controller goes, and the level starts again alone, or the death menu shows while dead.
     void ExitOnlineClick();
+    void LeaveRoom() override { ExitOnlineClick(); }
     /// The tutorial's death panel is up.
     bool TutorialDeadShown() const;
     void ShowMessage(const std::string& text, const std::string& sprite) override { messageBox.Show(text, sprite); }

@@ -52,16 +52,17 @@ void NextFloorMenu::Exit() {
     GameUI::pause = false;
 }
 
-void HelpMarkers::Draw(ui::DrawList& out, const ui::Context& ctx) const {
-    const ui::Rect& area = rect();
+void HelpMarker::Layout(const ui::Rect& parent, const ui::Context& ctx) {
+    // Screen points count from the bottom; the toolkit from the top.
+    const Vec2 at(parent.min.x + point.x, parent.max.y - point.y);
     const float half = kHelpSize * 0.5f * ctx.scale;
-    for (const auto& [id, p] : markers) {
-        // Screen points count from the bottom; the toolkit from the top.
-        const Vec2 at(area.min.x + p.x, area.max.y - p.y);
-        const ui::Rect r{at - Vec2(half), at + Vec2(half)};
-        out.Circle(r, kHelpColor);
-        out.Text(r.min + Vec2(half * 0.55f, half * 0.1f), kHelpSize * 0.8f * ctx.scale, ui::theme::kText, "+", r);
-    }
+    rect_ = ui::Rect{at - Vec2(half), at + Vec2(half)};
+}
+
+void HelpMarker::Draw(ui::DrawList& out, const ui::Context& ctx) const {
+    const float half = kHelpSize * 0.5f * ctx.scale;
+    out.Circle(rect_, kHelpColor);
+    out.Text(rect_.min + Vec2(half * 0.55f, half * 0.1f), kHelpSize * 0.8f * ctx.scale, ui::theme::kText, "+", rect_);
 }
 
 // --- the panels --------------------------------------------------------------------------------
@@ -89,7 +90,8 @@ ShelterPanels::ShelterPanels(Engine& engine, ui::Widget& layer, ui::Widget& hudP
     AddButton(*prompt_, "exit", "Hud.NextFloor.Exit", [this] { nextFloorMenu.Exit(); })
         .Place(Vec2(0.5f, 1), Vec2(200, 48), Vec2(0, 1), Vec2(10, -16));
 
-    banner_ = &layer.Add<ui::Label>("FloorName");
+    // Inside the play-time HUD, so every dialog and screen of the layer lies over them.
+    banner_ = &hudPanel.Add<ui::Label>("FloorName");
     banner_->style.size = ui::theme::kTitleSize;
     banner_->style.align = Vec2(0.5f);
     banner_->Place(Vec2(0.5f, 0), Vec2(600, 50), Vec2(0.5f, 0), Vec2(0, 80));
@@ -105,7 +107,7 @@ ShelterPanels::ShelterPanels(Engine& engine, ui::Widget& layer, ui::Widget& hudP
         fullMap_->zoom = kFullMapZoom;
         fullMap_->visible = false;
     }
-    markers_ = &layer.Add<HelpMarkers>("HelpMarkers");
+    markerLayer_ = &hudPanel.Add<ui::Widget>("HelpMarkers");
 }
 
 void ShelterPanels::FollowFloor() {
@@ -116,7 +118,7 @@ void ShelterPanels::FollowFloor() {
     mapMenuShelter.Clear();
     if (!floor || !floor->settings) return;
     miniMapShelter.floorTile = floor->settings->offsetTile;
-    banner_->Literal(floor->settings->nameLevel);
+    banner_->key = floor->settings->nameLevel;  // a text key of the floor
     bannerPending_ = true;
 }
 
@@ -126,7 +128,7 @@ void ShelterPanels::Update(bool mapShown) {
     if (const shelter::ProceduralGenerate* floor = Core::proceduralGenerate.get();
         bannerPending_ && floor && floor->ready()) {
         bannerPending_ = false;
-        bannerUntil_ = engine_.time().unscaledTime + kBannerSeconds;
+        ShowBanner();
     }
     prompt_->visible = nextFloorMenu.shown;
     if (nextFloorMenu.shown) {
@@ -146,6 +148,9 @@ void ShelterPanels::Update(bool mapShown) {
 
     // The minimap belongs to the play-time HUD: no screen or modal panel shows it.
     const ui::Ui& toolkit = ui::UiSystem::Of(engine_).ui();
+    // A team-mate off the screen has no marker on it.
+    const ui::Rect screen{Vec2(0), toolkit.screenSize()};
+    for (auto& [id, marker] : markers_) marker->visible = screen.Contains(marker->point);
     miniMap_->visible = onFloor && !mapShown && GameUI::statusHUD == GameUI::StatusHUD::hud && !toolkit.ModalOpen();
     PlaceMinimap(*miniMap_, toolkit);
     if (self) miniMap_->centre = *self;
@@ -170,18 +175,27 @@ void ShelterPanels::AddRoom(const shelter::ProceduralRoom& room) {
 
 int ShelterPanels::AddHelpMarker() {
     const int id = nextMarker_++;
-    markers_->markers[id] = Vec2(-1000);
+    HelpMarker& marker = markerLayer_->Add<HelpMarker>("HelpMarker" + std::to_string(id));
+    marker.visible = false;  // until placed on the screen
+    markers_[id] = &marker;
     return id;
 }
 
 void ShelterPanels::PlaceHelpMarker(int id, Vec2 screenPoint) {
-    if (auto it = markers_->markers.find(id); it != markers_->markers.end()) it->second = screenPoint;
+    if (auto it = markers_.find(id); it != markers_.end()) it->second->point = screenPoint;
 }
 
-void ShelterPanels::RemoveHelpMarker(int id) { markers_->markers.erase(id); }
+void ShelterPanels::RemoveHelpMarker(int id) {
+    auto it = markers_.find(id);
+    if (it == markers_.end()) return;
+    markerLayer_->Remove(*it->second);
+    markers_.erase(it);
+}
+
+void ShelterPanels::ShowBanner(double seconds) {
+    bannerUntil_ = std::max(bannerUntil_, engine_.time().unscaledTime + seconds);
+}
 
 bool ShelterPanels::bannerShown() const { return banner_->visible; }
-
-const std::string& ShelterPanels::bannerText() const { return banner_->literal; }
 
 }  // namespace hd

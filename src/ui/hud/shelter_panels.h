@@ -1,7 +1,8 @@
 #pragma once
 // What the HUD adds on a shelter floor: the next-floor prompt (`NextFloorMenu`), the banner
 // with the floor's name when it starts, the markers over downed team-mates, the minimap and
-// the full map on the map screen.
+// the full map on the map screen. The banner and the markers belong to the play-time HUD: they
+// hide with it under screens and lie under every dialog and modal panel.
 #include "ui/hud/shelter_map.h"
 
 #include <functional>
@@ -34,12 +35,14 @@ public:
     void Exit();
 };
 
-/// Markers over downed team-mates, placed in pixels with the origin at the bottom left.
-class HelpMarkers : public ui::Widget {
+/// A marker over a downed team-mate, centred on a screen point in pixels with the origin at the
+/// bottom left (where the camera puts the character).
+class HelpMarker : public ui::Widget {
 public:
-    explicit HelpMarkers(std::string name) : ui::Widget(std::move(name)) {}
-    std::map<int, Vec2> markers;
-    const char* Kind() const override { return "HelpMarkers"; }
+    using ui::Widget::Widget;
+    Vec2 point{-1000};
+    const char* Kind() const override { return "HelpMarker"; }
+    void Layout(const ui::Rect& parent, const ui::Context& ctx) override;
     void Draw(ui::DrawList& out, const ui::Context& ctx) const override;
 };
 
@@ -62,8 +65,9 @@ public:
     void PlaceHelpMarker(int id, Vec2 screenPoint);
     void RemoveHelpMarker(int id);
 
+    /// The floor's name shows for `seconds` of real time from now, or longer if it already does.
+    void ShowBanner(double seconds = kBannerSeconds);
     bool bannerShown() const;
-    const std::string& bannerText() const;
 
 private:
     void FollowFloor();
@@ -74,7 +78,8 @@ private:
     ui::Label* banner_ = nullptr;
     ShelterMapView* miniMap_ = nullptr;
     ShelterMapView* fullMap_ = nullptr;
-    HelpMarkers* markers_ = nullptr;
+    ui::Widget* markerLayer_ = nullptr;
+    std::map<int, HelpMarker*> markers_;
     const void* floor_ = nullptr;
     double bannerUntil_ = 0;
     bool mapWasShown_ = false;

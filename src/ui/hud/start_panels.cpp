@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/lists.h"
+#include "ui/hud/dialog.h"
 #include "ui/hud/game_ui.h"
 #include "ui/menus/daily_gift.h"
 #include "ui/menus/nickname.h"
@@ -20,19 +21,6 @@
 
 namespace hd {
 namespace {
-
-ui::Panel& AddDialog(ui::Widget& layer, const char* name, const char* title, Vec2 size) {
-    ui::Panel& p = layer.Add<ui::Panel>(name);
-    p.Place(Vec2(0.5f), size, Vec2(0.5f));
-    p.modal = p.focusScope = true;
-    p.visible = false;
-    ui::Label& t = p.Add<ui::Label>("title", title);
-    t.style.size = ui::theme::kTitleSize;
-    t.style.shrink = true;
-    t.style.align = Vec2(0.5f);
-    t.Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 12), Vec2(-16, 52));
-    return p;
-}
 
 ObjectInventory* MailBox() {
     PlayerInformationStatic* pis = Core::pis.get();

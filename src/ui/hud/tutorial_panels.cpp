@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "platform/ui/widgets.h"
 #include "tutorial/tutorial_controller.h"
+#include "ui/hud/dialog.h"
 #include "ui/hud/game_ui.h"
 
 #include <string>
@@ -11,15 +12,7 @@ namespace hd {
 namespace {
 
 ui::Panel& AddPanel(ui::Widget& layer, const std::string& name, const std::string& title, const std::string& text) {
-    ui::Panel& p = layer.Add<ui::Panel>(name);
-    p.Place(Vec2(0.5f), Vec2(560, 260), Vec2(0.5f));
-    p.modal = p.focusScope = true;
-    p.visible = false;
-    ui::Label& t = p.Add<ui::Label>("title", title);
-    t.style.size = ui::theme::kTitleSize;
-    t.style.shrink = true;
-    t.style.align = Vec2(0.5f);
-    t.Stretch(Vec2(0), Vec2(1, 0), Vec2(16, 12), Vec2(-16, 52));
+    ui::Panel& p = AddDialog(layer, name, title, Vec2(560, 260));
     ui::Label& body = p.Add<ui::Label>("text", text);
     body.style.wrap = body.style.shrink = true;
     body.style.align = Vec2(0.5f);

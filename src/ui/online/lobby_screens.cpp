@@ -86,7 +86,9 @@ void OnlineLobby::OnDestroy() {
     if (service_) service_->RemoveListener(*this);
     if (layer_ && layer_->parent()) layer_->parent()->Remove(*layer_);
     layer_ = nullptr;
-    GameUI::pause = false;
+    // Play resumes unless a screen opened meanwhile (the leave-room question over the settings).
+    if (auto* hud = dynamic_cast<GameUI*>(Core::hud.get())) hud->SetStatusHUD();
+    else GameUI::pause = false;
 }
 
 void OnlineLobby::Close() {
@@ -96,9 +98,16 @@ void OnlineLobby::Close() {
     engine().Destroy(gameObject());
 }
 
+void OnlineLobby::LeaveRoom() {
+    // The settings' own question and leave flow, so both ways out of a room are one.
+    Close();
+    if (auto* hud = dynamic_cast<GameUI*>(Core::hud.get())) hud->ShowExitOnline();
+}
+
 Routine OnlineLobby::GoOnline() {
     co_await manager_->Connect();
-    if (!service_->isConnectedAndReady()) notice_->key = "Online.NoConnection";
+    // A refusal told while connecting (another game version) keeps its own text.
+    if (!service_->isConnectedAndReady() && notice_->key.empty()) notice_->key = "Online.NoConnection";
 }
 
 Routine OnlineLobby::Join(net::RoomInfo room, std::string password) {
@@ -161,9 +170,11 @@ void OnlineLobby::OnJoinedRoom() {
     engine().Destroy(gameObject());
 }
 
-void OnlineLobby::OnDisconnected(net::DisconnectCause) {
+void OnlineLobby::OnDisconnected(net::DisconnectCause cause) {
     connecting.shown = false;
-    if (!inRoomView_) notice_->key = "Online.NoConnection";
+    if (inRoomView_) return;
+    // A server of another game version is reached but refuses: say so rather than "unreachable".
+    notice_->key = cause == net::DisconnectCause::VersionMismatch ? "Online.VersionMismatch" : "Online.NoConnection";
 }
 
 // --- players ----------------------------------------------------------------------------------
@@ -294,7 +305,9 @@ void OnlineLobby::BuildPlayers(ui::Widget& layer) {
     count_ = &AddText(*players_, "count", "");
     count_->Stretch(Vec2(0), Vec2(1, 0), Vec2(20, 56), Vec2(-20, 88));
     playerRows_ = &players_->Add<ui::ScrollList>("players");
-    playerRows_->Stretch(Vec2(0), Vec2(1), Vec2(20, 96), Vec2(-20, -20));
+    playerRows_->Stretch(Vec2(0), Vec2(1), Vec2(20, 96), Vec2(-20, -76));
+    AddButton(*players_, "leave", "Setting.LeaveRoom", [this] { LeaveRoom(); })
+        .Place(Vec2(0.5f, 1), Vec2(240, 44), Vec2(0.5f, 1), Vec2(0, -16));
     playerRows_->cellHeight = 48;
     playerRows_->makeCell = [] {
         auto cell = std::make_unique<ui::Panel>("player");

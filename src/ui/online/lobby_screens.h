@@ -2,7 +2,7 @@
 // The lobby on the UI toolkit: `OnlineLobby` is opened by the game menu's "Online" item and by
 // the online box. Outside a room it connects and shows the room list (search, create, join,
 // password prompt, connecting panel); in a room it shows the players, with the master's kick
-// buttons. Closing the room list disconnects; joining a room closes it.
+// buttons, and the way out of the room. Closing the room list disconnects; joining a room closes it.
 #include "platform/core/engine.h"
 #include "platform/net/net.h"
 #include "ui/online/lobby.h"
@@ -36,6 +36,8 @@ public:
     void OnDestroy() override;
     /// Disconnects unless in a room, and closes.
     void Close();
+    /// Closes and asks the HUD's leave-room question.
+    void LeaveRoom();
     /// The room's players again (after a kick).
     void RefreshPlayers();
     /// Master: removes the player of row `index`.

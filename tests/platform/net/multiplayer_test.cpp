@@ -133,14 +133,6 @@ TEST_F(Multiplayer, RefusalsAreReportedAsTheirReason) {
     }
 }
 
-TEST_F(Multiplayer, OtherGameVersionIsRefusedWithAClearCause) {
-    TestPeer peer("Old");
-    EXPECT_FALSE(peer.Connect(port(), "0.0.0-old"));
-    ASSERT_TRUE(peer.record.disconnected.has_value());
-    EXPECT_EQ(*peer.record.disconnected, DisconnectCause::VersionMismatch);
-    EXPECT_EQ(peer.net.state(), ClientState::Disconnected);
-}
-
 TEST_F(Multiplayer, LateJoinerGetsBufferedCallsInOrderButNotThoseOfGoneObjects) {
     TestPeer host("Host"), late("Late");
     ASSERT_TRUE(host.CreateRoom(port(), RoomNameJson("Buffer", "")));

@@ -177,6 +177,49 @@ TEST(RoomRules, MasterOnlyCallsAreDroppedFromOthersAndSharedOnesPass) {
     peer.net.RemoveListener(listener);
 }
 
+// Rooms are out of the list outside the open world, so players meet by the room's name.
+TEST(RoomRules, JoiningByNameTakesTheNewestOpenRoomOfThatNameEvenUnlisted) {
+    ServerProcess server(kNoRateLimit);
+    ASSERT_NE(server.port(), 0) << server.Log();
+    RoomOptions hidden;
+    hidden.isVisible = false;
+    RoomOptions closed;
+    closed.isOpen = false;
+    TestPeer older("Older"), newer("Newer"), newest("Newest"), attic("Attic");
+    ASSERT_TRUE(older.CreateRoom(server.port(), RoomNameJson("Den", ""), hidden));
+    ASSERT_TRUE(newer.CreateRoom(server.port(), RoomNameJson("Den", ""), hidden));
+    ASSERT_TRUE(newest.CreateRoom(server.port(), RoomNameJson("Den", ""), closed));
+    ASSERT_TRUE(attic.CreateRoom(server.port(), RoomNameJson("Attic", "key"), hidden));
+    struct Case {
+        const char* name;
+        const char* password;
+        uint32_t room;  // 0: refused
+        JoinError error;
+    };
+    const Case cases[] = {
+        {"Den", "", newer.net.room()->id, JoinError::None},
+        {"Attic", "key", attic.net.room()->id, JoinError::None},
+        {"Attic", "nope", 0, JoinError::WrongPassword},
+        {"den", "", 0, JoinError::RoomNotFound},
+        {R"({"name":"Den","password":""})", "", 0, JoinError::RoomNotFound},
+        {"Cellar", "", 0, JoinError::RoomNotFound},
+    };
+    TestPeer joiner("Joiner");
+    ASSERT_TRUE(joiner.Connect(server.port()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} / {}", c.name, c.password));
+        joiner.record.joinError = JoinError::None;
+        ASSERT_TRUE(joiner.net.JoinRoomByName(c.name, c.password));
+        ASSERT_TRUE(PumpUntil({&joiner}, [&] { return joiner.net.inRoom() || joiner.record.joinError != JoinError::None; }));
+        EXPECT_EQ(joiner.record.joinError, c.error);
+        EXPECT_EQ(joiner.net.inRoom() ? joiner.net.room()->id : 0u, c.room);
+        if (joiner.net.inRoom()) {
+            ASSERT_TRUE(joiner.net.LeaveRoom());
+            ASSERT_TRUE(PumpUntil({&joiner}, [&] { return !joiner.net.inRoom() && joiner.net.isConnectedAndReady(); }));
+        }
+    }
+}
+
 TEST(RoomRules, ThousandsOfJoinsAndLeavesLeaveTheRoomJoinable) {
     ServerProcess server(kNoRateLimit);
     ASSERT_NE(server.port(), 0) << server.Log();

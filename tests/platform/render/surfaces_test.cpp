@@ -1,5 +1,9 @@
 #include "platform/render/surfaces.h"
 
+#include "platform/render/mesh.h"
+#include "platform/render/primitive_part.h"
+#include "platform/template/template.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +68,44 @@ TEST(Surfaces, NamesReadBackAndUnknownNamesAreNone) {
     for (const char* bad : {"", "Concrete", "marble", "count"}) EXPECT_FALSE(SurfaceKindFromName(bad)) << bad;
     EXPECT_FALSE(GenerateSurface(SurfaceKind::none, 1).albedo);
     EXPECT_EQ(&SurfaceLibrary(SurfaceKind::wood), &SurfaceLibrary(SurfaceKind::wood)) << "made once";
+}
+
+// Content parts name their surface kind by name; parts of one colour on different kinds
+// (or none) keep materials of their own.
+TEST(Surfaces, PartsNameTheirSurfaceAndAnUnknownNameIsAnError) {
+    Registry registry;
+    RegisterRenderTypes(registry);
+    auto part = [](const std::string& extra) {
+        return nlohmann::ordered_json::parse(R"({"type": "PrimitivePart", "color": [0.4, 0.4, 0.4])" + extra + "}");
+    };
+    nlohmann::ordered_json floor = {{"name", "Floor"}, {"components", {part(R"(, "surface": "concrete", "triplanar": true)")}}};
+    floor["children"] = {{{"name", "Plank"}, {"components", {part(R"(, "surface": "wood")")}}},
+                         {{"name", "Plain"}, {"components", {part("")}}}};
+    auto made = Template::FromJson(floor, "floor", registry);
+    ASSERT_TRUE(made) << made.error();
+    Engine engine;
+    auto copy = (*made)->Instantiate(engine);
+    ASSERT_TRUE(copy) << copy.error();
+    auto material = [](const GameObject& o) { return o.GetComponent<MeshRenderer>()->materials.at(0); };
+    const auto concrete = material(**copy);
+    const auto wood = material((*copy)->transform().Find("Plank")->gameObject());
+    const auto plain = material((*copy)->transform().Find("Plain")->gameObject());
+    EXPECT_EQ(concrete->surface, SurfaceKind::concrete);
+    EXPECT_TRUE(concrete->triplanar);
+    EXPECT_EQ(wood->surface, SurfaceKind::wood);
+    EXPECT_FALSE(wood->triplanar);
+    EXPECT_EQ(plain->surface, SurfaceKind::none);
+    EXPECT_EQ(plain->color, concrete->color);
+
+    // The name is refused when the template is read or, at the latest, when it is built.
+    auto odd = Template::FromJson({{"name", "Odd"}, {"components", {part(R"(, "surface": "marble")")}}}, "odd", registry);
+    std::string error = odd ? "" : odd.error();
+    if (odd) {
+        auto built = (*odd)->Instantiate(engine);
+        ASSERT_FALSE(built);
+        error = built.error();
+    }
+    EXPECT_NE(error.find("surface"), std::string::npos) << error;
 }
 
 }  // namespace

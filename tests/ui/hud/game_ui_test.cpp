@@ -13,6 +13,7 @@
 #include "platform/ui/ui_system.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/hud_view.h"
+#include "ui/online/lobby_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -264,56 +265,126 @@ public:
     void SetHealth(float) override {}
 };
 
-TEST_F(Hud, LeavingARoomGoesOfflineDropsTheControllerAndStartsTheLevelAgainAlone) {
-    for (bool dead : {true, false}) {
-        SCOPED_TRACE(dead ? "dead" : "alive");
+/// A room with this peer's controller and character, and a level to start again.
+struct RoomHud : Hud {
+    RoomService* online = nullptr;
+    Character* character = nullptr;
+    bool restarted = false;
+    void EnterRoom(bool dead) {
         GameObject& idle = engine.CreateObject("GameManager");
         idle.SetActive(false);
         Core::gameManager = &idle.AddComponent<GameManager>(GameOptions{});
         Core::gameManager->Scenes = {"OpenWorld"};
         Core::gameManager->Scene = "Shelter2";
-        bool restarted = false;
-        engine.scenes().Register("LoadingScene", [&](Engine&) { restarted = true; });
-        auto& online = engine.CreateObject("Online").AddComponent<RoomService>();
-        Core::online = &online;
+        engine.scenes().Register("LoadingScene", [this](Engine&) { restarted = true; });
+        online = &engine.CreateObject("Online").AddComponent<RoomService>();
+        Core::online = online;
         Core::onlineGame = &engine.CreateObject("OnlineGameController").AddComponent<RoomController>();
-        auto& character = engine.CreateObject("Player").AddComponent<Character>();
-        character.dead = dead;
-        Core::player = &character;
-
-        hud->ShowSetting();
-        engine.Frame();
-        ui::Widget& root = ui::UiSystem::Of(engine).ui().root();
-        EXPECT_FALSE(root.Find("GameUI/setting/pages/main/tutorial")->Shown()) << "the tutorial is single-player";
-        auto* leave = dynamic_cast<ui::Button*>(root.Find("GameUI/setting/pages/main/leaveRoom"));
-        ASSERT_TRUE(leave && leave->Shown());
-        leave->onClick();
-        auto* prompt = dynamic_cast<ui::ModalPrompt*>(root.Find("GameUI/ExitOnlineMenu"));
-        ASSERT_TRUE(prompt && prompt->isOpen());
-        prompt->Answer(false);
-        EXPECT_TRUE(online.inRoom()) << "answering no stays in the room";
-        leave->onClick();
-        prompt->Answer(true);
-        EXPECT_FALSE(online.inRoom());
+        character = &engine.CreateObject("Player").AddComponent<Character>();
+        character->dead = dead;
+        Core::player = character;
+    }
+    ui::Widget& root() { return ui::UiSystem::Of(engine).ui().root(); }
+    ui::ModalPrompt* Question() { return dynamic_cast<ui::ModalPrompt*>(root().Find("GameUI/ExitOnlineMenu")); }
+    /// The level starts again offline once the question is answered yes.
+    void ExpectLeftAlive() {
+        EXPECT_FALSE(online->inRoom());
         EXPECT_EQ(Core::onlineGame.get(), nullptr) << "this peer's copy of the room's controller is gone";
         EXPECT_EQ(GameUI::statusHUD, S::hud);
         EXPECT_FALSE(GameUI::pause);
-        EXPECT_EQ(hud->deadMenu.shown, dead);
         for (int frame = 0; frame < 3 && !restarted; ++frame) engine.Frame();
-        EXPECT_EQ(restarted, !dead) << "alive, the level starts again offline; dead, the death menu decides";
-        if (!dead) return;  // the level change takes the HUD with it
+        EXPECT_TRUE(restarted);
+    }
+};
+
+TEST_F(RoomHud, LeavingARoomGoesOfflineDropsTheControllerAndStartsTheLevelAgainAlone) {
+    for (bool dead : {true, false}) {
+        SCOPED_TRACE(dead ? "dead" : "alive");
+        EnterRoom(dead);
+        hud->ShowSetting();
+        engine.Frame();
+        EXPECT_FALSE(root().Find("GameUI/setting/pages/main/tutorial")->Shown()) << "the tutorial is single-player";
+        auto* leave = dynamic_cast<ui::Button*>(root().Find("GameUI/setting/pages/main/leaveRoom"));
+        ASSERT_TRUE(leave && leave->Shown());
+        leave->onClick();
+        ui::ModalPrompt* prompt = Question();
+        ASSERT_TRUE(prompt && prompt->isOpen());
+        prompt->Answer(false);
+        EXPECT_TRUE(online->inRoom()) << "answering no stays in the room";
+        leave->onClick();
+        prompt->Answer(true);
+        if (!dead) {
+            ExpectLeftAlive();
+            return;  // the level change takes the HUD with it
+        }
+        EXPECT_FALSE(online->inRoom());
+        EXPECT_EQ(Core::onlineGame.get(), nullptr);
+        EXPECT_EQ(GameUI::statusHUD, S::hud);
+        EXPECT_TRUE(hud->deadMenu.shown) << "dead, the death menu decides";
+        for (int frame = 0; frame < 3; ++frame) engine.Frame();
+        EXPECT_FALSE(restarted);
 
         // Offline the button is gone and the tutorial is back.
         hud->deadMenu.shown = false;
         hud->CloseDead();
         hud->ShowSetting();
         engine.Frame();
-        EXPECT_FALSE(root.Find("GameUI/setting/pages/main/leaveRoom")->Shown());
-        EXPECT_TRUE(root.Find("GameUI/setting/pages/main/tutorial")->Shown());
+        EXPECT_FALSE(root().Find("GameUI/setting/pages/main/leaveRoom")->Shown());
+        EXPECT_TRUE(root().Find("GameUI/setting/pages/main/tutorial")->Shown());
         hud->CloseSetting();
         Core::online = nullptr;
         Core::player = nullptr;
         Core::gameManager = nullptr;
+    }
+}
+
+TEST_F(RoomHud, TheLobbysPlayerListLeavesThroughTheSettingsQuestion) {
+    EnterRoom(false);
+    OnlineLobby::Open(engine);
+    engine.Frame();
+    auto* leave = dynamic_cast<ui::Button*>(root().Find("OnlineLobby/OnlineSettingMenu/leave"));
+    ASSERT_NE(leave, nullptr);
+    leave->onClick();
+    engine.Frame();
+    EXPECT_EQ(OnlineLobby::Find(engine), nullptr) << "the lobby closes under the question";
+    ui::ModalPrompt* prompt = Question();
+    ASSERT_TRUE(prompt && prompt->isOpen());
+    EXPECT_EQ(GameUI::statusHUD, S::setting) << "the settings open under the question";
+    EXPECT_TRUE(GameUI::pause) << "closing the lobby does not resume play under the settings";
+    prompt->Answer(false);
+    EXPECT_TRUE(online->inRoom());
+    EXPECT_TRUE(Shown("setting"));
+    hud->ShowExitOnline();
+    prompt->Answer(true);
+    ExpectLeftAlive();
+}
+
+TEST_F(RoomHud, AnOrderToLeaveTakesTheSameWayWithoutAsking) {
+    EnterRoom(false);
+    GameHud& contract = *hud;
+    contract.LeaveRoom();
+    EXPECT_FALSE(Question()->isOpen());
+    EXPECT_FALSE(Shown("Oops"));
+    ExpectLeftAlive();
+}
+
+TEST_F(Hud, TheLobbySaysWhyTheConnectionEnded) {
+    struct Case {
+        net::DisconnectCause cause;
+        const char* key;
+    };
+    for (const Case& c : {Case{net::DisconnectCause::VersionMismatch, "Online.VersionMismatch"},
+                          Case{net::DisconnectCause::ConnectFailed, "Online.NoConnection"},
+                          Case{net::DisconnectCause::ConnectionLost, "Online.NoConnection"}}) {
+        OnlineLobby* lobby = OnlineLobby::Open(engine);
+        engine.Frame();
+        lobby->OnDisconnected(c.cause);
+        engine.Frame();
+        auto* notice = dynamic_cast<ui::Label*>(ui::UiSystem::Of(engine).ui().root().Find("OnlineLobby/OnlineMenu/notice"));
+        ASSERT_TRUE(notice && notice->Shown());
+        EXPECT_EQ(notice->key, c.key) << net::DisconnectCauseName(c.cause);
+        lobby->Close();
+        engine.Frame();
     }
 }
 

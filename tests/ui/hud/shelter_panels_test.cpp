@@ -1,6 +1,10 @@
 // The shelter floor's prompt and maps, without drawing.
+#include "core/core.h"
 #include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/draw_list.h"
+#include "platform/ui/ui_system.h"
 #include "shelter/shelter.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/shelter_panels.h"
@@ -141,6 +145,45 @@ TEST_F(ShelterMapTest, TheMapViewCutsWhatLiesOutsideItAndKeepsThePlayerInTheMidd
     EXPECT_EQ(rooms[1].min, Vec2(120, 60));
     EXPECT_EQ(rooms[1].max, Vec2(160, 100)) << "cut at the view's edge";
     EXPECT_EQ(markers.size(), 2u) << "the other player far away and the one without a position are not drawn";
+}
+
+TEST(HelpMarkers, SitOnTheirScreenPointWhileOnTheScreenAndHideWithThePlayTimeHud) {
+    Engine engine;
+    engine.AddSystem<Input>();
+    ASSERT_TRUE(Renderer::Create(engine, {.width = 1280, .height = 720, .headless = true}));
+    auto& hud = engine.CreateObject("GameUI").AddComponent<GameUI>();
+    ui::Widget& root = ui::UiSystem::Of(engine).ui().root();
+    const int id = hud.AddHelpMarker();
+    ASSERT_NE(id, 0);
+    const std::string path = "GameUI/HUD/HelpMarkers/HelpMarker" + std::to_string(id);
+    auto shown = [&] {
+        engine.Frame();
+        ui::Widget* marker = root.Find(path);
+        return marker && marker->Shown();
+    };
+    EXPECT_FALSE(shown()) << "not placed yet";
+    struct Case {
+        Vec2 point;
+        bool shown;
+    };
+    for (const Case& c : {Case{{100, 50}, true}, Case{{-30, 50}, false}, Case{{1300, 50}, false}, Case{{640, 719}, true},
+                          Case{{640, 800}, false}}) {
+        hud.PlaceHelpMarker(id, c.point);
+        EXPECT_EQ(shown(), c.shown) << c.point.x << "," << c.point.y;
+        if (c.shown) {
+            EXPECT_EQ(root.Find(path)->rect().center(), Vec2(c.point.x, 720 - c.point.y)) << "counted from the bottom";
+        }
+    }
+    hud.PlaceHelpMarker(id, {100, 50});
+    hud.ShowInventory();
+    EXPECT_FALSE(shown()) << "a screen hides the play-time HUD and its markers";
+    hud.CloseInventory();
+    EXPECT_TRUE(shown());
+    hud.RemoveHelpMarker(id);
+    hud.RemoveHelpMarker(id);
+    engine.Frame();
+    EXPECT_EQ(root.Find(path), nullptr);
+    Core::Clear();
 }
 
 }  // namespace

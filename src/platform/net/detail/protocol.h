@@ -3,13 +3,17 @@
 // Every ENet packet holds one message: [protocol version u8][type u8][fields].
 #include "platform/core/result.h"
 #include "platform/net/detail/wire.h"
+#include "platform/net/protocol_version.h"
 
 #include <span>
 #include <variant>
 
 namespace hd::net::proto {
 
-inline constexpr uint8_t kProtocolVersion = 2;
+/// The first byte of every message. A peer of another version is refused by name: the server
+/// reads a greeting's first byte before anything else and closes with VersionMismatch.
+inline constexpr uint8_t kProtocolVersion = HD_PROTOCOL_VERSION;
+static_assert(HD_PROTOCOL_VERSION > 0 && HD_PROTOCOL_VERSION < 256);
 
 /// ENet channels: ordered reliable messages, and the latest-wins state streams.
 inline constexpr uint8_t kReliableChannel = 0;
