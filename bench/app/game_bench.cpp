@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-9s %4s | %9s %9s %9s %6s %9s | %11s %10s\n", "floor", "seed", "load ms", "work ms", "worst ms",
                 "frames", "wall ms", "frame med", "frame max");
+    std::vector<Row> rows;
     int status = 0;
     for (const auto& [floor, seed] : runs) {
         const std::string command = fmt::format("'{}' --one {} {} 2>/dev/null", argv[0], floor, seed);
@@ -139,6 +140,27 @@ int main(int argc, char** argv) {
         }
         std::printf("%-9s %4llu | %9.2f %9.2f %9.2f %6zu %9.2f | %11.3f %10.3f\n", name, r.seed, r.loadMs, r.workMs,
                     r.worstLoadFrame, r.loadFrames, r.wallMs, r.frameMedian, r.frameWorst);
+        r.floor = name;
+        rows.push_back(r);
+    }
+    // Each floor against the goals: the seeds' median load work and frame, and their dearest load frame.
+    std::vector<std::string> floors;
+    for (const Row& r : rows)
+        if (std::find(floors.begin(), floors.end(), r.floor) == floors.end()) floors.push_back(r.floor);
+    for (const std::string& floor : floors) {
+        std::vector<double> work, frame;
+        double worst = 0;
+        for (const Row& r : rows)
+            if (r.floor == floor) {
+                work.push_back(r.workMs);
+                frame.push_back(r.frameMedian);
+                worst = std::max(worst, r.worstLoadFrame);
+            }
+        const double w = hd::bench::Median(work), f = hd::bench::Median(frame);
+        std::printf("%-9s load work %.1f ms (goal <= 20: %s), worst load frame %.1f ms (goal <= 11: %s), "
+                    "frame %.3f ms (goal <= 2: %s)\n",
+                    floor.c_str(), w, w <= 20 ? "met" : "not met", worst, worst <= 11 ? "met" : "not met", f,
+                    f <= 2 ? "met" : "not met");
     }
     std::printf("load ms: main-thread CPU time of the load frames; work ms: the part above the median load\n"
                 "frame (the loading screen's own cost); wall ms: until the player is spawned\n"

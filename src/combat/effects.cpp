@@ -10,6 +10,9 @@
 #include "platform/render/mesh.h"
 #include "platform/render/particles.h"
 
+#include <algorithm>
+#include <array>
+
 namespace hd {
 namespace {
 struct BurstLook {
@@ -50,6 +53,7 @@ void SpawnBurst(Engine& engine, Burst kind, Vec3 position) {
     ps.gravity = look.gravity;
     ps.startColor = look.start;
     ps.endColor = look.end;
+    ps.Stop();  // it started playing as it was added: a burst is thrown once
     ps.Emit(look.count);
     // Flashes and blasts light their surroundings for a moment.
     if (kind == Burst::muzzle || kind == Burst::flash) {
@@ -124,6 +128,64 @@ void Blast(Engine& engine, Vec3 point) {
     SpawnBurst(engine, Burst::smoke, point);
     if (auto ground = GroundBelow(engine, point + Vec3(0, 0.5f, 0), 4, nullptr))
         DecalPool::In(engine).Add(DecalKind::scorch, ground->point, ground->normal);
+}
+
+StepPuffLook StepPuffOf(SurfaceKind surface) {
+    switch (surface) {
+    case SurfaceKind::soil: return {8, 0.32f, {0.45f, 0.36f, 0.26f, 0.75f}};
+    case SurfaceKind::grass: return {3, 0.18f, {0.42f, 0.45f, 0.3f, 0.65f}};
+    case SurfaceKind::wood: return {3, 0.18f, {0.55f, 0.47f, 0.36f, 0.6f}};
+    case SurfaceKind::asphalt: return {4, 0.22f, {0.45f, 0.44f, 0.42f, 0.6f}};
+    case SurfaceKind::none:
+    case SurfaceKind::concrete:
+    case SurfaceKind::tiles: return {5, 0.26f, {0.62f, 0.6f, 0.56f, 0.65f}};
+    default: return {};
+    }
+}
+
+namespace {
+/// The scene's step-puff emitters, one per surface kind, each made on its first puff; they
+/// go with the level.
+class StepPuffPool : public Component {
+public:
+    std::array<ParticleSystem*, size_t(SurfaceKind::count) + 1> emitters{};
+
+    static StepPuffPool& In(Engine& engine) {
+        StepPuffPool* found = nullptr;
+        engine.ForEachEnabled<StepPuffPool>([&](StepPuffPool& p) { found = found ? found : &p; });
+        return found ? *found : engine.CreateObject("StepPuffs").AddComponent<StepPuffPool>();
+    }
+    ParticleSystem& For(SurfaceKind surface, const StepPuffLook& look) {
+        ParticleSystem*& ps = emitters[std::min(size_t(surface), emitters.size() - 1)];
+        if (ps) return *ps;
+        GameObject& o = engine().CreateObject("StepPuff");
+        o.transform().SetParent(&transform(), false);
+        o.transform().SetRotation(math::EulerDegrees({-90, 0, 0}));  // forward points up
+        ps = &o.AddComponent<ParticleSystem>();
+        ps->playOnAwake = false;
+        ps->loop = false;
+        ps->maxParticles = 192;
+        ps->startSpeed = 0.6f;
+        ps->startLifetime = 0.55f;
+        ps->startSize = look.size * 0.5f;
+        ps->endSize = look.size;  // the cloud spreads as it fades
+        ps->coneAngle = 75;
+        ps->gravity = 0.05f;
+        ps->startColor = look.color;
+        ps->endColor = {look.color.r, look.color.g, look.color.b, 0};
+        ps->Stop();  // it started playing as it was added; it only throws what steps ask for
+        return *ps;
+    }
+};
+}  // namespace
+
+void StepPuff(Engine& engine, Vec3 feet, const GameObject& walker) {
+    const auto ground = GroundBelow(engine, feet + Vec3(0, 0.3f, 0), 1.2f, &walker);
+    if (!ground) return;  // in the air, or nothing solid under it
+    const SurfaceKind surface = SurfaceOf(ground->collider->gameObject());
+    const StepPuffLook look = StepPuffOf(surface);
+    if (look.count == 0) return;
+    StepPuffPool::In(engine).For(surface, look).Emit(look.count, ground->point + ground->normal * 0.05f);
 }
 
 const CombatSounds& CombatSounds::Get() {

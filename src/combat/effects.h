@@ -32,6 +32,19 @@ void SplashBlood(Engine& engine, Vec3 point, const GameObject& victim);
 /// A blast at `point`: its flash, fireball and smoke, and a scorch on the ground below.
 void Blast(Engine& engine, Vec3 point);
 
+/// The dust one step raises from a surface (count 0: none).
+struct StepPuffLook {
+    int count = 0;
+    float size = 0;
+    Color color;
+};
+/// Pale grit off concrete, tiles and asphalt, a brown cloud off soil, a few bits off grass and
+/// wood; nothing off metal, cloth or skin.
+StepPuffLook StepPuffOf(SurfaceKind surface);
+/// A small puff of dust by the surface under `feet` (a walker's place), `walker`'s own body
+/// skipped. One particle system per look serves the whole scene.
+void StepPuff(Engine& engine, Vec3 feet, const GameObject& walker);
+
 /// Synthesized weapon sounds, made once.
 struct CombatSounds {
     AudioMix shot, shotgun, swing, hit, explosion, reload, step, hurt;

@@ -13,17 +13,24 @@
 
 namespace hd {
 
+/// How long the provider waits on the services.
+struct ServicesTimeouts {
+    std::chrono::milliseconds signIn = std::chrono::seconds(5);  ///< then sign-in gives up (refused)
+    std::chrono::milliseconds request = std::chrono::seconds(20);  ///< any other request
+    /// Once the link to the services broke, requests fail at once for this long instead of
+    /// each signing in again and waiting out its time: a quit waits for every queued one.
+    std::chrono::milliseconds retryPause = std::chrono::seconds(30);
+};
+
 class CloudServices final : public GameServicesProvider {
 public:
-    /// Sign-in gives up (refused) after this long.
-    static constexpr std::chrono::seconds signInTimeout{5};
-    /// Any other request.
-    static constexpr std::chrono::seconds requestTimeout{20};
+    static constexpr std::chrono::milliseconds signInTimeout = ServicesTimeouts{}.signIn;
+    static constexpr std::chrono::milliseconds requestTimeout = ServicesTimeouts{}.request;
 
     /// `address` "HOST:PORT"; the device key lives in `keyFile`; a non-empty `linkCode` links
     /// this device to the account that made the code; `nickname` names the player on boards.
     CloudServices(std::string address, std::filesystem::path keyFile, std::string linkCode,
-                  std::function<std::string()> nickname);
+                  std::function<std::string()> nickname, ServicesTimeouts timeouts = {});
     ~CloudServices() override;
 
     void Authenticate(std::function<void(bool)> done) override;
@@ -58,8 +65,11 @@ private:
     std::filesystem::path keyFile_;
     std::string linkCode_;
     std::function<std::string()> nickname_;
+    ServicesTimeouts timeouts_;
     bool authenticated_ = false;
-    std::optional<cloud::ServicesClient> client_;  // touched by the worker thread only
+    // Touched by the worker thread only.
+    std::optional<cloud::ServicesClient> client_;
+    std::chrono::steady_clock::time_point retryAfter_{};  ///< no new sign-in before this
 
     std::mutex mutex_;
     std::condition_variable wake_;

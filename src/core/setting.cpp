@@ -12,7 +12,7 @@
 namespace hd {
 
 namespace {
-int qualityLevel = 2;  // the renderer's middle level until it says otherwise
+int qualityLevel = 2;  // High, the renderer's own default, until a setting says otherwise
 float uiScale = 1;
 std::function<void(int, float)> displayListener;
 

@@ -109,10 +109,11 @@ void SoundManager::SetAudio(AudioSource& source, const AudioMix* mix, bool newso
 
 namespace hd {
 
-void SoundManager::PlayAt(const AudioMix& mix, Vec3 position, SoundPriority priority) {
+void SoundManager::PlayAt(const AudioMix& mix, Vec3 position, SoundPriority priority, float volumeScale) {
     AudioSystem* audio = engine().FindSystem<AudioSystem>();
-    if (!audio || _sound <= 0) return;
-    if (ClipRef clip = mix.GetClip(engine().random())) audio->StartAt(std::move(clip), _sound, position, priority);
+    const float volume = _sound * volumeScale;
+    if (!audio || !(volume > 0)) return;
+    if (ClipRef clip = mix.GetClip(engine().random())) audio->StartAt(std::move(clip), volume, position, priority);
 }
 
 void SoundManager::SetAmbient(AmbientKind kind) {

@@ -38,8 +38,9 @@ public:
     void AudioBreak() { PlayOneShot(breakItem); }
     void AudioTap() { PlayOneShot(tap); }
 
-    /// A random clip of `mix` once, heard from `position` (panned, fading with distance).
-    void PlayAt(const AudioMix& mix, Vec3 position, SoundPriority priority = SoundPriority::effect);
+    /// A random clip of `mix` once, heard from `position` (panned, fading with distance), at the
+    /// sound volume times `volumeScale`.
+    void PlayAt(const AudioMix& mix, Vec3 position, SoundPriority priority = SoundPriority::effect, float volumeScale = 1);
     /// Switches the ambient bed (the same kind again leaves it playing).
     void SetAmbient(AmbientKind kind);
     AmbientKind ambient() const { return ambient_; }

@@ -1,8 +1,10 @@
 #include "enemies/enemy.h"
 
+#include "combat/effects.h"
 #include "combat/health_bars.h"
 #include "combat/hit_box.h"
 #include "combat/loot_bag.h"
+#include "combat/surface_sounds.h"
 #include "core/core.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
@@ -222,6 +224,14 @@ int Enemy::typeNetwork() {
     return type;
 }
 
+void Enemy::Step() {
+    if (die) return;
+    const Vec3 feet = transform().position();
+    StepPuff(engine(), feet, gameObject());
+    if (SoundManager* sound = Core::sound.get())
+        sound->PlayAt(StepSoundAt(engine(), feet, gameObject(), sound->ground()), feet, SoundPriority::footstep, kStepVolume);
+}
+
 float Enemy::Distance() const {
     return _target ? glm::distance(transform().position(), _target->transform().position()) : 0;
 }
@@ -239,6 +249,7 @@ void Enemy::Awake() {
             log::Error("{}: {}", gameObject().name(), c.error());
         }
     }
+    if (anim) anim->bodyScale = bodyScale;
     ragdoll = gameObject().GetComponent<RagdollHelper>();
     outline_ = gameObject().GetComponent<Outline>();
     if (!outline_) outline_ = &gameObject().AddComponent<Outline>();

@@ -87,6 +87,8 @@ public:
     /// Layer a body moves to at death; rays ignore it.
     static constexpr int kDeadLayer = 2;
     static constexpr int kHitBoxLayer = 9;
+    /// Enemies' steps against the player's: a crowd of them must not drown the fight.
+    static constexpr float kStepVolume = 0.5f;
 
     std::vector<std::function<void(GameObject&)>> Remove;
     Ref<GameObject> _target;
@@ -124,6 +126,9 @@ public:
     std::string nameShow;
     /// Resource path of its animation controller ("Animators/Zombie").
     std::string controller;
+    /// Its size against the build the controller's clips were made for, per axis (a boss
+    /// twice as wide and 1.8 times as tall: 2, 1.8, 1.8); the clips' positions follow it.
+    Vec3 bodyScale{1};
 
     Enemy();
     static void Register(Registry& registry);
@@ -147,7 +152,9 @@ public:
     virtual void EndAnimationAttack() { defoltWeapon.EndAnimationAttack(); }
     virtual void ReloadGun() {}
     virtual void Reload() {}
-    void Step() {}
+    /// A footstep of the walk and run clips: a puff of dust off the ground and the ground's step,
+    /// softer than the player's.
+    void Step();
 
     void FindTarget(float minDist);
     void FolowingTarget(bool follow);

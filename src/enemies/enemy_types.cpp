@@ -45,6 +45,7 @@ void Enemy::Register(Registry& r) {
         .Field("lootTable", &Enemy::lootTable)
         .Field("nameShow", &Enemy::nameShow)
         .Field("controller", &Enemy::controller)
+        .Field("bodyScale", &Enemy::bodyScale)
         .Method("_SetSpawnPoint", &Enemy::_SetSpawnPoint)
         .Method("_DamageMessage", &Enemy::_DamageMessage)
         .Method("_SetTarget", &Enemy::_SetTarget)

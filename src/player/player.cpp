@@ -268,6 +268,7 @@ void Player::StopRolling() {
 
 void Player::Step() {
     if (typeNetwork != 0 || move == Vec2(0)) return;
+    StepPuff(engine(), transform().position(), gameObject());
     const Surface level = Core::sound ? Core::sound->ground() : Surface::concrete;
     PlayCombatSound(StepSoundAt(engine(), transform().position(), gameObject(), level), transform().position(),
                     SoundPriority::footstep);

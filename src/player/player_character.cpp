@@ -15,6 +15,7 @@
 #include "platform/render/primitive_part.h"
 #include "platform/render/primitives.h"
 #include "platform/resources/resources.h"
+#include "platform/template/template.h"
 #include "player/camera_controll.h"
 #include "player/camera_inventory.h"
 #include "player/ik_aim.h"
@@ -22,8 +23,26 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 namespace hd {
 namespace {
+
+constexpr const char* kHumanoid = "Animators/Humanoid";
+
+/// The humanoid controller, parsed once per run and shared by every character made after.
+Result<std::shared_ptr<const AnimatorController>> HumanoidController() {
+    static std::mutex mutex;
+    static std::shared_ptr<const AnimatorController> parsed;
+    std::lock_guard lock(mutex);
+    if (parsed) return parsed;
+    auto json = resources::LoadJson(kHumanoid);
+    if (!json) return Error{json.error()};
+    auto controller = AnimatorController::FromJson(*json, kHumanoid);
+    if (!controller) return Error{controller.error()};
+    parsed = *controller;
+    return parsed;
+}
 
 struct Part {
     const char* name;
@@ -180,10 +199,14 @@ void TintJackets(Player& player, Color color) {
     }
 }
 
+void PreloadPlayerCharacter() {
+    (void)HumanoidController();
+    // The same cache entries as InstantiateCombat's; parsing needs no registered types.
+    for (const ClothesSlot& slot : kClothesSlots) (void)Template::Load(slot.model);
+}
+
 Result<Player*> CreatePlayerCharacter(Engine& engine, Vec3 position) {
-    auto controllerJson = resources::LoadJson("Animators/Humanoid");
-    if (!controllerJson) return Error{controllerJson.error()};
-    auto controller = AnimatorController::FromJson(*controllerJson, "Animators/Humanoid");
+    auto controller = HumanoidController();
     if (!controller) return Error{controller.error()};
 
     GameObject& root = engine.CreateObject("Player");

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace hd {
+class AdvancedMergeMesh;
+}
+
 namespace hd::shelter {
 
 class ProceduralRoom;
@@ -117,6 +121,7 @@ private:
     std::vector<EnviermentRoom> roomWeights_;  // this floor's copy; `once` entries drop to 0
     std::optional<std::string> failure_;
     Ref<GameObject> grounds_;  // placed, waiting for its merge
+    Ref<AdvancedMergeMesh> lastMerge_;  // the group merge last placed into
     bool ready_ = false;
     Result<void> layoutResult_ = Ok();
     std::shared_ptr<NavMeshBuildOperation> navigation_;  // the floor's build under way

@@ -307,13 +307,15 @@ bool ProceduralRoom::KeepsRoomWalkable(const std::vector<Point>& tiles) const {
     if ((keepFree_ && Holds(tiles, *keepFree_)) || (keepReach_ && Holds(tiles, *keepReach_))) return false;
     const Point origin = leaf->position();
     const int w = leaf->width(), h = leaf->height();
-    std::vector<char> open(size_t(w * h), 0), seen(size_t(w * h), 0);
+    std::vector<char> open(size_t(w * h), 1), seen(size_t(w * h), 0);
     const auto at = [&](Point p) { return size_t((p.x - origin.x) * h + (p.y - origin.y)); };
-    for (int i = 0; i < w; ++i)
-        for (int j = 0; j < h; ++j) {
-            const Point p(origin.x + i, origin.y + j);
-            open[at(p)] = !Holds(blocked_, p) && !Holds(tiles, p) && !(keepReach_ && p == *keepReach_);
-        }
+    // Every tile of the room is open but the blocked ones, the new ones and the one to reach.
+    const auto close = [&](Point p) {
+        if (leaf->Contains(p.x, p.y)) open[at(p)] = 0;
+    };
+    for (const Point& p : blocked_) close(p);
+    for (const Point& p : tiles) close(p);
+    if (keepReach_) close(*keepReach_);
     const std::vector<Point> mouths = Mouths();
     std::optional<Point> from;
     if (!mouths.empty())

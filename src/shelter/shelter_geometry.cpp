@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+
 namespace hd::shelter {
 namespace {
 
@@ -68,8 +70,13 @@ ProceduralDoor* ProceduralGenerate::PlaceGroupPiece(const Piece& piece, Vec3 pos
         GameObject& o = InstantiatePiece(piece, position, rotation, group);
         return o.GetComponentInChildren<ProceduralDoor>();
     }
-    auto* merge = group.GetComponent<AdvancedMergeMesh>();
-    if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
+    // A floor's ground places thousands of pieces into one group: its merge is looked up once.
+    AdvancedMergeMesh* merge = lastMerge_.get();
+    if (!merge || &merge->gameObject() != &group) {
+        merge = group.GetComponent<AdvancedMergeMesh>();
+        if (!merge) merge = &group.AddComponent<AdvancedMergeMesh>();
+        lastMerge_ = merge;
+    }
     merge->AddPiece(*piece.mesh, piece.materials,
                     glm::translate(Mat4(1), position) * glm::mat4_cast(rotation));
     if (!piece.doorMesh) return nullptr;
@@ -197,9 +204,15 @@ void ProceduralGenerate::CreateWalls(Leaf& leaf) {
     }
     if (auto* wallMerge = walls.GetComponent<AdvancedMergeMesh>())
         if (Transform* plane = walls.transform().parent() ? walls.transform().parent()->Find("Plane") : nullptr)
-            if (auto* floor = plane->gameObject().GetComponent<AdvancedMergeMesh>())
-                for (const auto& [mesh, world] : wallMerge->PendingWorldParts())
-                    floor->extraOccluders.push_back(TransformBounds(mesh->ComputeBounds(), world));
+            if (auto* floor = plane->gameObject().GetComponent<AdvancedMergeMesh>()) {
+                // Hundreds of wall pieces share a few meshes: each mesh's box is worked out once.
+                std::map<const Mesh*, Bounds> boxes;
+                for (const auto& [mesh, world] : wallMerge->PendingWorldParts()) {
+                    auto [box, fresh] = boxes.try_emplace(mesh);
+                    if (fresh) box->second = mesh->ComputeBounds();
+                    floor->extraOccluders.push_back(TransformBounds(box->second, world));
+                }
+            }
     CreateSubMesh(walls, true);
 }
 

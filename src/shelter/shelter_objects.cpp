@@ -1,5 +1,6 @@
 #include "shelter/shelter_objects.h"
 
+#include "platform/render/dust_motes.h"
 #include "platform/render/lighting.h"
 #include "platform/template/template.h"
 #include "shelter/procedural_door.h"
@@ -54,6 +55,13 @@ GameObject& CreatePieceObject(Engine& engine, const Piece& piece, Vec3 position,
             lamp.intensity = 2.2f;
             lamp.pulseHz = 0.6f;
         }
+        // Dust hangs in the lamp's light, in the air between the bulb and the floor.
+        auto& dust = bulb.AddComponent<DustMotes>();
+        const float height = std::max(top - 0.45f, 0.5f);
+        dust.below = height * 0.5f;
+        dust.radius = std::min(2.f, height * 0.5f + 0.3f);
+        dust.seed = uint32_t(int(position.x * 7 + position.z * 13));
+        if (piece.emergency) dust.count = 12;
     }
     return o;
 }

@@ -16,7 +16,8 @@ namespace hd::app {
 class LoadedFloor {
 public:
     explicit LoadedFloor(const std::string& name, uint32_t seed)
-        : profile_(std::filesystem::path(::testing::TempDir()) / name), prefs_(Fresh(profile_) / "prefs.json") {
+        : profile_(std::filesystem::path(::testing::TempDir()) / name),
+          prefs_(Fresh(profile_) / "prefs.json") {
         log::SetStderr(false);
         SetPrefs(&prefs_);
         engine = std::make_unique<Engine>(EngineOptions{.headless = true, .seed = seed});

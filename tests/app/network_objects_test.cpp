@@ -25,21 +25,22 @@ TEST(NetworkObjects, EachSharedObjectOfTheGameTakesTheCallsSentToIt) {
     };
     const Case cases[] = {
         {"Player",
-         {"_AnimSetFloat", "_AnimSetBool", "_AnimSetInt", "_AnimSetTrigget", "_SetLayersWeight", "_ChangeWeapon",
-          "_ChangeClothes", "_WaitPlayers", "_WakeUp"}},
+         {"_AnimSetFloat", "_AnimSetBool", "_AnimSetInt", "_AnimSetTrigget", "_SetLayersWeight",
+          "_ChangeWeapon", "_ChangeClothes", "_WaitPlayers", "_WakeUp"}},
         {"OnlineGameController",
-         {"AddDictionaryWaitScene", "_RemoveWaitingPlayer", "MoveToScene", "_DisconnectPlayer", "_SetActiveMonument"}},
+         {"AddDictionaryWaitScene", "_RemoveWaitingPlayer", "MoveToScene", "_DisconnectPlayer",
+          "_SetActiveMonument"}},
         {enemy,
-         {"_AnimSetFloat", "_AnimSetBool", "_AnimSetInt", "_AnimSetTrigget", "_AnimSetSpeed", "_SetSpawnPoint",
-          "_DamageMessage", "_showDamage", "_dead", "_switchOnLoot"}},
+         {"_AnimSetFloat", "_AnimSetBool", "_AnimSetInt", "_AnimSetTrigget", "_AnimSetSpeed",
+          "_SetSpawnPoint", "_DamageMessage", "_showDamage", "_dead", "_switchOnLoot"}},
         {"Loot/Fridge", {"_SetBusy", "_AddItem", "_RemoveItem"}},
         {"Items/PickUp", {"_DropItem", "_DestroyMaster"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resource);
-        GameObject* made = network->Instantiate(c.resource, Vec3(2, 0, 2), Quat(1, 0, 0, 0),
-                                                c.resource == "Player" ? net::ObjectScope::Player
-                                                                       : net::ObjectScope::Room);
+        GameObject* made =
+            network->Instantiate(c.resource, Vec3(2, 0, 2), Quat(1, 0, 0, 0),
+                                 c.resource == "Player" ? net::ObjectScope::Player : net::ObjectScope::Room);
         ASSERT_NE(made, nullptr);
         const auto* view = made->GetComponent<net::NetworkView>();
         ASSERT_NE(view, nullptr);

@@ -12,13 +12,7 @@ namespace {
 
 constexpr const char* kHeader = "Key,English,Russian,Deutsch,Italiano,Francais,Espanol,Portugues\n";
 
-class TranslationCheck : public ::testing::Test {
-protected:
-    void SetUp() override { LocalizationManager::Clear(); }
-    void TearDown() override { LocalizationManager::Clear(); }
-};
-
-TEST_F(TranslationCheck, FindsEachKindOfUntranslatedRow) {
+TEST(TranslationCheck, FindsEachKindOfUntranslatedRow) {
     struct Case {
         const char* what;
         const char* row;
@@ -55,13 +49,16 @@ TEST_F(TranslationCheck, FindsEachKindOfUntranslatedRow) {
         ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "none" : problems.back());
         EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
     }
+    LocalizationManager::Clear();
 }
 
-TEST_F(TranslationCheck, TheGameTableIsTranslatedThroughout) {
+TEST(TranslationCheck, TheGameTableIsTranslatedThroughout) {
+    LocalizationManager::Clear();
     LocalizationManager::Read();
     ASSERT_FALSE(LocalizationManager::Dictionary().empty());
     EXPECT_TRUE(LocalizationManager::Problems().empty()) << LocalizationManager::Problems().front();
     for (const std::string& problem : TranslationProblems()) ADD_FAILURE() << problem;
+    LocalizationManager::Clear();
 }
 
 }  // namespace

@@ -39,14 +39,17 @@ protected:
         server.reset();
         fs::remove_all(folder);
     }
-    ProgramRun Game(const std::string& device, const std::string& args, bool online = true) {
+    /// `environment` is prefixed to the command ("TZ=Etc/GMT-3").
+    ProgramRun Game(const std::string& device, const std::string& args, bool online = true,
+                    const std::string& environment = "") {
         return RunProgram(HD_GAME_PROGRAM, "--headless --clock-url off --profile " + (folder / device).string() +
                                                " --services-server " + (online ? address : "off") + " " + args,
-                          "", 120);
+                          environment, 120);
     }
     /// Runs the game and fails the test on a non-zero exit.
-    void Play(const std::string& device, const std::string& args, bool online = true) {
-        ProgramRun run = Game(device, args, online);
+    void Play(const std::string& device, const std::string& args, bool online = true,
+              const std::string& environment = "") {
+        ProgramRun run = Game(device, args, online, environment);
         ASSERT_EQ(run.exitCode, 0) << device << " " << args << "\n" << run.output.substr(0, 3000);
     }
     /// The link code printed by a `--link-device` run of `device`.
@@ -128,6 +131,24 @@ TEST_F(CloudSaveProgram, ACloudCopyThatLostToANewerOneIsListedAndCanBeMadeCurren
     Play("b", "--frames 1");
     EXPECT_NE(Log("b").find("Load cloud file."), std::string::npos) << Log("b");
     EXPECT_GE(int(Prefs("b")["CloudRevision"]), current) << Log("b");
+}
+
+// Saves are dated in UTC: a device whose local time runs six hours ahead of the other's does
+// not win with a save it made earlier.
+TEST_F(CloudSaveProgram, DevicesInDifferentTimeZonesLetTheLaterSaveWin) {
+    const std::string east = "TZ=Etc/GMT-3", west = "TZ=Etc/GMT+3";
+    Play("a", "--frames 60", true, east);
+    const std::string code = LinkCode("a");
+    ASSERT_FALSE(code.empty());
+    Play("b", "--frames 60 --link-code " + code, true, west);
+    Play("a", "--frames 60", true, east);  // both synced on the same copy now
+    // The east device saves offline first; the west one saves a second later and syncs.
+    Play("a", "--frames 60", /*online=*/false, east);
+    const std::string madeOnA = Prefs("a")["GameState"];
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Play("b", "--frames 60", true, west);
+    Play("a", "--frames 1", true, east);
+    EXPECT_EQ(ReadFile(folder / "a" / "GameState.replaced"), madeOnA) << "the east device's earlier save lost and is kept";
 }
 
 // A TCP port that takes connections (the kernel completes them) and never says a word.

@@ -36,10 +36,15 @@ public:
     void ShowLeaderboardUI() override {}
     bool HasCloudSaves() const override { return true; }
     void LoadCloud(std::function<void(Result<cloud::RemoteCopy>)> done) override { load_ = std::move(done); }
-    void CommitCloud(std::string text, int64_t, bool, std::function<void(Result<cloud::CommitAnswer>)> done) override {
+    void CommitCloud(std::string text, int64_t, bool,
+                     std::function<void(Result<cloud::CommitAnswer>)> done) override {
         record_.commits.push_back({text, Device()});
-        if (record_.failCommits) answers_.push_back([done] { done(Error{"the services went away"}); });
-        else answers_.push_back([done, revision = ++record_.cloudCopy.revision] { done(cloud::CommitAnswer{true, revision, {}}); });
+        if (record_.failCommits)
+            answers_.push_back([done] { done(Error{"the services went away"}); });
+        else
+            answers_.push_back([done, revision = ++record_.cloudCopy.revision] {
+                done(cloud::CommitAnswer{true, revision, {}});
+            });
     }
     void Poll() override {
         if (++polls_ < 3) return;  // the start-up copy takes a few frames to come
@@ -75,7 +80,8 @@ TEST_F(GameFlowTest, WithCloudSavesTheDeviceCopyWaitsForTheCloudCopyThenAlwaysGo
     StartRun(options);
     RunFrames(10);
     ASSERT_TRUE(record.deviceWhenLoadAnswered.has_value()) << "the cloud copy was never asked for";
-    EXPECT_TRUE(*record.deviceWhenLoadAnswered == before) << "the device copy was written before the cloud copy came";
+    EXPECT_TRUE(*record.deviceWhenLoadAnswered == before)
+        << "the device copy was written before the cloud copy came";
     ASSERT_FALSE(record.commits.empty()) << "an empty cloud gets the device copy";
 
     Core::pis->PlusScore(500);
@@ -111,7 +117,8 @@ TEST_F(GameFlowTest, AnUnreadableDeviceCopyLosesToTheCloudCopyAndIsKeptInTheProf
     RunFrames(10);
     EXPECT_TRUE(capture.Contains("Load cloud file.")) << capture.Text();
     EXPECT_EQ(ReadFile(profile / "GameState.unreadable"), "not a saved game");
-    EXPECT_FALSE(std::filesystem::exists(profile / "GameState.replaced")) << "only a readable copy is kept as replaced";
+    EXPECT_FALSE(std::filesystem::exists(profile / "GameState.replaced"))
+        << "only a readable copy is kept as replaced";
     EXPECT_GE(Prefs().GetInt("CloudRevision", 0), 7);
     EndRun();  // while `record` still lives: the quit's save commits too
 }

@@ -1,6 +1,7 @@
 // The base behaviour every enemy shares: perception, leash, health, damage and death.
 #include "enemy_fixture.h"
 #include "enemies/spawn_enemy.h"
+#include "core/sound_manager.h"
 #include "items/container.h"
 #include "platform/core/log.h"
 #include "shelter/procedural_room.h"
@@ -138,6 +139,53 @@ TEST_F(EnemyBase, OnlinePerceptionIsStrictAndKeepsToTheRoom) {
         engine.Destroy(enemy.gameObject());
         Frames(1);
     }
+}
+
+TEST_F(EnemyBase, EachKindSpeaksInItsOwnVoiceFromWhereItStandsAndStepsSoftly) {
+    AudioSystem& audio = InstallAudio(engine);
+    Core::sound = &SoundManager::Create(engine);
+    Core::sound->SetSoundVolume(0.8f);
+    const SoundBank& bank = SoundBank::Get();
+    // The voices playing one of `mix`'s clips.
+    auto playing = [&](const AudioMix& mix) {
+        std::vector<AudioSystem::Voice> found;
+        for (const auto& voice : audio.voices())
+            if (std::find(mix.shotAudio.begin(), mix.shotAudio.end(), voice.clip) != mix.shotAudio.end()) found.push_back(voice);
+        return found;
+    };
+    const std::pair<const char*, const AudioMix*> kinds[] = {
+        {"Zombie", &bank.zombieGroan}, {"MutantJumper", &bank.mutantScream}, {"RaiderShotgun", &bank.raiderShout}};
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const auto& [name, voice] = kinds[i];
+        SCOPED_TRACE(name);
+        Enemy& enemy = Spawn(name, {float(i) * 20 - 20, 0, 0});
+        const size_t before = playing(*voice).size();
+        enemy.DamageMessage(1, nullptr, false);
+        const auto hurt = playing(*voice);
+        ASSERT_EQ(hurt.size(), before + 1) << "a hurt enemy cries out";
+        EXPECT_TRUE(hurt.back().positioned);
+        EXPECT_EQ(hurt.back().position, enemy.transform().position());
+        EXPECT_EQ(hurt.back().priority, SoundPriority::voice);
+    }
+
+    // A zombie calls when it notices the player; its steps are the floor's, softer than the
+    // player's, and stop with its death.
+    Enemy& zombie = Spawn("Zombie", {0, 0, 30});
+    const size_t calls = playing(bank.zombieGroan).size();
+    PutPlayer({5, 0, 30});  // noticed in this frame or the next
+    zombie.Update();
+    ASSERT_TRUE(zombie.target());
+    EXPECT_EQ(playing(bank.zombieGroan).size(), calls + 1);
+    const AudioMix& steps = bank.step(Core::sound->ground());
+    zombie.Step();
+    const auto stepped = playing(steps);
+    ASSERT_EQ(stepped.size(), 1u);
+    EXPECT_EQ(stepped[0].priority, SoundPriority::footstep);
+    EXPECT_FLOAT_EQ(stepped[0].volume, 0.8f * Enemy::kStepVolume);
+    zombie.DamageMessage(1000, nullptr, false);
+    EXPECT_EQ(playing(bank.zombieGroan).size(), calls + 3) << "the blow's cry, then its death's";
+    zombie.Step();
+    EXPECT_EQ(playing(steps).size(), 1u) << "the dead do not walk";
 }
 
 TEST_F(EnemyBase, DeathRunsOnceAndTellsItsRoomOnce) {

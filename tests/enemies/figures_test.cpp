@@ -51,6 +51,39 @@ TEST_F(Figures, ADeadFigureLiesOnTheGroundLegsAndAll) {
     }
 }
 
+// Every kind shares the clips of a common build; bigger, wider and smaller bodies must keep
+// their own proportions in them: standing, the body sits on its legs at its own height (the
+// clips once pulled a boss's body down into its legs); lying dead, its hips keep their width.
+TEST_F(Figures, EveryKindKeepsItsProportionsInItsPoses) {
+    const char* kinds[] = {"Zombie",       "ZombieFat",  "ZombieRunner", "ZombieScreamer", "ZombieSpitter",
+                           "Mutant",       "MutantJumper", "Raider",     "RaiderShotgun",  "RaiderSniper",
+                           "BossZombie",   "BossMutant", "BossRaider"};
+    float x = 0;
+    for (const char* kind : kinds) {
+        auto made = Instantiate(engine, std::string("Enemy/") + kind, Placement{nullptr, Vec3(x, 0, 0), Quat(1, 0, 0, 0)});
+        ASSERT_TRUE(made) << made.error();
+        x += 8;
+        GameObject& figure = **made;
+        Transform* body = figure.transform().Find("Body");
+        Transform* leg = figure.transform().Find("LegL");
+        ASSERT_TRUE(body && leg) << kind;
+        const Vec3 restBody = body->localPosition(), restLeg = leg->localPosition();
+        const float restTop = TopOf(figure);
+        Seconds(0.5f);
+        EXPECT_NEAR(body->localPosition().y, restBody.y, restBody.y * 0.05f) << kind << ": the body's height";
+        EXPECT_NEAR(TopOf(figure), restTop, restTop * 0.06f) << kind << ": the figure's height";
+        auto* enemy = figure.GetComponent<Enemy>();
+        ASSERT_NE(enemy, nullptr) << kind;
+        enemy->DamageMessage(1e6f, nullptr, false);
+        Seconds(1.5f);
+        const float hips = std::abs(leg->localPosition().x);
+        EXPECT_GE(hips, std::abs(restLeg.x) * 0.9f) << kind << ": lying, the legs keep the hips' width";
+        EXPECT_LE(hips, std::abs(restLeg.x) * 1.3f) << kind;
+        engine.Destroy(figure);
+        Frames(1);
+    }
+}
+
 TEST_F(Figures, AHitFlashesEveryPartAndFadesBackToItsOwnGlow) {
     for (const char* kind : {"Zombie", "BossZombie"}) {
         Enemy& enemy = Spawn(kind, {0, 0, 0});

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hd::test {
@@ -32,6 +34,18 @@ protected:
     static std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
+    }
+    static int Count(const std::string& log, const std::string& needle) {
+        int n = 0;
+        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
+        return n;
+    }
+    /// Waits up to `seconds` until `needle` appears in `process`'s log at least `times` times.
+    static bool WaitForCount(GameProcess& process, const std::string& needle, int times, int seconds) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Count(process.Log(), needle) < times && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return Count(process.Log(), needle) >= times;
     }
 };
 

@@ -11,20 +11,6 @@ using hd::test::CoopProgram;
 using hd::test::GameProcess;
 using hd::test::LineAfter;
 
-int Count(const std::string& log, const std::string& needle) {
-    int n = 0;
-    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
-    return n;
-}
-
-/// Waits up to `seconds` until `needle` appears in `process`'s log at least `times` times.
-bool WaitForCount(GameProcess& process, const std::string& needle, int times, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Count(process.Log(), needle) < times && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return Count(process.Log(), needle) >= times;
-}
-
 TEST_F(CoopProgram, ThreePlayersFinishAFloorTogetherOneRevivingAnother) {
     ASSERT_NE(server.port(), 0);
     GameProcess master(Profile("a"), With(Client("Anna", "11"), {"--create-room", "Bunker", "--password", "pw", "--players", "3",

@@ -10,6 +10,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
 #include "player/camera_controll.h"
 #include "player/player.h"
@@ -199,16 +200,20 @@ TEST_F(PlayerTest, TheMouseAimSeesThroughTheRoomsTriggerVolumes) {
     Core::gameManager = nullptr;
 }
 
-TEST_F(PlayerTest, WalkingPlaysFootstepsAndARollItsSound) {
+TEST_F(PlayerTest, WalkingPlaysFootstepsOfTheFloorAndARollItsSound) {
     AudioSystem& audio = InstallAudio(engine);
     Core::sound = &SoundManager::Create(engine);
+    // A metal floor: the steps ring as metal, whatever the level's ground.
+    auto metal = std::make_shared<Material>();
+    metal->surface = SurfaceKind::paintedMetal;
+    engine.Find("Ground")->AddComponent<MeshRenderer>().materials = {metal};
     const auto heard = [&](const AudioMix& mix) {
         for (const auto& voice : audio.voices())
             for (const ClipRef& clip : mix.shotAudio)
                 if (voice.clip == clip) return true;
         return false;
     };
-    const AudioMix& steps = SoundBank::Get().step(Core::sound->ground());
+    const AudioMix& steps = SoundBank::Get().step(Surface::metal);
     JoystickManager::SetAxis("Move", {0, 1}, true);
     bool stepped = false;
     for (int frame = 0; frame < 120 && !stepped; ++frame) {

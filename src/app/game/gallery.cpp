@@ -263,12 +263,6 @@ void Stage(Engine& engine, Renderer& renderer, const Scene& scene, int quality) 
         }
         break;
     }
-    if (std::string_view(scene.name) == "fight") {
-        SpawnBurst(engine, Burst::muzzle, scene.origin + Vec3(-0.6f, 1.4f, 0));
-        for (Burst b : {Burst::flash, Burst::fire, Burst::smoke}) SpawnBurst(engine, b, scene.origin + Vec3(4, 0.6f, 1));
-        SpawnBurst(engine, Burst::blood, scene.origin + Vec3(1, 1.3f, 2.8f));
-        for (Burst b : ImpactBursts(SurfaceKind::concrete)) SpawnBurst(engine, b, scene.origin + Vec3(0.6f, 1.4f, 4.7f));
-    }
     // The mutant has just been hit.
     if (std::string_view(scene.name) == "characters") {
         if (GameObject* mutant = engine.Find("Mutant")) {
@@ -277,6 +271,22 @@ void Stage(Engine& engine, Renderer& renderer, const Scene& scene, int quality) 
             flash.Flash();
         }
     }
+}
+
+// The fight's short effects, made on the frame the picture shows and advanced a tenth of a
+// second, so they look the same however long the frames before took.
+void StageEffects(Engine& engine, const Scene& scene) {
+    if (std::string_view(scene.name) == "fight") {
+        SpawnBurst(engine, Burst::muzzle, scene.origin + Vec3(-0.6f, 1.4f, 0));
+        for (Burst b : {Burst::flash, Burst::fire, Burst::smoke}) SpawnBurst(engine, b, scene.origin + Vec3(4, 0.6f, 1));
+        SpawnBurst(engine, Burst::blood, scene.origin + Vec3(1, 1.3f, 2.8f));
+        for (Burst b : ImpactBursts(SurfaceKind::concrete)) SpawnBurst(engine, b, scene.origin + Vec3(0.6f, 1.4f, 4.7f));
+        // The fighters' feet raise dust off the floor.
+        if (const GameObject* marker = engine.Find("GalleryScenes"))
+            for (const Vec3 feet : {Vec3(-1, 0, -1), Vec3(-2.5f, 0, 4), Vec3(1, 0, 3), Vec3(-5, 0, 1.5f)})
+                StepPuff(engine, scene.origin + feet, *marker);
+    }
+    for (ParticleSystem* effect : engine.FindComponents<ParticleSystem>()) effect->Simulate(0.1f);
 }
 
 }  // namespace
@@ -308,6 +318,8 @@ void GalleryDirector::Update() {
     if (shot_ >= total) return;
     const Scene& scene = kScenes[shot_ / 2];
     if (settle_ == 0) Stage(engine(), *renderer, scene, kQualityLevels[shot_ % 2]);
+    // Drawn at the end of this frame, the one the picture shows.
+    if (settle_ == kSettleFrames - 2) StageEffects(engine(), scene);
     if (++settle_ < kSettleFrames) return;
     const auto file = folder / fmt::format("{}-{}.png", scene.name, kQualities[shot_ % 2]);
     if (auto saved = renderer->SaveScreenshot(file); saved) {

@@ -219,6 +219,8 @@ Result<Renderer*> SetUpGame(Engine& engine, const GameOptions& options) {
     GameObject& controls = options.touch ? CreateTouchControls(engine, (*renderer)->screenSize(), !options.headless)
                                          : CreateDesktopControls(engine);
     engine.DontDestroyOnLoad(controls);
+    if (auto* touch = controls.GetComponent<TouchControls>())
+        touch->labelText = [](const std::string& key) { return LocalizationManager::Localize(key); };
 
     // Content the game could not load would fail later, in the middle of play.
     if (auto levels = RegisterLevels(engine); !levels) return Error{"its content cannot be loaded:\n" + levels.error()};

@@ -18,11 +18,13 @@
 #include "platform/render/color_grade.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
+#include "player/player_character.h"
 #include "shelter/shelter.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/shelter_panels.h"
 
-
+#include <future>
+#include <system_error>
 
 namespace hd::app {
 namespace {
@@ -55,8 +57,22 @@ public:
     }
     void SetLoading(bool loading) override { Core::loading = loading; }
     void SetGenerator(ProceduralGenerate* generator) override {
+        if (!generator) FinishPlayerPreload();
         current = generator;
         Core::proceduralGenerate = generator;
+    }
+    /// The player's content is parsed on a worker while the floor is built, so the frame that
+    /// spawns the player does not parse it.
+    void StartPlayerPreload() {
+        if (playerPreload_.valid()) return;
+        try {
+            playerPreload_ = std::async(std::launch::async, PreloadPlayerCharacter);
+        } catch (const std::system_error&) {
+            // No thread to spare: the spawn parses it itself.
+        }
+    }
+    void FinishPlayerPreload() {
+        if (playerPreload_.valid()) playerPreload_.get();
     }
 
     Ref<ProceduralGenerate> current;
@@ -68,7 +84,10 @@ public:
         return EventManager::_OnSpawnPlayer.Add(std::move(handler));
     }
     void UnsubscribeSpawnPlayer(int id) override { EventManager::_OnSpawnPlayer.Remove(id); }
-    void RaiseSpawnPlayer() override { EventManager::OnSpawnPlayer(); }
+    void RaiseSpawnPlayer() override {
+        FinishPlayerPreload();
+        EventManager::OnSpawnPlayer();
+    }
     void SpawnPlayer(Vec3 position, Quat rotation) override {
         if (GameManager* gm = Core::gameManager.get()) gm->SpawnPlayer(position, rotation);
     }
@@ -168,6 +187,7 @@ public:
 
 private:
     shelter::ShelterNetwork* network_ = nullptr;
+    std::future<void> playerPreload_;
 };
 
 GameShelterHost& Host() {
@@ -212,6 +232,7 @@ Result<void> RegisterShelterLevels(Engine& engine) {
             generator.settings = settings;
             generator.host = &Host();
             generator.seed = uint64_t(e.random().Range(1, 1 << 30));
+            Host().StartPlayerPreload();
             if (Core::sound) Core::sound->SetAmbient(AmbientKind::shelter);
             if (Renderer* renderer = e.FindSystem<Renderer>()) renderer->settings = ShelterAmbient();
         });

@@ -5,6 +5,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/text_keys.h"
 #include "platform/ui/ui_system.h"
+#include "ui/controls/controls.h"
 #include "ui/hud/abilities_page.h"
 #include "ui/hud/game_ui.h"
 #include "ui/hud/loading_view.h"
@@ -28,6 +29,7 @@ std::vector<std::string> KeysLookedUpByCode() {
     for (const auto& category : AbilitiesMenu::Categories())
         for (const AbilitiesMenu::Entry& e : category) keys.push_back(std::string(e.key) + ".Info");
     for (int i = 1; i <= LoadingView::kTipCount; ++i) keys.push_back("Tip." + std::to_string(i));
+    for (std::string& key : TouchLabelKeys()) keys.push_back(std::move(key));  // drawn beside the toolkit
     return keys;
 }
 

@@ -156,6 +156,10 @@ public:
 
     /// Controller-wide playback speed (multiplies every state's speed).
     float speed = 1;
+    /// Position keys are authored for a body of the controller's own build; a bigger, wider
+    /// or smaller body of the same shape (bosses, fat zombies) multiplies them by its size
+    /// against that build per axis, so every pose keeps its own proportions.
+    Vec3 bodyScale{1};
 
     // Parameters. Unknown names or wrong types are logged once per name and ignored.
     void SetFloat(std::string_view name, float value);

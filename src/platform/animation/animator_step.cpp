@@ -164,7 +164,7 @@ void Animator::Advance(float dt) {
                     const Curve& curve = clip.curves[c];
                     switch (curve.property) {
                         case CurveProperty::Position:
-                            s.position += SampleVector(curve, time) * w;
+                            s.position += SampleVector(curve, time) * bodyScale * w;
                             s.positionWeight += w;
                             break;
                         case CurveProperty::Scale:

@@ -85,9 +85,40 @@ void NavGeometry::AddMeshes(const std::vector<std::pair<const Mesh*, Mat4>>& mes
             for (Vec3 v : mesh->vertices) *out++ = Vec3(toWorld * Vec4(v, 1));
         }
     });
+    // So do the sub-meshes' triangles: each one's whole triangles are counted, then copied to
+    // their place side by side, in the order they would have been appended.
+    struct Sub {
+        const std::vector<uint32_t>* triangles;
+        uint32_t base;
+        size_t count, kept = 0, at = 0;
+    };
+    std::vector<Sub> subs;
     for (size_t i = 0; i < meshes.size(); ++i)
         for (const auto& sub : meshes[i].first->subMeshes)
-            AppendIndices(indices, sub, uint32_t(start[i]), meshes[i].first->vertices.size());
+            subs.push_back({&sub, uint32_t(start[i]), meshes[i].first->vertices.size()});
+    const auto whole = [](const Sub& s, size_t t) {
+        const auto& tri = *s.triangles;
+        return tri[t] < s.count && tri[t + 1] < s.count && tri[t + 2] < s.count;
+    };
+    ParallelFor(subs.size(), 1, [&](size_t begin, size_t stop) {
+        for (size_t k = begin; k < stop; ++k)
+            for (size_t t = 0; t + 2 < subs[k].triangles->size(); t += 3) subs[k].kept += whole(subs[k], t) ? 3 : 0;
+    });
+    size_t at = indices.size();
+    for (Sub& s : subs) {
+        s.at = at;
+        at += s.kept;
+    }
+    indices.resize(at);
+    ParallelFor(subs.size(), 1, [&](size_t begin, size_t stop) {
+        for (size_t k = begin; k < stop; ++k) {
+            const Sub& s = subs[k];
+            uint32_t* out = indices.data() + s.at;
+            for (size_t t = 0; t + 2 < s.triangles->size(); t += 3)
+                if (whole(s, t))
+                    for (size_t c = 0; c < 3; ++c) *out++ = s.base + (*s.triangles)[t + c];
+        }
+    });
 }
 
 void NavGeometry::AddBox(const Mat4& toWorld, Vec3 size) {

@@ -152,14 +152,29 @@ std::shared_ptr<NavMeshBuildOperation> NavigationSystem::StartBuild(NavGeometry 
     result->whole = !region;
     result->serial = region ? wholeBuildSerial_ : ++wholeBuildSerial_;
     result->settings = settings;
-    const Bounds bounds = geometry.ComputeBounds();
-    result->grid = region ? world_->grid : detail::MakeTileGrid(bounds, settings);
-    if (int64_t(result->grid.tilesX) * result->grid.tilesZ > (1 << 20))
-        return fail("the area needs more tiles than a navmesh can hold; use larger cells or tiles");
-    std::vector<IVec2> tiles = detail::TilesOverlapping(result->grid, region ? *region : bounds);
+    if (region) result->grid = world_->grid;
+    constexpr const char* kTooManyTiles = "the area needs more tiles than a navmesh can hold; use larger cells or tiles";
+    // A whole build's grid comes from the box of its geometry, which the worker works out with
+    // the tiles: a floor's geometry has tens of thousands of vertices.
+    const auto plan = [result, region](const NavGeometry& g) -> std::optional<std::vector<IVec2>> {
+        const Bounds bounds = g.ComputeBounds();
+        if (!region) result->grid = detail::MakeTileGrid(bounds, result->settings);
+        if (int64_t(result->grid.tilesX) * result->grid.tilesZ > (1 << 20)) return std::nullopt;
+        return detail::TilesOverlapping(result->grid, region ? *region : bounds);
+    };
+    std::optional<std::vector<IVec2>> planned;
+    if (!onWorker || region) {
+        planned = plan(geometry);
+        if (!planned) return fail(kTooManyTiles);
+    }
 
-    auto run = [operation, result, tiles = std::move(tiles), geometry = std::move(geometry)] {
-        auto built = detail::BuildTiles(geometry, result->settings, result->grid, tiles, operation->progress);
+    auto run = [operation, result, plan, planned = std::move(planned), geometry = std::move(geometry)]() mutable {
+        if (!planned) planned = plan(geometry);
+        if (!planned) {
+            result->error = kTooManyTiles;
+            return;
+        }
+        auto built = detail::BuildTiles(geometry, result->settings, result->grid, *planned, operation->progress);
         if (built)
             result->tiles = std::move(built.value());
         else
@@ -176,7 +191,7 @@ std::shared_ptr<NavMeshBuildOperation> NavigationSystem::StartBuild(NavGeometry 
     Worker* raw = worker.get();
     std::weak_ptr<NavigationSystem*> self = self_;
     MainThreadQueue& queue = engine_.mainQueue();
-    worker->thread = std::thread([raw, self, &queue, operation, result, run = std::move(run)] {
+    worker->thread = std::thread([raw, self, &queue, operation, result, run = std::move(run)]() mutable {
         run();
         queue.Post([self, operation, result] {
             if (auto system = self.lock(); system && *system && !operation->isDone)

@@ -161,7 +161,9 @@ void World::GatherAndDispatch() {
     // A world at rest: the same sleeping manifolds give the same pairs as last step, so
     // nothing has entered, left or touched for the first time.
     // The carried pairs keep the step they were last seen at, which still counts as the last.
-    if (SleepingAsBefore()) return;
+    // A step that began and ended with nothing awake left the manifolds untouched, so the
+    // list need not be compared.
+    if ((quietStep && restingValid) || SleepingAsBefore()) return;
     auto& now = nowPairs;
     now.clear();
     ++gatherStep;

@@ -15,6 +15,7 @@ constexpr float kTwoPi = 6.28318530718f;
 void World::DropVehicle(BodyEntry& body) {
     if (!body.vehicle) return;
     world.removeAction(body.vehicle->vehicle.get());
+    --vehicleCount;
     for (WheelEntry* w : body.vehicle->wheels) {
         w->body = nullptr;
         w->wheelIndex = -1;
@@ -45,6 +46,7 @@ void World::RebuildVehicles() {
         v->vehicle->setCoordinateSystem(0, 1, 2);
         body->body->forceActivationState(DISABLE_DEACTIVATION);
         world.addAction(v->vehicle.get());
+        ++vehicleCount;
         const btTransform toBody = body->body->getWorldTransform().inverse();
         // Bullet scales suspension forces by the chassis mass; the settings are plain N/m and N·s/m.
         const float mass = std::max(body->component->mass(), 1e-4f);
@@ -71,6 +73,7 @@ void World::RebuildVehicles() {
 }
 
 void World::DriveVehicles() {
+    if (vehicleCount == 0) return;
     for (auto& b : bodies) {
         if (!b->vehicle) continue;
         VehicleEntry& v = *b->vehicle;
@@ -86,7 +89,7 @@ void World::DriveVehicles() {
 }
 
 void World::ReadWheels(float dt) {
-    if (dt <= 0) return;
+    if (dt <= 0 || vehicleCount == 0) return;
     for (auto& b : bodies) {
         if (!b->vehicle) continue;
         VehicleEntry& v = *b->vehicle;

@@ -86,6 +86,7 @@ void World::RemoveOwnObject(ColliderEntry& c) {
     if (c.inWorld) {
         WakeTouching(c.own.get());  // what rested on it must fall
         world.removeCollisionObject(c.own.get());
+        if (c.own->getActivationState() == DISABLE_DEACTIVATION) --alwaysActiveOwn;
     }
     c.inWorld = false;
     c.own.reset();
@@ -108,6 +109,7 @@ void World::AddOwnObject(ColliderEntry& c) {
     }
     world.addCollisionObject(c.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     c.inWorld = true;
+    if (c.own->getActivationState() == DISABLE_DEACTIVATION) ++alwaysActiveOwn;
 }
 
 void World::DetachCollider(ColliderEntry& c) {
@@ -303,6 +305,7 @@ void World::Readd(BodyEntry& b) {
 void World::ReadPoses(bool forStep) {
     const bool anythingMoved =
         Transform::anyChange() != seenPoseChanges || GameObject::anyLayerChange() != seenLayerChanges;
+    bool anyAwake = false;
     for (auto& bp : bodies) {
         BodyEntry& b = *bp;
         if (!b.inWorld) continue;
@@ -310,6 +313,7 @@ void World::ReadPoses(bool forStep) {
         // last step: its pose, its children and its (zero) velocity are as they were read.
         const bool asleep = !b.kinematic && !b.body->isActive();
         if (!anythingMoved && asleep && b.asleepAtRead) continue;
+        anyAwake = true;
         if (forStep) b.asleepAtRead = asleep;
         const Transform& t = b.component->transform();
         if (b.component->gameObject().layer() != b.seenLayer) {
@@ -385,6 +389,9 @@ void World::ReadPoses(bool forStep) {
         for (ColliderEntry* c : movingOwn) readCollider(*c);
     seenPoseChanges = Transform::anyChange();
     seenLayerChanges = GameObject::anyLayerChange();
+    if (forStep)
+        quietStep = !anythingMoved && !anyAwake && alwaysActiveOwn == 0 && vehicleCount == 0 &&
+                    dirtyColliders.empty() && dirtyBodies.empty();
 }
 
 void World::WritePoses() {
@@ -409,6 +416,7 @@ void World::WritePoses() {
         t.SetPositionAndRotation(origin, rotation);
     }
     for (auto& [depth, b] : moved) b->writtenVersion = b->component->transform().version();
+    if (!moved.empty()) quietStep = false;
     // Only bodies (and what hangs under them) moved since the poses were read: static
     // colliders still stand where they were.
     if (upToDate) seenPoseChanges = Transform::anyChange();

@@ -40,7 +40,9 @@ void ParticleSystem::Play() {
 
 void ParticleSystem::Stop() { playing_ = false; }
 
-void ParticleSystem::Emit(int count) {
+void ParticleSystem::Emit(int count) { Emit(count, transform().position()); }
+
+void ParticleSystem::Emit(int count, Vec3 from) {
     Random& random = random_;
     const Transform& t = transform();
     const float cone = glm::radians(std::clamp(coneAngle, 0.0f, 180.0f));
@@ -51,7 +53,7 @@ void ParticleSystem::Emit(int count) {
         const float phi = random.Range(0.0f, glm::two_pi<float>());
         const Vec3 local(sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta);
         Particle p;
-        p.position = t.position();
+        p.position = from;
         p.velocity = t.rotation() * local * startSpeed;
         p.lifetime = startLifetime;
         p.size = startSize;

@@ -28,6 +28,14 @@ void SetLinear(GLint location, Color c, float scale = 1) {
     glUniform3f(location, l.r * scale, l.g * scale, l.b * scale);
 }
 
+/// Filtering of the bound 2D texture, clamped at its edges (render targets and shadow maps).
+void SetTargetSampling(GLint minFilter, GLint magFilter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 /// The state every scene pass starts from, whatever the UI pass of the last frame left.
 void ResetSceneState() {
     glEnable(GL_DEPTH_TEST);
@@ -42,9 +50,12 @@ void ResetSceneState() {
 /// The scene's target (linear light in half floats, mipmapped for the bloom, and a depth and
 /// stencil texture for the screen-space occlusion), drawn at a fraction of the picture's size
 /// where the quality asks, and the finished picture (8-bit sRGB values, the UI drawn on it);
-/// the last picture stays readable.
+/// the last picture stays readable. A scene drawn smaller is graded at its own size into
+/// `image` and then scaled up into the picture: the grade's work per pixel is done once per
+/// scene pixel, not once per picture pixel.
 struct GlFrame {
     GLuint sceneFbo = 0, sceneColor = 0, depth = 0;
+    GLuint imageFbo = 0, image = 0;  // only while the scene is smaller than the picture
     GLuint fbo = 0, color = 0;
     IVec2 size{0};       // the picture
     IVec2 sceneSize{0};  // the scene's target
@@ -58,33 +69,32 @@ struct GlFrame {
         glGenTextures(1, &sceneColor);
         glBindTexture(GL_TEXTURE_2D, sceneColor);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, scene.x, scene.y, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SetTargetSampling(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
         glGenerateMipmap(GL_TEXTURE_2D);
         glGenTextures(1, &depth);
         glBindTexture(GL_TEXTURE_2D, depth);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, scene.x, scene.y, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
                      nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SetTargetSampling(GL_NEAREST, GL_NEAREST);
         glGenFramebuffers(1, &sceneFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
 
-        glGenRenderbuffers(1, &color);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        auto picture = [](GLuint& fb, GLuint& rb, IVec2 at) {
+            glGenRenderbuffers(1, &rb);
+            glBindRenderbuffer(GL_RENDERBUFFER, rb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, at.x, at.y);
+            glGenFramebuffers(1, &fb);
+            glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+        };
+        picture(fbo, color, size);
+        if (scene != size) picture(imageFbo, image, scene);
     }
     bool Complete() const {
-        for (GLuint f : {sceneFbo, fbo}) {
+        for (GLuint f : {sceneFbo, fbo, imageFbo}) {
+            if (!f) continue;
             glBindFramebuffer(GL_FRAMEBUFFER, f);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
         }
@@ -97,7 +107,9 @@ struct GlFrame {
         glDeleteTextures(1, &sceneColor);
         glDeleteTextures(1, &depth);
         glDeleteRenderbuffers(1, &color);
-        sceneFbo = fbo = sceneColor = depth = color = 0;
+        if (imageFbo) glDeleteFramebuffers(1, &imageFbo);
+        if (image) glDeleteRenderbuffers(1, &image);
+        sceneFbo = fbo = sceneColor = depth = color = imageFbo = image = 0;
     }
 };
 
@@ -110,10 +122,7 @@ struct GlShadowMap {
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SetTargetSampling(GL_LINEAR, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glGenFramebuffers(1, &fbo);
@@ -273,40 +282,49 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
     }
     const RenderSettings& ambient = frame.ambient;
     const Mat4 viewProjection = pass.projection * pass.view;
-    GlProgram& p = programs_->lit;
-    p.Use();
-    glUniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(p["uShadowViewProjection"], 1, GL_FALSE, glm::value_ptr(light.shadowViewProjection));
-    glUniform3fv(p["uEye"], 1, glm::value_ptr(pass.position));
-    glUniform1i(p["uLit"], light.enabled);
-    glUniform3fv(p["uLightDirection"], 1, glm::value_ptr(light.direction));
-    SetLinear(p["uLightColor"], light.color, light.intensity);
-    glUniform1f(p["uShadowStrength"], light.shadowStrength);
-    SetLinear(p["uAmbientSky"], ambient.ambientSky);
-    SetLinear(p["uAmbientEquator"], ambient.ambientEquator);
-    SetLinear(p["uAmbientGround"], ambient.ambientGround);
-    SetLinear(p["uFogColor"], ambient.grade.fogColor);
-    glUniform1f(p["uFogDensity"], frame.fog ? std::max(ambient.grade.fogDensity, 0.f) : 0.f);
-    glUniform1i(p["uOnePlane"], frame.onePlane);
-    glUniform1i(p["uTexture"], 0);
-    glUniform1i(p["uShadowMap"], 1);
-    glUniform1i(p["uSurfaceNormal"], 2);
-    glUniform1i(p["uSurfaceAlbedo"], 3);
-    glUniform1i(p["uSpotShadowMap"], 4);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadow_ ? shadow_->texture : 0);
     const bool shadowed = light.shadows && shadow_;
     const bool spotShadowed = pass.spotShadow.light >= 0 && spotShadow_;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_ ? shadow_->texture : 0);
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, spotShadowed ? spotShadow_->texture : 0);
-    glUniformMatrix4fv(p["uSpotShadowViewProjection"], 1, GL_FALSE, glm::value_ptr(pass.spotShadow.viewProjection));
     glActiveTexture(GL_TEXTURE0);
 
     int calls = 0;
     // The lights of a draw, uploaded only when they differ from the last draw's.
     std::array<uint8_t, kMaxLightsPerItem> uploaded{};
     int uploadedCount = -1;
-    auto setLights = [&](const DrawItem& item) {
+    // Low draws each material with the program for where its colour comes from; the pass's
+    // own uniforms are given to each program the first time it is used.
+    GlProgram* program = nullptr;
+    std::vector<const GlProgram*> prepared;
+    auto use = [&](GlProgram& p) {
+        if (program == &p) return;
+        program = &p;
+        p.Use();
+        uploadedCount = -1;  // the lights this program holds are not known
+        if (std::find(prepared.begin(), prepared.end(), &p) != prepared.end()) return;
+        prepared.push_back(&p);
+        glUniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(p["uShadowViewProjection"], 1, GL_FALSE, glm::value_ptr(light.shadowViewProjection));
+        glUniform3fv(p["uEye"], 1, glm::value_ptr(pass.position));
+        glUniform1i(p["uLit"], light.enabled);
+        glUniform3fv(p["uLightDirection"], 1, glm::value_ptr(light.direction));
+        SetLinear(p["uLightColor"], light.color, light.intensity);
+        glUniform1f(p["uShadowStrength"], light.shadowStrength);
+        SetLinear(p["uAmbientSky"], ambient.ambientSky);
+        SetLinear(p["uAmbientEquator"], ambient.ambientEquator);
+        SetLinear(p["uAmbientGround"], ambient.ambientGround);
+        SetLinear(p["uFogColor"], ambient.grade.fogColor);
+        glUniform1f(p["uFogDensity"], frame.fog ? std::max(ambient.grade.fogDensity, 0.f) : 0.f);
+        glUniform1i(p["uTexture"], 0);
+        glUniform1i(p["uShadowMap"], 1);
+        glUniform1i(p["uSurfaceNormal"], 2);
+        glUniform1i(p["uSurfaceAlbedo"], 3);
+        glUniform1i(p["uSpotShadowMap"], 4);
+        glUniformMatrix4fv(p["uSpotShadowViewProjection"], 1, GL_FALSE, glm::value_ptr(pass.spotShadow.viewProjection));
+    };
+    auto setLights = [&](GlProgram& p, const DrawItem& item) {
         if (item.lightCount == uploadedCount &&
             std::equal(item.lights.begin(), item.lights.begin() + item.lightCount, uploaded.begin()))
             return;
@@ -340,6 +358,14 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
             const GlMesh& mesh = cache_->MeshFor(item.mesh);
             const GlMesh::Range range = mesh.subMeshes[item.subMesh];
             if (!range.count) continue;
+            const bool surfaced = item.material->surface != SurfaceKind::none && item.material->surface != SurfaceKind::count;
+            const bool ownTexture = item.material->mainTexture || !item.material->texture.empty();
+            if (frame.lowShading)
+                use(programs_->litLow[ownTexture ? GlPrograms::kOwnTexture
+                                                 : surfaced ? GlPrograms::kSurfaceColour : GlPrograms::kPlainColour]);
+            else
+                use(programs_->lit);
+            GlProgram& p = *program;
             if (item.material != current) {
                 current = item.material;
                 const Color c = LinearColor(current->color);
@@ -349,8 +375,6 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
                 glUniform1i(p["uUnlit"], current->unlit);
                 glUniform1i(p["uTriplanar"], current->triplanar);
                 glUniform1f(p["uUnitsPerRepeat"], std::max(current->unitsPerRepeat, 1e-3f));
-                const bool surfaced = current->surface != SurfaceKind::none && current->surface != SurfaceKind::count;
-                const bool ownTexture = current->mainTexture || !current->texture.empty();
                 glUniform1i(p["uSurfaced"], surfaced);
                 glUniform1i(p["uSurfaceColour"], surfaced && !ownTexture);
                 if (surfaced) {
@@ -359,13 +383,16 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
                     glBindTexture(GL_TEXTURE_2D_ARRAY, cache_->SurfaceNormalArray());
                     glActiveTexture(GL_TEXTURE3);
                     glBindTexture(GL_TEXTURE_2D_ARRAY, cache_->SurfaceAlbedoArray());
+                    // Low reads one mipmap level (bilinear), the others blend two (trilinear).
+                    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
+                                    frame.lowShading ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
                 }
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(*current));
             }
             glUniform1i(p["uShadowed"], shadowed && item.receiveShadows);
             SetLinear(p["uEmission"], item.emission);
-            setLights(item);
+            setLights(p, item);
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(item.model));
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
             glUniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, glm::value_ptr(normalMatrix));
@@ -390,7 +417,7 @@ int GlBackend::DrawCamera(const CameraPass& pass, const LightPass& light, const 
     glPolygonOffset(-1.0f, -2.0f);
     calls += DrawEffects(pass, pass.decals, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    p.Use();
+    program = nullptr;  // the marks' program is in use now
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawItems(pass.transparent);
     calls += DrawEffects(pass, pass.effects, false);
@@ -466,14 +493,18 @@ int GlBackend::DrawImage(const FrameData& frame) {
     if (bloom) glGenerateMipmap(GL_TEXTURE_2D);
     ResetSceneState();
     glDisable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
-    glViewport(0, 0, frame_.size.x, frame_.size.y);
-    GlProgram& p = programs_->post;
+    const IVec2 target = frame_.imageFbo ? frame_.sceneSize : frame_.size;
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.imageFbo ? frame_.imageFbo : frame_.fbo);
+    glViewport(0, 0, target.x, target.y);
+    // Occlusion needs a perspective camera: its depth is turned back into distances.
+    const Mat4* projection = frame.cameras.empty() ? nullptr : &frame.cameras.back().projection;
+    const bool occlusion = frame.ambientOcclusion && projection && (*projection)[2][3] != 0;
+    GlProgram& p = occlusion || bloom ? programs_->post : programs_->postPlain;
     p.Use();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, frame_.sceneColor);
     glUniform1i(p["uScene"], 0);
-    glUniform2f(p["uInvSize"], 1.f / float(frame_.size.x), 1.f / float(frame_.size.y));
+    glUniform2f(p["uInvSize"], 1.f / float(target.x), 1.f / float(target.y));
     glUniform1f(p["uExposure"], std::max(g.exposure, 0.f));
     glUniform1f(p["uSaturation"], std::max(g.saturation, 0.f));
     glUniform1f(p["uContrast"], std::max(g.contrast, 0.f));
@@ -481,9 +512,6 @@ int GlBackend::DrawImage(const FrameData& frame) {
     SetVec3(p["uGain"], g.gain);
     glUniform1f(p["uVignette"], std::clamp(g.vignette, 0.f, 1.f));
     glUniform1f(p["uBloom"], bloom ? g.bloom : 0.f);
-    // Occlusion needs a perspective camera: its depth is turned back into distances.
-    const Mat4* projection = frame.cameras.empty() ? nullptr : &frame.cameras.back().projection;
-    const bool occlusion = frame.ambientOcclusion && projection && (*projection)[2][3] != 0;
     glUniform1i(p["uOcclusion"], occlusion);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, frame_.depth);
@@ -495,6 +523,11 @@ int GlBackend::DrawImage(const FrameData& frame) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (frame_.imageFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.imageFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+        glBlitFramebuffer(0, 0, target.x, target.y, 0, 0, frame_.size.x, frame_.size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     glEnable(GL_DEPTH_TEST);
     return 1;
 }

@@ -42,7 +42,7 @@ void FillMesh(GlMesh& gpu, const Mesh& mesh) {
         gpu.subMeshes.push_back({offset, GLsizei(indices.size()) - offset});
     }
     gpu.indexCount = GLsizei(indices.size());
-    gpu.center = mesh.ComputeBounds().center();
+    gpu.center = mesh.CurrentBounds().center();
 
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);

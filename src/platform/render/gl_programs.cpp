@@ -25,14 +25,15 @@ uniform vec2 uUvScale;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
+out vec4 vColor;  // linear light: vertex colours (baked occlusion among them) are authored as sRGB
 out vec4 vShadow;
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uUvScale + uUvOffset;
-    vColor = aColor;
+    vColor = vec4(ToLinear(aColor.rgb), aColor.a);
     vShadow = uShadowViewProjection * world;
     gl_Position = uViewProjection * world;
 }
@@ -55,7 +56,6 @@ uniform bool uSurfaced;
 uniform bool uSurfaceColour;   // the albedo comes from the surface kind (no texture of its own)
 uniform float uSurfaceLayer;
 uniform bool uTriplanar;
-uniform bool uOnePlane;  // Low: triplanar from the dominant plane only, no relief or highlights
 uniform vec2 uUvOffset;
 uniform vec2 uUvScale;
 const int kMaxLocal = 8;
@@ -82,9 +82,11 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 fragColor;
 
-// Vertex colours are authored as display (sRGB) values; light is added in linear terms.
-vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
-
+// FULL_SHADING 0 (Low) builds a cheaper program: triplanar surfaces from the one plane they
+// face most, no relief or highlights from the normal map, no shadow maps. A software renderer
+// runs every branch of a shader whatever a uniform says, so what Low leaves out must not be
+// in its program at all.
+#if FULL_SHADING
 float SpotVisibility() {
     vec4 s = uSpotShadowViewProjection * vec4(vWorld, 1.0);
     if (s.w <= 0.0) return 1.0;
@@ -109,6 +111,7 @@ float Visibility(vec3 n) {
         for (int y = -1; y <= 1; y += 2) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
     return sum / 4.0;
 }
+#endif
 
 // Texture coordinates of the three planes through the world position (x: zy, y: xz, z: xy),
 // with the material's scale and offset, and how much each plane counts for normal n.
@@ -120,21 +123,27 @@ vec2 Plane(vec3 p, int axis) {
 // At Low one plane only: the one the surface faces most.
 int Dominant(vec3 w) { return w.x >= w.y && w.x >= w.z ? 0 : w.y >= w.z ? 1 : 2; }
 
+vec4 Layer(sampler2DArray map, vec2 uv) { return texture(map, vec3(uv, uSurfaceLayer)); }
+
+#if FULL_SHADING
 vec4 Sample(sampler2D map, vec3 weights, vec3 p, vec2 uv) {
     if (!uTriplanar) return texture(map, uv);
-    if (uOnePlane) return texture(map, Plane(p, Dominant(weights)));
     return texture(map, Plane(p, 0)) * weights.x + texture(map, Plane(p, 1)) * weights.y +
            texture(map, Plane(p, 2)) * weights.z;
 }
 
-vec4 Layer(sampler2DArray map, vec2 uv) { return texture(map, vec3(uv, uSurfaceLayer)); }
-
 vec4 SampleLayer(sampler2DArray map, vec3 weights, vec3 p, vec2 uv) {
     if (!uTriplanar) return Layer(map, uv);
-    if (uOnePlane) return Layer(map, Plane(p, Dominant(weights)));
     return Layer(map, Plane(p, 0)) * weights.x + Layer(map, Plane(p, 1)) * weights.y + Layer(map, Plane(p, 2)) * weights.z;
 }
+#else
+// One read: the mesh's own coordinates, or the plane the surface faces most.
+vec2 Coordinates(vec3 weights, vec3 p, vec2 uv) { return uTriplanar ? Plane(p, Dominant(weights)) : uv; }
+vec4 Sample(sampler2D map, vec3 weights, vec3 p, vec2 uv) { return texture(map, Coordinates(weights, p, uv)); }
+vec4 SampleLayer(sampler2DArray map, vec3 weights, vec3 p, vec2 uv) { return Layer(map, Coordinates(weights, p, uv)); }
+#endif
 
+#if FULL_SHADING
 // The surface map's normal (tangent space) turned into the world around n.
 vec3 Perturb(vec3 n, vec3 weights, vec3 p, vec2 uv) {
     if (uTriplanar) {
@@ -156,33 +165,49 @@ vec3 Perturb(vec3 n, vec3 weights, vec3 p, vec2 uv) {
     vec3 m = Layer(uSurfaceNormal, uv).xyz * 2.0 - 1.0;
     return normalize(mat3(t * scale, b * scale, n) * m);
 }
+#endif
 
 void main() {
     // Surfaces are lit from the side the eye sees, whatever their winding.
     vec3 n = normalize(vNormal);
     if (dot(n, uEye - vWorld) < 0.0) n = -n;
+#if FULL_SHADING
     vec3 weights = pow(abs(n), vec3(4.0));
     weights /= weights.x + weights.y + weights.z;
+#else
+    vec3 weights = abs(n);  // only which plane it faces most counts
+#endif
     vec3 p = vWorld / uUnitsPerRepeat;
-    vec4 albedo = uSurfaceColour ? SampleLayer(uSurfaceAlbedo, weights, p, vUv) : Sample(uTexture, weights, p, vUv);
-    vec4 base = uColor * albedo * vec4(ToLinear(vColor.rgb), vColor.a);
+#if FULL_SHADING
+    vec4 albedo;
+    if (uSurfaceColour) albedo = SampleLayer(uSurfaceAlbedo, weights, p, vUv);
+    else albedo = Sample(uTexture, weights, p, vUv);
+#elif ALBEDO == 1
+    vec4 albedo = SampleLayer(uSurfaceAlbedo, weights, p, vUv);
+#elif ALBEDO == 2
+    vec4 albedo = Sample(uTexture, weights, p, vUv);
+#else
+    vec4 albedo = vec4(1.0);  // colour alone
+#endif
+    vec4 base = uColor * albedo * vColor;
     if (uUnlit) {
         fragColor = base;
         return;
     }
-    // The surface's relief and highlights cost two more reads and the light's highlight per
-    // pixel; Low keeps the surface's colour alone.
-    bool relief = uSurfaced && !uOnePlane;
+#if FULL_SHADING
+    bool relief = uSurfaced;
     float roughness = 1.0;
     if (relief) {
         roughness = SampleLayer(uSurfaceNormal, weights, p, vUv).a;
         n = Perturb(n, weights, p, vUv);
     }
+#endif
     vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
     vec3 light = ambient;
     vec3 specular = vec3(0.0);
     if (uLit) {
         float facing = max(dot(n, -uLightDirection), 0.0);
+#if FULL_SHADING
         float shade = mix(1.0, Visibility(n), uShadowStrength);
         light += uLightColor * facing * shade;
         if (relief && facing > 0.0) {
@@ -190,8 +215,13 @@ void main() {
             float shininess = mix(80.0, 4.0, roughness);
             specular = uLightColor * shade * (1.0 - roughness) * 0.6 * pow(max(dot(n, h), 0.0), shininess);
         }
+#else
+        light += uLightColor * facing;
+#endif
     }
+#if FULL_SHADING
     vec3 view = normalize(uEye - vWorld);
+#endif
     for (int i = 0; i < uLocalCount; ++i) {
         vec3 toLight = uLocalPosition[i] - vWorld;
         float d = length(toLight);
@@ -201,17 +231,21 @@ void main() {
         float attenuation = reach * reach / (1.0 + 0.05 * d * d);
         if (uLocalCone[i].x > -1.0)
             attenuation *= smoothstep(uLocalCone[i].x, uLocalCone[i].y, dot(-l, uLocalDirection[i]));
-        if (i == uSpotShadowIndex && attenuation > 0.0) attenuation *= SpotVisibility();
         float facing = max(dot(n, l), 0.0);
-        light += uLocalColor[i] * facing * attenuation;
+#if FULL_SHADING
+        if (i == uSpotShadowIndex && attenuation > 0.0) attenuation *= SpotVisibility();
         if (relief && facing > 0.0) {
             float shininess = mix(80.0, 4.0, roughness);
             specular += uLocalColor[i] * attenuation * (1.0 - roughness) * 0.6 *
                         pow(max(dot(n, normalize(view + l)), 0.0), shininess);
         }
+#endif
+        light += uLocalColor[i] * facing * attenuation;
     }
     vec3 lit = base.rgb * light + specular + uEmission;
+#if FULL_SHADING
     if (uFogDensity > 0.0) lit = mix(uFogColor, lit, exp(-uFogDensity * length(uEye - vWorld)));
+#endif
     fragColor = vec4(lit, base.a);
 }
 )";
@@ -308,6 +342,9 @@ uniform sampler2D uDepth;  // the scene's depth (0..1), for the occlusion
 uniform vec4 uProjection;  // the camera's projection: [0][0], [1][1], [2][2], [3][2]
 out vec4 fragColor;
 
+// EXTRAS 0 builds the program without occlusion and bloom (every quality but High): a
+// software renderer would run their taps on every pixel whatever the uniforms say.
+#if EXTRAS
 // Where the surface seen at uv lies in the camera's space (the camera looks down -z).
 vec3 ViewAt(vec2 uv) {
     float ndc = textureLod(uDepth, uv, 0.0).r * 2.0 - 1.0;
@@ -340,6 +377,7 @@ float Openness(vec2 uv) {
     }
     return clamp(1.0 - 2.6 * closed / float(kTaps), 0.35, 1.0);
 }
+#endif
 
 // Straight through the darks and mid tones (dim shelters keep their detail), a soft film
 // shoulder above: highlights roll off towards white instead of clipping.
@@ -353,12 +391,14 @@ vec3 Encode(vec3 c) { return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.
 void main() {
     vec2 uv = gl_FragCoord.xy * uInvSize;
     vec3 c = textureLod(uScene, uv, 0.0).rgb;
+#if EXTRAS
     if (uOcclusion) c *= Openness(uv);
     if (uBloom > 0.0) {
         vec3 glow = textureLod(uScene, uv, 3.0).rgb * 0.5 + textureLod(uScene, uv, 5.0).rgb * 0.3 +
                     textureLod(uScene, uv, 6.0).rgb * 0.2;
         c += max(glow - 0.8, 0.0) * uBloom;
     }
+#endif
     vec3 d = Encode(Filmic(max(c, 0.0) * uExposure));
     float grey = dot(d, vec3(0.2126, 0.7152, 0.0722));
     d = mix(vec3(grey), d, uSaturation);
@@ -392,10 +432,14 @@ GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
 }
 
-Result<void> GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource) {
+Result<void> GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource,
+                              const std::string& defines) {
     auto vertex = Compile(GL_VERTEX_SHADER, vertexSource, name);
     if (!vertex) return Error{vertex.error()};
-    auto fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, name);
+    // The defines go just after the fragment source's #version line.
+    std::string fragmentText = fragmentSource;
+    if (!defines.empty()) fragmentText.insert(fragmentText.find('\n') + 1, defines);
+    auto fragment = Compile(GL_FRAGMENT_SHADER, fragmentText.c_str(), name);
     if (!fragment) {
         glDeleteShader(*vertex);
         return Error{fragment.error()};
@@ -421,10 +465,16 @@ GLint GlProgram::operator[](const char* uniform) {
 }
 
 Result<void> GlPrograms::Build() {
-    if (auto r = lit.Build("lit", kLitVertex, kLitFragment); !r) return r;
+    if (auto r = lit.Build("lit", kLitVertex, kLitFragment, "#define FULL_SHADING 1\n"); !r) return r;
+    for (int albedo = 0; albedo < kLowAlbedoCount; ++albedo)
+        if (auto r = litLow[albedo].Build("lit (Low)", kLitVertex, kLitFragment,
+                                          fmt::format("#define FULL_SHADING 0\n#define ALBEDO {}\n", albedo));
+            !r)
+            return r;
     if (auto r = depth.Build("depth", kDepthVertex, kDepthFragment); !r) return r;
     if (auto r = outline.Build("outline", kOutlineVertex, kOutlineFragment); !r) return r;
-    if (auto r = post.Build("post", kPostVertex, kPostFragment); !r) return r;
+    if (auto r = post.Build("post", kPostVertex, kPostFragment, "#define EXTRAS 1\n"); !r) return r;
+    if (auto r = postPlain.Build("post (plain)", kPostVertex, kPostFragment, "#define EXTRAS 0\n"); !r) return r;
     return effects.Build("effects", kEffectsVertex, kEffectsFragment);
 }
 

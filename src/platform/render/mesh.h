@@ -39,6 +39,10 @@ struct Mesh {
     std::vector<std::vector<uint32_t>> subMeshes;
     /// Bumped by whoever edits the mesh, so GPU copies know to re-upload.
     uint64_t version = 1;
+    /// The vertices' box as of `boundsVersion`, when whoever made the mesh kept it (a floor's
+    /// merge does, on its worker, so the first frame that draws the mesh need not walk it).
+    Bounds keptBounds{};
+    uint64_t boundsVersion = 0;
 
     size_t triangleCount() const {
         size_t n = 0;
@@ -52,6 +56,8 @@ struct Mesh {
         for (Vec3 v : vertices) b.Encapsulate(v);
         return b;
     }
+    /// The kept box if it is of this version, else the box worked out now.
+    Bounds CurrentBounds() const { return boundsVersion == version ? keptBounds : ComputeBounds(); }
     /// Smooth normals from the triangles (area weighted); triangles naming missing vertices are skipped.
     void RecalculateNormals();
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace hd {
 namespace {
@@ -98,7 +99,12 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
         for (size_t i = begin; i < end; ++i) sizing[i]();
     });
 
-    ParallelFor(placed.size(), 64, [&](size_t begin, size_t end) {
+    // The merged box is kept with the mesh, worked out chunk by chunk with the copy, so the
+    // first frame that draws the mesh need not walk its vertices again.
+    constexpr size_t kGrain = 64;
+    std::vector<std::optional<Bounds>> chunkBounds((placed.size() + kGrain - 1) / kGrain);
+    ParallelFor(placed.size(), kGrain, [&](size_t begin, size_t end) {
+        std::optional<Bounds>& box = chunkBounds[begin / kGrain];
         glm::mat3 lastLinear(0), normalMatrix(1);
         for (size_t i = begin; i < end; ++i) {
             const Placed& at = placed[i];
@@ -115,7 +121,12 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
             for (size_t j = 0; j < u.vertices.size(); ++j) {
                 const uint32_t v = u.vertices[j];
                 const size_t o = at.firstVertex + j;
-                out->vertices[o] = Vec3(p.matrix * Vec4(mesh.vertices[v], 1));
+                const Vec3 position(p.matrix * Vec4(mesh.vertices[v], 1));
+                out->vertices[o] = position;
+                if (box)
+                    box->Encapsulate(position);
+                else
+                    box = Bounds{position, position};
                 if (normals) out->normals[o] = glm::normalize(normalMatrix * mesh.normals[v]);
                 if (uvs) out->uvs[o] = mesh.uvs[v];
                 if (colors) out->colors[o] = partColors ? mesh.colors[v] : Color{};
@@ -125,6 +136,16 @@ std::shared_ptr<Mesh> CombineByMaterial(const std::vector<std::vector<MeshPart>>
             for (size_t n = 0; n < u.local.size(); ++n) indices[n] = uint32_t(at.firstVertex + u.local[n]);
         }
     });
+    std::optional<Bounds> whole;
+    for (const std::optional<Bounds>& box : chunkBounds)
+        if (box && whole) {
+            whole->Encapsulate(box->min);
+            whole->Encapsulate(box->max);
+        } else if (box) {
+            whole = box;
+        }
+    out->keptBounds = whole.value_or(Bounds{});
+    out->boundsVersion = out->version;
     return out;
 }
 

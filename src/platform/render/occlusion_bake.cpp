@@ -83,6 +83,7 @@ float BoxOccluders::At(Vec3 point, Vec3 normal, uint32_t own) const {
 }
 
 void BakeOcclusion(Mesh& mesh, const BoxOccluders& occluders, std::span<const uint32_t> own) {
+    const bool boundsKept = mesh.boundsVersion == mesh.version;  // still true: no vertex moves
     if (mesh.colors.size() != mesh.vertices.size()) mesh.colors.assign(mesh.vertices.size(), Color{});
     const bool hasNormals = mesh.normals.size() == mesh.vertices.size();
     if (!hasNormals) mesh.RecalculateNormals();
@@ -96,6 +97,7 @@ void BakeOcclusion(Mesh& mesh, const BoxOccluders& occluders, std::span<const ui
         }
     });
     ++mesh.version;
+    if (boundsKept) mesh.boundsVersion = mesh.version;
 }
 
 }  // namespace hd

@@ -60,6 +60,8 @@ public:
     void Stop();
     /// Emits `count` particles at once (bursts: blood, sparks, dust).
     void Emit(int count);
+    /// The same from `from` instead of the object's place (one system serving many places).
+    void Emit(int count, Vec3 from);
     /// Advances the simulation by `dt` seconds (Update calls it with the frame time).
     void Simulate(float dt);
 

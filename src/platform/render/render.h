@@ -3,6 +3,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/color_grade.h"
 #include "platform/render/decals.h"
+#include "platform/render/dust_motes.h"
 #include "platform/render/hit_flash.h"
 #include "platform/render/lighting.h"
 #include "platform/render/line_renderer.h"

@@ -6,6 +6,7 @@
 #include "platform/render/detail/backend.h"
 #include "platform/render/detail/local_lights.h"
 #include "platform/render/decals.h"
+#include "platform/render/dust_motes.h"
 #include "platform/render/hit_flash.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particles.h"
@@ -54,6 +55,7 @@ struct SceneParts {
     std::vector<const Outline*> outlines;
     std::vector<const DecalPool*> decals;
     std::vector<const GroundShadow*> groundShadows;
+    std::vector<std::pair<const DustMotes*, const LocalLight*>> dust;  // with the lamp lighting them
     std::unordered_map<const GameObject*, Color> glows;  // few: bosses' marks, hit flashes
 };
 
@@ -72,6 +74,10 @@ SceneParts FindParts(const Engine& engine) {
     engine.ForEachEnabled<Outline>([&](Outline& o) { parts.outlines.push_back(&o); });
     engine.ForEachEnabled<DecalPool>([&](DecalPool& d) { parts.decals.push_back(&d); });
     engine.ForEachEnabled<GroundShadow>([&](GroundShadow& g) { parts.groundShadows.push_back(&g); });
+    engine.ForEachEnabled<DustMotes>([&](DustMotes& d) {
+        if (const auto* light = d.gameObject().GetComponent<LocalLight>(); light && light->enabled())
+            parts.dust.push_back({&d, light});
+    });
     engine.ForEachEnabled<Glow>([&](Glow& g) { parts.glows[&g.gameObject()] = g.color; });
     std::stable_sort(parts.cameras.begin(), parts.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -109,7 +115,7 @@ detail::UiInput UiInputOf(const Input& input, IVec2 size) {
 const Bounds& Renderer::MeshBounds(const std::shared_ptr<Mesh>& mesh) {
     CachedBounds& entry = boundsCache_[mesh.get()];
     if (!detail::SameObject(entry.mesh, mesh) || entry.version != mesh->version) {
-        entry = {mesh, mesh->version, mesh->ComputeBounds()};
+        entry = {mesh, mesh->version, mesh->CurrentBounds()};
     }
     return entry.bounds;
 }
@@ -276,22 +282,40 @@ void BuildDecals(const SceneParts& parts, const Frustum& frustum, bool shadowles
     }
 }
 
-void BuildEffects(const SceneParts& parts, const Camera& camera, CameraPass& pass, RenderStats& stats) {
+/// A camera-facing round sprite, sorted by its distance along the view.
+struct Sprite {
+    float depth;
+    Vec3 position;
+    float size;
+    Color color;
+};
+
+/// Dust in the lamps' light whose air is in view; Low draws every other mote.
+void AddDust(const SceneParts& parts, const Frustum& frustum, double seconds, bool fewer, const Transform& eye,
+             std::vector<Sprite>& sprites) {
+    for (const auto& [dust, light] : parts.dust) {
+        const Vec3 c = dust->Center(), reach(dust->radius + dust->size);
+        if (light->intensity <= 0 || !frustum.Intersects(Bounds{c - reach, c + reach})) continue;
+        const auto motes = dust->MotesAt(seconds, *light);
+        for (size_t i = 0; i < motes.size(); i += fewer ? 2 : 1)
+            if (motes[i].color.a > 0.01f)
+                sprites.push_back({glm::dot(motes[i].position - eye.position(), eye.forward()), motes[i].position,
+                                   dust->size, motes[i].color});
+    }
+}
+
+void BuildEffects(const SceneParts& parts, const Camera& camera, const Frustum& frustum, double seconds, bool fewer,
+                  CameraPass& pass, RenderStats& stats) {
     const Transform& eye = camera.transform();
     const Vec3 right = eye.right(), up = eye.up(), forward = eye.forward();
-    struct Sprite {
-        float depth;
-        Vec3 position;
-        float size;
-        Color color;
-    };
     std::vector<Sprite> sprites;
     for (const ParticleSystem* system : parts.particles) {
         for (const Particle& p : system->particles())
             sprites.push_back({glm::dot(p.position - eye.position(), forward), p.position, system->SizeOf(p), system->ColorOf(p)});
     }
-    std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
     stats.particles += int(sprites.size());
+    AddDust(parts, frustum, seconds, fewer, eye, sprites);
+    std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
     for (const LineRenderer* line : parts.lines) AddRibbon(pass.effects, *line, eye.position());
     for (const Sprite& s : sprites)
         if (s.depth > camera.nearClipPlane) AddSprite(pass.effects, s.position, right, up, s.size, s.color);
@@ -355,7 +379,7 @@ FrameData Renderer::BuildFrame() {
     frame.size = backend_->size();
     frame.ambient = settings;
     frame.bloom = frame.fog = qualityLevel_ >= 2;
-    frame.onePlane = qualityLevel_ == 0;
+    frame.lowShading = qualityLevel_ == 0;
     frame.ambientOcclusion = qualityLevel_ >= 2;
     frame.resolutionScale = qualityLevel_ == 0 ? std::clamp(lowResolutionScale, 0.25f, 1.f) : 1.f;
     frame.spotShadowMapSize = qualityLevel_ == 0 ? 0 : qualityLevel_ == 1 ? 512 : 1024;
@@ -403,7 +427,7 @@ FrameData Renderer::BuildFrame() {
         std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
         stats_.visibleItems += int(pass.opaque.size() + pass.transparent.size());
-        BuildEffects(parts, *camera, pass, stats_);
+        BuildEffects(parts, *camera, frustum, engine_.time().time, qualityLevel_ == 0, pass, stats_);
         BuildDecals(parts, frustum, qualityLevel_ == 0, pass);
         frame.lights.push_back(BuildLight(parts.sun, *camera, candidates, ShadowMapSize()));
         if (qualityLevel_ == 0) {

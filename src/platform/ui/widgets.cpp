@@ -35,8 +35,14 @@ void Panel::Draw(DrawList& out, const Context& ctx) const {
 
 void Label::Layout(const Rect& parent, const Context& ctx) {
     Widget::Layout(parent, ctx);
-    shown_ = key.empty() ? literal : ctx.ui->Translate(key, values);
-    fit_ = FitText(shown_, rect_.size(), style.size * ctx.scale, style, style.minSize * ctx.scale, ctx.ui->advance);
+    std::string shown = key.empty() ? literal : ctx.ui->Translate(key, values);
+    // Fitting measures the text's glyphs, often several times over: a label that kept its
+    // text, box and sizes keeps its fit.
+    const FitInputs inputs{rect_.size(), style.size * ctx.scale, style.minSize * ctx.scale, style.wrap, style.shrink, ctx.ui};
+    if (shown == shown_ && inputs == fitInputs_) return;
+    shown_ = std::move(shown);
+    fitInputs_ = inputs;
+    fit_ = FitText(shown_, inputs.box, inputs.size, style, inputs.minSize, ctx.ui->advance);
 }
 
 Rect Label::textRect() const {

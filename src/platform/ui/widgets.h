@@ -51,8 +51,17 @@ public:
     void DumpFields(std::string& out, const Context& ctx) const override;
 
 private:
+    /// What the fit was worked out from; the fit is worked out again only when one changes.
+    struct FitInputs {
+        Vec2 box{-1};
+        float size = 0, minSize = 0;
+        bool wrap = false, shrink = false;
+        const Ui* ui = nullptr;  // its glyph widths
+        bool operator==(const FitInputs&) const = default;
+    };
     std::string shown_;
     TextFit fit_;
+    FitInputs fitInputs_;
 };
 
 /// A picture by sprite key, tinted, optionally filled in part (linear or radial).

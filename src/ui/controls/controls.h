@@ -9,6 +9,7 @@
 #include "platform/core/math.h"
 #include "platform/input/input.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -147,9 +148,12 @@ struct ScreenRect {
 class TouchControls : public Component {
 public:
     bool mouseAsTouch = false;  ///< the mouse plays a finger (touch HUD on a desktop)
+    /// What a button's label (a text key) reads as in the current language; null shows the key.
+    std::function<std::string(const std::string& key)> labelText;
 
     /// A touch starting inside `zone` grabs the stick (its base jumps under the finger).
     void AddStick(JoystickArea& stick, ScreenRect zone);
+    /// `label` is a text key (see `labelText`).
     void AddButton(ButtonArea& button, Vec2 center, float radius, std::string label);
     void AddDrag(DragArea& area, ScreenRect zone);
 
@@ -227,6 +231,8 @@ struct TouchButtonBands {
     float clusterTop = 1, clusterWidth = 0;
 };
 TouchButtonBands TouchLayoutBands();
+/// The text keys of the default touch layout's button labels.
+std::vector<std::string> TouchLabelKeys();
 
 GameObject& CreateTouchControls(Engine& engine, IVec2 screenSize, bool mouseAsTouch = false);
 

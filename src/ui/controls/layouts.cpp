@@ -8,21 +8,21 @@ namespace {
 
 struct Place {
     const char* axis;
-    const char* label;
+    const char* label;  // a text key
     ButtonArea::TypeButton type;
     Vec2 offset;  // from the bottom-right corner, in tenths of the screen height
     float radius;
 };
 using T = ButtonArea::TypeButton;
 const Place kPlaces[] = {
-    {"Attack", "Attack", T::press, {-1.6f, 1.6f}, 1.0f},
-    {"Rolling", "Roll", T::onClick, {-3.6f, 1.0f}, 0.7f},
-    {"Use", "Use", T::onClick, {-1.4f, 3.8f}, 0.7f},
-    {"SwitchWeapon", "Switch", T::onClick, {-3.4f, 2.8f}, 0.55f},
-    {"QuickSlot", "Slot", T::onClick, {-5.2f, 1.0f}, 0.55f},
-    {"Inventory", "Bag", T::onClick, {-1.0f, 9.0f}, 0.5f},
-    {"Map", "Map", T::onClick, {-2.3f, 9.0f}, 0.5f},
-    {"Cancel", "Menu", T::onClick, {-3.6f, 9.0f}, 0.5f},
+    {"Attack", "Touch.Attack", T::press, {-1.6f, 1.6f}, 1.0f},
+    {"Rolling", "Touch.Roll", T::onClick, {-3.6f, 1.0f}, 0.7f},
+    {"Use", "Touch.Use", T::onClick, {-1.4f, 3.8f}, 0.7f},
+    {"SwitchWeapon", "Touch.Switch", T::onClick, {-3.4f, 2.8f}, 0.55f},
+    {"QuickSlot", "Touch.Slot", T::onClick, {-5.2f, 1.0f}, 0.55f},
+    {"Inventory", "Touch.Bag", T::onClick, {-1.0f, 9.0f}, 0.5f},
+    {"Map", "Touch.Map", T::onClick, {-2.3f, 9.0f}, 0.5f},
+    {"Cancel", "Touch.Menu", T::onClick, {-3.6f, 9.0f}, 0.5f},
 };
 constexpr float kUnitsPerHeight = 10;
 
@@ -43,6 +43,12 @@ TouchButtonBands TouchLayoutBands() {
         }
     }
     return bands;
+}
+
+std::vector<std::string> TouchLabelKeys() {
+    std::vector<std::string> keys;
+    for (const Place& p : kPlaces) keys.emplace_back(p.label);
+    return keys;
 }
 
 GameObject& CreateDesktopControls(Engine& engine) {

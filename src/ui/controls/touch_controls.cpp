@@ -157,7 +157,7 @@ void TouchControls::Draw() const {
             if (Held(i))
                 overlay::FilledCircle(t.center, t.radius, kIdle);
             overlay::Circle(t.center, t.radius, Held(i) ? kActive : kIdle, 3);
-            overlay::Label(t.center, t.label, kActive);
+            overlay::Label(t.center, labelText ? labelText(t.label) : t.label, kActive);
         }
     }
 }

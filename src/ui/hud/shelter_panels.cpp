@@ -13,6 +13,8 @@
 #include "shelter/shelter.h"
 #include "ui/hud/game_ui.h"
 
+#include <algorithm>
+
 namespace hd {
 namespace {
 
@@ -94,7 +96,6 @@ ShelterPanels::ShelterPanels(Engine& engine, ui::Widget& layer, ui::Widget& hudP
     banner_ = &hudPanel.Add<ui::Label>("FloorName");
     banner_->style.size = ui::theme::kTitleSize;
     banner_->style.align = Vec2(0.5f);
-    banner_->Place(Vec2(0.5f, 0), Vec2(600, 50), Vec2(0.5f, 0), Vec2(0, 80));
     banner_->visible = false;
 
     miniMap_ = &layer.Add<ShelterMapView>("ShelterMinimap");
@@ -148,6 +149,10 @@ void ShelterPanels::Update(bool mapShown) {
 
     // The minimap belongs to the play-time HUD: no screen or modal panel shows it.
     const ui::Ui& toolkit = ui::UiSystem::Of(engine_).ui();
+    // On a touch screen the level readout moves down under the top row of buttons: the banner
+    // keeps below it.
+    const auto clear = TouchClearanceOf(toolkit);
+    banner_->Place(Vec2(0.5f, 0), Vec2(600, 50), Vec2(0.5f, 0), Vec2(0, clear ? std::max(80.0f, clear->mapTop) : 80));
     // A team-mate off the screen has no marker on it.
     const ui::Rect screen{Vec2(0), toolkit.screenSize()};
     for (auto& [id, marker] : markers_) marker->visible = screen.Contains(marker->point);

@@ -1,5 +1,6 @@
 #include "platform/navigation/navigation.h"
 #include "platform/core/log.h"
+#include "platform/render/mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,38 @@ TEST_F(NavigationTest, TrianglesWithIndicesPastTheVerticesAreSkipped) {
     NavGeometry g;
     g.AddTriangles({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2, 0, 1, 9});
     EXPECT_EQ(g.triangleCount(), 1u);
+}
+
+TEST_F(NavigationTest, MeshesAddedTogetherGiveWhatAddingThemOneByOneGives) {
+    // Side by side, each mesh's vertices and each sub-mesh's whole triangles keep their order
+    // and place; a triangle naming a missing vertex is left out as before.
+    Mesh quad{"quad", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {}, {}, {}, {{0, 2, 1}, {0, 3, 2, 0, 1}}};
+    Mesh broken{"broken", {{0, 0, 0}, {2, 0, 0}, {0, 0, 2}}, {}, {}, {}, {{0, 1, 2, 0, 1, 7, 2, 1, 0}}};
+    Mesh empty{"empty", {}, {}, {}, {}, {}};
+    const std::vector<std::pair<const Mesh*, Mat4>> meshes{
+        {&quad, At({5, 0, 0})}, {&broken, glm::rotate(At({0, 1, 0}), 0.5f, Vec3(0, 1, 0))}, {&empty, At({})}, {&quad, At({-3, 0, 2})}};
+    NavGeometry together, oneByOne;
+    together.AddBox(At({0, -1, 0}), {1, 1, 1});  // what was there before stays first
+    oneByOne.AddBox(At({0, -1, 0}), {1, 1, 1});
+    together.AddMeshes(meshes);
+    for (const auto& [mesh, toWorld] : meshes) oneByOne.AddMesh(*mesh, toWorld);
+    EXPECT_EQ(together.vertices, oneByOne.vertices);
+    EXPECT_EQ(together.indices, oneByOne.indices);
+    EXPECT_EQ(together.triangleCount(), 12u + 2 + 2 + 2);
+}
+
+TEST_F(NavigationTest, AWorkerBuildOverTooLargeAnAreaFailsWithTheLabel) {
+    NavGeometry huge;
+    huge.AddTriangles({{0, 0, 0}, {2e5f, 0, 0}, {0, 0, 2e5f}}, {0, 2, 1});
+    NavMeshBuildSettings tiny;
+    tiny.cellSize = 0.05f;
+    tiny.tileSize = 8;
+    auto op = nav->BuildAsync(std::move(huge), tiny, "Floor 9");
+    Await(*op);
+    EXPECT_FALSE(op->ok);
+    EXPECT_NE(op->error.find("Floor 9"), std::string::npos) << op->error;
+    EXPECT_NE(op->error.find("more tiles"), std::string::npos) << op->error;
+    EXPECT_FALSE(nav->hasNavMesh());
 }
 
 TEST_F(NavigationTest, AsyncBuildAppliesOnTheMainThreadAndSignalsCompletion) {

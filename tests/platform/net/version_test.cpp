@@ -51,7 +51,8 @@ private:
             if (enet_host_service(host_, &event, 5) > 0) {
                 if (event.type == ENET_EVENT_TYPE_CONNECT) peer = event.peer, connectedAt = Clock::now();
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                    if (greetingVersion_ == 0 && event.packet->dataLength > 0) greetingVersion_ = event.packet->data[0];
+                    if (greetingVersion_ == 0 && event.packet->dataLength > 0)
+                        greetingVersion_ = event.packet->data[0];
                     enet_packet_destroy(event.packet);
                 }
                 if (event.type == ENET_EVENT_TYPE_DISCONNECT) peer = nullptr;
@@ -93,8 +94,8 @@ TEST(Versions, APeerOfAnotherBuildIsRefusedWithTheReasonOnBothSides) {
         EXPECT_FALSE(old.connected());
         EXPECT_EQ(proto::CloseReason(old.closeData()), proto::CloseReason::VersionMismatch)
             << "closed by name, not after the greeting time or as a bad message";
-        EXPECT_TRUE(server.WaitForLog(fmt::format("protocol version {} (server speaks {})", proto::kProtocolVersion - 1,
-                                                  proto::kProtocolVersion),
+        EXPECT_TRUE(server.WaitForLog(fmt::format("protocol version {} (server speaks {})",
+                                                  proto::kProtocolVersion - 1, proto::kProtocolVersion),
                                       2))
             << server.Log();
     }

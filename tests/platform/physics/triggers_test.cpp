@@ -329,6 +329,36 @@ TEST_F(TriggerTest, StaticGeometryMovedAfterEverythingSleepsIsNoticed) {
     EXPECT_LT(ball.transform().position().y, -1);
 }
 
+struct WakeCase {
+    const char* name;
+    std::function<void(Rigidbody&)> push;  // sends the resting ball toward the wall
+};
+
+class RestingWorldWokenTest : public TriggerTest, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(RestingWorldWokenTest, ReportsTheNextFirstContact) {
+    // Nothing in the world is awake before the push, so the steps before it skip their contact
+    // pass; the push must bring it back.
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Box("Wall", {3, 1, 0}, {1, 2, 4});
+    Rigidbody& ball = Ball("Ball", {0, 1, 0});
+    auto& log = Record(ball.gameObject());
+    Steps(200);
+    ASSERT_TRUE(ball.IsSleeping());
+    Steps(20);
+    ASSERT_THAT(log.events, ElementsAre("hit:Ground"));
+    GetParam().push(ball);
+    Steps(60);
+    EXPECT_EQ(log.Count("hit:Wall"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pushes, RestingWorldWokenTest,
+    ::testing::Values(WakeCase{"Velocity", [](Rigidbody& b) { b.SetVelocity({6, 0, 0}); }},
+                      WakeCase{"Impulse", [](Rigidbody& b) { b.AddForce({6, 0, 0}, ForceMode::VelocityChange); }},
+                      WakeCase{"Moved", [](Rigidbody& b) { b.transform().SetPosition({2.3f, 0.5f, 0}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TriggerTest, SolidDoorBlocksAndOpenDoorLetsThrough) {
     BoxCollider& door = Box("Door", {0, 0, 0}, {0.5f, 4, 4});
     door.SetIsTrigger(true);  // open

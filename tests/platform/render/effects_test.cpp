@@ -202,5 +202,76 @@ TEST_F(Effects, RendererDrawsTheMarksFacingTheEyeAtTheirFadedStrength) {
     EXPECT_EQ((*created)->BuildFrame().cameras.at(0).decals.size(), 6u + 4 * 6) << "a pool and three drops";
 }
 
+/// A lamp hanging at (0, 4, 10) with dust in its light.
+struct DustLamp {
+    LocalLight* light;
+    DustMotes* dust;
+};
+DustLamp HangLamp(Engine& engine, Vec3 at = {0, 4, 10}) {
+    GameObject& bulb = engine.CreateObject("lamp");
+    bulb.transform().SetPosition(at);
+    auto& light = bulb.AddComponent<LocalLight>();
+    light.range = 10;
+    light.intensity = 1.5f;
+    return {&light, &bulb.AddComponent<DustMotes>()};
+}
+
+TEST_F(Effects, DustDriftsThroughItsAirLitByTheLampAndOnlyWhileItShines) {
+    DustLamp lamp = HangLamp(engine_);
+    DustMotes& dust = *lamp.dust;
+    const Vec3 center = dust.Center();
+    EXPECT_NEAR(center.y, 4 - dust.below, 1e-5f);
+    const auto before = dust.MotesAt(100, *lamp.light);
+    const auto after = dust.MotesAt(101, *lamp.light);
+    ASSERT_EQ(before.size(), size_t(dust.count));
+    float moved = 0;
+    int lit = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].light > 0) {
+            EXPECT_LE(glm::distance(before[i].position, center), dust.radius + 1e-3f) << "seen only inside its air";
+        }
+        const float step = glm::distance(before[i].position, after[i].position);
+        moved = std::max(moved, step);
+        // A mote that wraps from the bottom of the ball to its top is out of sight (unlit) there.
+        if (before[i].light > 0.05f && after[i].light > 0.05f) {
+            EXPECT_LT(step, 0.5f) << "motes drift slowly";
+        }
+        lit += before[i].light > 0.05f;
+        EXPECT_NEAR(before[i].color.a, dust.opacity * before[i].light, 1e-5f);
+    }
+    EXPECT_GT(moved, 0.01f) << "motes move with time";
+    EXPECT_GT(lit, dust.count / 2) << "most of the ball is in the light";
+    EXPECT_EQ(dust.MotesAt(100, *lamp.light)[3].position, before[3].position) << "the same time shows the same motes";
+
+    // A light of short reach leaves the motes beyond it dark; an unlit lamp shows none.
+    lamp.light->range = 1.5f;
+    for (const auto& m : dust.MotesAt(100, *lamp.light))
+        if (glm::distance(m.position, Vec3(0, 4, 10)) > 1.5f) {
+            EXPECT_EQ(m.light, 0.f);
+        }
+    lamp.light->intensity = 0;
+    for (const auto& m : dust.MotesAt(100, *lamp.light)) EXPECT_EQ(m.light, 0.f);
+}
+
+TEST_F(Effects, RendererDrawsTheDustOfLampsInViewAndHalfOfItAtLow) {
+    auto created = Renderer::Create(engine_, {.headless = true});
+    ASSERT_TRUE(created) << created.error();
+    Renderer& renderer = **created;
+    engine_.CreateObject("camera").AddComponent<Camera>();  // at the origin, looking along +Z
+    DustLamp seen = HangLamp(engine_);
+    seen.light->range = 40;  // every mote well lit
+    seen.light->intensity = 3;
+    HangLamp(engine_, {0, 4, -10});  // behind the camera
+    const auto sprites = [&] { return renderer.BuildFrame().cameras.at(0).effects.size() / 6; };
+    renderer.SetQualityLevel(2);
+    size_t lit = 0;
+    for (const auto& m : seen.dust->MotesAt(engine_.time().time, *seen.light)) lit += m.color.a > 0.01f;
+    EXPECT_EQ(sprites(), lit) << "the lamp in view only";
+    renderer.SetQualityLevel(0);
+    EXPECT_NEAR(double(sprites()), double(lit) / 2, 1.0) << "Low draws every other mote";
+    seen.light->SetEnabled(false);
+    EXPECT_EQ(sprites(), 0u) << "no light, no dust";
+}
+
 }  // namespace
 }  // namespace hd

@@ -1,5 +1,6 @@
 #include "platform/core/random.h"
 #include "platform/render/mesh_merge.h"
+#include "platform/render/occlusion_bake.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,18 @@ TEST(CombineByMaterial, AFloorOfThousandsOfPartsMatchesThePlainMergeBitForBit) {
     ASSERT_EQ(merged->subMeshes.size(), 3u);
     for (size_t k = 0; k < 3; ++k) EXPECT_EQ(merged->subMeshes[k], expected->subMeshes[k]) << "sub-mesh " << k;
     EXPECT_EQ(pieces, expectedPieces);
+    // The box kept with the mesh, gathered chunk by chunk, is the box of all its vertices,
+    // and stays kept through the occlusion bake, which moves no vertex.
+    const Bounds whole = expected->ComputeBounds();
+    ASSERT_EQ(merged->boundsVersion, merged->version);
+    EXPECT_EQ(merged->CurrentBounds().min, whole.min);
+    EXPECT_EQ(merged->CurrentBounds().max, whole.max);
+    BakeOcclusion(*merged, BoxOccluders(std::vector<Bounds>{}), pieces);
+    EXPECT_EQ(merged->boundsVersion, merged->version);
+    EXPECT_EQ(merged->CurrentBounds().max, whole.max);
+    merged->vertices[0] = whole.max + Vec3(1);
+    ++merged->version;  // an edit: the kept box is no longer this version's
+    EXPECT_EQ(merged->CurrentBounds().max, whole.max + Vec3(1));
 }
 
 TEST(CombineByMaterial, AttributesAPartLacksAreLeftOutAndAnIndexOutOfRangeIsRefused) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace hd::ui {
 namespace {
@@ -307,6 +308,48 @@ TEST_F(Toolkit, LayoutDumpListsShownWidgetsWithTheirTexts) {
     EXPECT_NE(dump.find("Text \"title\""), std::string::npos);
     EXPECT_NE(dump.find("text=\"Settings\""), std::string::npos);
     EXPECT_EQ(dump.find("hidden"), std::string::npos);
+}
+
+TEST(LabelFit, IsWorkedOutAgainWhenTheTextTheBoxOrTheSizesChange) {
+    // A label keeps its fit from frame to frame; after each change it must fit as a label
+    // first laid out with that change does.
+    struct Case {
+        const char* name;
+        std::function<void(Ui&, Label&)> change;
+    };
+    const Case cases[] = {
+        {"literal", [](Ui&, Label& l) { l.Literal("Short"); }},
+        {"translation", [](Ui& ui, Label&) { ui.translate = [](const std::string&, const auto&) { return std::string("Ok"); }; }},
+        {"values", [](Ui&, Label& l) { l.values = {"New "}; }},
+        {"box", [](Ui&, Label& l) { l.Place(Vec2(0.5f), Vec2(60, 40), Vec2(0.5f)); }},
+        {"ui scale", [](Ui& ui, Label&) { ui.SetScreen({1600, 1200}, 2); }},
+        {"shrink", [](Ui&, Label& l) { l.style.shrink = true; }},
+        {"wrap", [](Ui&, Label& l) { l.style.wrap = true; }},
+        {"size", [](Ui&, Label& l) { l.style.size = 10; }},
+    };
+    const auto make = [](Ui& ui) -> Label& {
+        ui.SetScreen({800, 600});
+        Label& l = ui.root().Add<Label>("title", "{0}Settings of the game");
+        l.Place(Vec2(0.5f), Vec2(120, 80), Vec2(0.5f));
+        return l;
+    };
+    for (const Case& c : cases) {
+        Ui kept, fresh;
+        Label& label = make(kept);
+        kept.Layout();
+        kept.Layout();
+        const TextFit before = label.fit();
+        c.change(kept, label);
+        kept.Layout();
+        Label& reference = make(fresh);
+        c.change(fresh, reference);
+        fresh.Layout();
+        EXPECT_TRUE(label.fit().lines != before.lines || label.fit().size != before.size) << c.name << ": no change to see";
+        EXPECT_EQ(label.fit().lines, reference.fit().lines) << c.name;
+        EXPECT_EQ(label.fit().size, reference.fit().size) << c.name;
+        EXPECT_EQ(label.fit().extent, reference.fit().extent) << c.name;
+        EXPECT_EQ(label.shown(), reference.shown()) << c.name;
+    }
 }
 
 TEST(Icons, DrawnIconsAreStableAndAPictureWins) {

@@ -1,4 +1,8 @@
 #include "core/core.h"
+#include "items/player_record_access.h"
+#include "items/inventory.h"
+#include "items/catalogue.h"
+#include "items/container.h"
 #include "core/game_manager.h"
 #include "core/game_services.h"
 #include "core/player_information_static.h"
@@ -366,6 +370,42 @@ TEST_F(RoomHud, AnOrderToLeaveTakesTheSameWayWithoutAsking) {
     EXPECT_FALSE(Question()->isOpen());
     EXPECT_FALSE(Shown("Oops"));
     ExpectLeftAlive();
+}
+
+TEST_F(Hud, ADoubleTapTakesAContainerEntryOnRealTimeEvenWhileTimeStands) {
+    auto& catalogue = engine.CreateObject("InventoryScript").AddComponent<InventoryScript>();
+    ASSERT_TRUE(catalogue.Load());
+    PlayerInformationStatic& record = PlayerInformationStatic::Create(engine);
+    CompletePlayerRecord(record);
+    Core::pis = &record;
+    auto& bag = *record.gameObject().GetComponent<PlayerInventory>();
+    auto& crate = engine.CreateObject("Crate").AddComponent<ObjectInventory>();
+    const Item& bandage = *catalogue.FindByName("Item.Bandage");
+    struct Case {
+        int frames;  // 60 a second
+        float timeScale;
+        bool taken;
+    };
+    for (const Case& c : {Case{24, 1, true}, Case{36, 1, false}, Case{24, 0, true}, Case{36, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames at time scale " << c.timeScale);
+        bag.items.clear();
+        crate.items = {bandage.GetFastItem(engine.random())};
+        engine.time().timeScale = c.timeScale;
+        crate.ShowObjectInventory();
+        engine.Frame();
+        auto* side = dynamic_cast<ui::ScrollList*>(
+            ui::UiSystem::Of(engine).ui().root().Find("GameUI/inventory/pages/inventory/right/otherInventory/otherSlots"));
+        ASSERT_TRUE(side && side->Shown());
+        side->onClick(0);
+        for (int frame = 0; frame < c.frames; ++frame) engine.Frame();
+        side->onClick(0);
+        EXPECT_EQ(bag.GetCountItem(bandage), c.taken ? 1 : 0);
+        EXPECT_EQ(crate.items.empty(), c.taken);
+        hud->CloseInventory();
+        for (int frame = 0; frame < 60; ++frame) engine.Frame();  // no tap pairs with the next case's
+    }
+    engine.time().timeScale = 1;
+    PlayerInformationStatic::gameState.reset();
 }
 
 TEST_F(Hud, TheLobbySaysWhyTheConnectionEnded) {

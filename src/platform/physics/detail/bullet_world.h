@@ -186,6 +186,11 @@ struct World {
     std::vector<BodyEntry*> dirtyBodies;
     bool jointsDirty = false;
     bool wheelsDirty = false;
+    int vehicleCount = 0;     // bodies driving as vehicles; with none a step skips the wheels
+    int alwaysActiveOwn = 0;  // own objects in the world that never sleep (triggers)
+    /// The step began with nothing awake: no body awake or kinematic, no trigger, no vehicle,
+    /// nothing moved or rebuilt. Bullet then neither refreshes nor replaces a manifold.
+    bool quietStep = false;
     uint32_t nextColliderId = 1;
     std::unordered_map<uint64_t, PairState> pairs;  // touching now, by collider ids
     /// The pairs a manifold between two sleeping objects gave last step: Bullet leaves such

@@ -107,7 +107,7 @@ struct FrameData {
     RenderSettings ambient;  // ambient colours and the grade
     bool bloom = false;      // quality extras of the image
     bool fog = false;
-    bool onePlane = false;      // triplanar surfaces sample only the plane they face most
+    bool lowShading = false;    // Low's program: one triplanar plane, no relief, no shadow maps
     bool ambientOcclusion = false;  // screen-space occlusion from the depth of the last camera
     float resolutionScale = 1;      // the scene is drawn at this fraction of the picture's size
     int spotShadowMapSize = 0;  // 0: spot lights cast no shadow
