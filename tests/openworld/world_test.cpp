@@ -58,7 +58,7 @@ public:
     std::vector<std::string> barrelsUnder;
     std::vector<int> barrelIds;
     size_t monumentsAtSpawn = 0;
-    std::string failure;
+    std::string failure, carUnder;
     Transform* player = nullptr;
 
     WorldNetwork* network() override { return net; }
@@ -76,6 +76,7 @@ public:
         o.transform().SetPosition(position);
         return &o;
     }
+    void CreateCar(Vec3, GameObject& parent) override { carUnder = parent.name(); }
     GameObject* CreateBarrel(Vec3, GameObject& parent, int id) override {
         barrelsUnder.push_back(parent.name());
         barrelIds.push_back(id);
@@ -202,6 +203,14 @@ TEST_F(WorldLoad, ChunksFarFromThePlayerAreDeactivatedAndComeBackNearIt) {
     EXPECT_EQ(w.currentChunks, near);
     for (auto& c : w.chunks)
         EXPECT_EQ(c->go->activeSelf(), std::find(near.begin(), near.end(), c.get()) != near.end());
+    // The ground collider, the edge walls, the shelter's entrance and the car belong to no chunk:
+    // they stay when the chunks around them go.
+    for (const char* name : {"GroundCollider", "WorldWall", "EntranceTrigger"}) {
+        GameObject* fixed = engine.Find(name);
+        ASSERT_TRUE(fixed) << name;
+        EXPECT_TRUE(fixed->activeInHierarchy()) << name;
+    }
+    EXPECT_EQ(host.carUnder, w.gameObject().name());
     // Far away: the old chunks go at once, the new ones come in one a frame, nearest first.
     const_cast<OpenWorldSetting&>(content->setting).updateChunkLength = 24;
     const Vec3 there(44, 0, 44);
