@@ -38,7 +38,7 @@ Routine ClearBot::Clear() {
     BotFighter fighter;
     // A grenade from the launcher in the second hand, on a boss floor at its boss or at a group.
     fighter.grenades = floor->settings->bossFloor;
-    if (auto* p = dynamic_cast<Player*>(Core::player.get())) fighter.Arm(*p, true);
+    if (auto* p = LocalCharacter()) fighter.Arm(*p, true);
     const std::vector<ProceduralRoom*> joined = JoinedRooms(*floor);
     std::vector<ProceduralRoom*> left = joined;
     log::Info("Bot: {} of the floor's {} rooms are joined to the start", left.size(), floor->rooms.size());
@@ -59,7 +59,7 @@ Routine ClearBot::Clear() {
         engine().RequestQuit();
     };
     for (;;) {
-        auto* player = dynamic_cast<Player*>(Core::player.get());
+        auto* player = LocalCharacter();
         if (!player) co_return fail("the player is gone");
         if (player->die) co_return fail("the player died");
         const Vec3 p = player->transform().position();
